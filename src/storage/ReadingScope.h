@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+#include <typeindex>
+#include <unordered_map>
+
+// While a ReadingScope lives, lookups into a referenced table file read that file once and
+// answer every later lookup of the same table from that one reading. Loaders and savers open
+// one for the length of their call, so that a load of many rows does not read the referenced
+// files once per row; nothing outlives the call, so the next load or save sees the files as
+// they are then. Scopes nest: an inner one shares the outermost one's readings.
+class ReadingScope {
+public:
+    // What a scope keeps of one table: built on first use, dropped with the scope.
+    class Reading {
+    public:
+        virtual ~Reading() = default;
+    };
+
+    ReadingScope();
+    ~ReadingScope();
+    ReadingScope(const ReadingScope&) = delete;
+    ReadingScope& operator=(const ReadingScope&) = delete;
+
+    // The scope in force, or nullptr: then every lookup reads its file anew.
+    static ReadingScope* current();
+
+    // The reading of type R in this scope, built with R's default constructor on first use.
+    template <class R>
+    const R& reading() {
+        auto found = readings_.find(std::type_index(typeid(R)));
+        if (found == readings_.end()) {
+            // R's constructor may itself look up other tables in this scope.
+            auto built = std::make_unique<R>();
+            found = readings_.emplace(std::type_index(typeid(R)), std::move(built)).first;
+        }
+        return static_cast<const R&>(*found->second);
+    }
+
+private:
+    std::unordered_map<std::type_index, std::unique_ptr<Reading>> readings_;
+    bool inForce_ = false;
+};
+
+// While a PlainLookups lives, no ReadingScope comes into force: every lookup reads its file
+// from the start, as the plain table protocols do. For comparisons in tests and benchmarks.
+class PlainLookups {
+public:
+    PlainLookups();
+    ~PlainLookups();
+    PlainLookups(const PlainLookups&) = delete;
+    PlainLookups& operator=(const PlainLookups&) = delete;
+};

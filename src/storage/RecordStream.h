@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/AnsiString.h"
+
+// An input stream over one table file, read whole when it is opened, with the two states of a
+// standard input stream that the record rules rely on: end-of-file and failure.
+class RecordStream {
+public:
+    RecordStream() = default;
+    // Opens the file and reads it into memory. Returns false if it cannot be opened or read;
+    // the stream is then in its failure state.
+    bool open(const std::string& path);
+    // A stream over bytes already in memory (for tests and tools).
+    explicit RecordStream(std::string bytes) : bytes_(std::move(bytes)) {}
+
+    bool eof() const { return eof_; }
+    bool fail() const { return fail_; }
+    bool good() const { return !eof_ && !fail_; }
+
+    // Word extraction: skips whitespace, then reads the bytes up to the next whitespace byte,
+    // which stays in the stream. Returns true if a word was read into word. If the stream is
+    // not good, or the file ends during the skip, word is left as it was, the failure state
+    // is set (and end-of-file, if it was met) and false is returned.
+    bool extractWord(std::string& word);
+
+    // Number extraction of an unsigned 32-bit decimal number: as extractWord, then digits.
+    // A position that holds no digit, or a number above 4294967295, sets the failure state.
+    // Meeting the end of the file while reading digits sets the end-of-file state.
+    bool extractNumber(std::uint32_t& value);
+
+private:
+    bool skipWhitespace();
+
+    std::string bytes_;
+    std::size_t pos_ = 0;
+    bool eof_ = false;
+    bool fail_ = false;
+};
+
+// Whitespace as the classic locale sees it: blank and 0x09..0x0D; never a byte from 0x80 up.
+inline bool isRecordSpace(unsigned char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
+
+// The end test: the stream is in its end-of-file or its failure state.
+inline bool atEnd(const RecordStream& in) { return in.eof() || in.fail(); }
+
+// The next text field: the words up to the next break word (a word that begins with '<'),
+// joined by single blanks and trimmed; the break word is consumed. If the end test holds
+// before a break word comes, the words read so far are returned, each followed by one blank,
+// untrimmed; the last word of a file that ends without whitespace is among them.
+AnsiString readField(RecordStream& in);
+
+// The field break, written after every text field.
+inline constexpr const char* kFieldBreak = "\n<br/>\n";
+
+// True if some word of text (a run of non-whitespace bytes) begins with '<': such a text
+// cannot be stored as a field, since reading would end the field at that word.
+bool hasBreakWord(const AnsiString& text);
