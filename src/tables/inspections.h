@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/AnsiString.h"
+#include "platform/TStringGrid.h"
+#include "storage/RecordStream.h"
+#include "storage/RowFault.h"
+
+// The technical inspections table, "inspections.txt": a coupon number, the key by which
+// vehicles refer to an inspection, the date it was passed (free text) and whether the vehicle
+// was admitted. Columns: 0 number, 1 date, 2 admitted.
+class Inspection {
+public:
+    // Number by the cell number rule, date as it stands, admitted by the cell flag rule.
+    Inspection(const TStringGrid& grid, int row);
+    Inspection(std::uint32_t number, AnsiString passedOn, bool admitted);
+
+    std::uint32_t Number() const { return number; }
+
+    std::uint32_t number;
+    AnsiString passedOn;
+    bool admitted;
+};
+
+// The next record (number and flag on one line, then the date), or nullptr when the end was
+// met before the date or a number position holds no number.
+std::unique_ptr<Inspection> readInspection(RecordStream& in);
+
+// "number flag" and a line feed, then the trimmed date and the field break.
+AnsiString formatInspection(const Inspection& inspection);
+
+// The validity rule: a number other than 0 and a non-blank date that the file can hold.
+RowFault checkInspection(const Inspection& inspection);
+
+void loadInspections(TStringGrid& grid);
+// Returns true if "inspections.txt" was rewritten.
+bool saveInspections(const TStringGrid& grid);
+
+// The first inspection whose number the key names (read as a number cell is, so "-1" and
+// "4294967295" name the same number); nullptr if none or if the key is not a number.
+std::unique_ptr<Inspection> findInspection(AnsiString key);

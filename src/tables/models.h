@@ -1,0 +1,56 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/AnsiString.h"
+#include "platform/TStringGrid.h"
+#include "storage/RecordStream.h"
+#include "storage/RowFault.h"
+#include "tables/categories.h"
+#include "tables/fuels.h"
+
+// The models table, "models.txt": name (the key by which vehicles refer to a model), make and
+// firm, and the model's category and fuel. A model never keeps the key texts of its
+// references: they are resolved when it is built, and it owns the records found.
+// Columns: 0 name, 1 make, 2 firm, 3 category identifier, 4 fuel name.
+class Model {
+public:
+    // Texts as they stand; the category cell looked up with findCategory (which trims it),
+    // the fuel cell with findFuel (untrimmed). Both lookups run for every row.
+    Model(const TStringGrid& grid, int row);
+    // Field values in file order; resolves categoryKey and fuelKey at once.
+    Model(AnsiString name, AnsiString make, AnsiString firm, AnsiString categoryKey,
+          AnsiString fuelKey);
+    // A deep copy: the copy owns copies of the category and fuel.
+    Model(const Model& other);
+    Model& operator=(const Model&) = delete;
+
+    AnsiString TrimmedName() const;
+
+    AnsiString name;
+    AnsiString make;
+    AnsiString firm;
+    std::unique_ptr<Category> category;  // null: the category key did not resolve
+    std::unique_ptr<Fuel> fuel;          // null: the fuel key did not resolve
+};
+
+// The next record (five text fields), or nullptr when the end was met before the fifth.
+std::unique_ptr<Model> readModel(RecordStream& in);
+
+// The trimmed name, make and firm, then the identifier of the category and the name of the
+// fuel as the records found hold them, each followed by the field break. An unresolved
+// reference is written as an empty field (the saver never writes such a model).
+AnsiString formatModel(const Model& model);
+
+// The validity rule, first failure first: name, make and firm not blank; category and fuel
+// resolved; texts that the file can hold.
+RowFault checkModel(const Model& model);
+
+void loadModels(TStringGrid& grid);
+// Returns true if "models.txt" was rewritten. Does nothing and returns false when
+// "categories.txt" or "fuels.txt" cannot be read, since no row could then be written.
+bool saveModels(const TStringGrid& grid);
+
+// The first model whose name equals the key exactly (untrimmed, byte for byte), with its own
+// category and fuel resolved; nullptr if none.
+std::unique_ptr<Model> findModel(AnsiString key);

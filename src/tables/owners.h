@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/AnsiString.h"
+#include "platform/TStringGrid.h"
+#include "storage/RecordStream.h"
+#include "storage/RowFault.h"
+
+// The owners table, "owners.txt": the owner number, the key by which vehicles refer to an
+// owner, name, address, telephone and whether the owner is a natural person.
+// Columns: 0 number, 1 name, 2 address, 3 telephone, 4 natural person.
+class Owner {
+public:
+    // Number by the cell number rule, texts as they stand, the flag by the cell flag rule.
+    Owner(const TStringGrid& grid, int row);
+    Owner(std::uint32_t number, AnsiString name, AnsiString address, AnsiString phone,
+          bool isPerson);
+
+    std::uint32_t Number() const { return number; }
+
+    std::uint32_t number;
+    AnsiString name;
+    AnsiString address;
+    AnsiString phone;
+    bool isPerson;
+};
+
+// The next record (number and flag on one line, then name, address, telephone), or nullptr
+// when the end was met before the telephone or a number position holds no number.
+std::unique_ptr<Owner> readOwner(RecordStream& in);
+
+// "number flag" and a line feed, the trimmed name and address each with the field break, an
+// empty line, then the trimmed telephone and the field break.
+AnsiString formatOwner(const Owner& owner);
+
+// The validity rule: a number other than 0, a non-blank name, texts that the file can hold.
+RowFault checkOwner(const Owner& owner);
+
+void loadOwners(TStringGrid& grid);
+// Returns true if "owners.txt" was rewritten.
+bool saveOwners(const TStringGrid& grid);
+
+// The first owner whose number the key names (read as a number cell is, so "-1" and
+// "4294967295" name the same number); nullptr if none or if the key is not a number.
+std::unique_ptr<Owner> findOwner(AnsiString key);

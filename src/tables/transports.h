@@ -1,0 +1,50 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/AnsiString.h"
+#include "platform/TStringGrid.h"
+#include "storage/RecordStream.h"
+#include "storage/RowFault.h"
+#include "tables/inspections.h"
+#include "tables/models.h"
+#include "tables/owners.h"
+
+// The vehicles table, "transports.txt": the registration plate and the vehicle's model,
+// inspection and owner. The references are resolved when a vehicle is built and the records
+// found are owned by it; nothing refers to a vehicle, so the table has no finder.
+// Columns: 0 plate, 1 inspection number, 2 model name, 3 owner number (the file order).
+class Transport {
+public:
+    // The plate as it stands; cell 1 looked up with findInspection, cell 2 with findModel,
+    // cell 3 with findOwner, each untrimmed.
+    Transport(const TStringGrid& grid, int row);
+    // Note the order: plate, model, inspection, owner (the file has plate, inspection, model,
+    // owner). Resolves the three keys at once.
+    Transport(AnsiString plate, AnsiString modelName, AnsiString inspectionNumber,
+              AnsiString ownerNumber);
+    Transport(const Transport&) = delete;
+    Transport& operator=(const Transport&) = delete;
+
+    AnsiString plate;
+    std::unique_ptr<Model> model;            // null: the model key did not resolve
+    std::unique_ptr<Inspection> inspection;  // null: the inspection key did not resolve
+    std::unique_ptr<Owner> owner;            // null: the owner key did not resolve
+};
+
+// The next record (four text fields), or nullptr when the end was met before the fourth.
+std::unique_ptr<Transport> readTransport(RecordStream& in);
+
+// The trimmed plate, then the inspection number, the model's trimmed name and the owner
+// number of the records found, each followed by the field break. An unresolved reference is
+// written as an empty field (the saver never writes such a vehicle).
+AnsiString formatTransport(const Transport& transport);
+
+// The validity rule: a non-blank plate that the file can hold, and all three references
+// resolved.
+RowFault checkTransport(const Transport& transport);
+
+void loadTransports(TStringGrid& grid);
+// Returns true if "transports.txt" was rewritten. Does nothing and returns false when
+// "models.txt", "inspections.txt" or "owners.txt" cannot be read.
+bool saveTransports(const TStringGrid& grid);
