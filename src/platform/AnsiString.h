@@ -8,11 +8,11 @@
 // An 8-bit text: the bytes of a cell or a record field, in Windows-1251 as the table files
 // hold them. Nothing here knows an encoding; two texts are equal when their bytes are.
 class AnsiString {
-public:
+  public:
     AnsiString() = default;
-    AnsiString(const char* text) : bytes_(text) {}  // NOLINT: literals read as texts
+    AnsiString(const char* text) : bytes_(text) {}               // NOLINT: literals read as texts
     AnsiString(std::string bytes) : bytes_(std::move(bytes)) {}  // NOLINT
-    AnsiString(std::string_view bytes) : bytes_(bytes) {}  // NOLINT
+    AnsiString(std::string_view bytes) : bytes_(bytes) {}        // NOLINT
 
     // The decimal digits of value, as "%u" formats it.
     explicit AnsiString(std::uint32_t value);
@@ -35,7 +35,7 @@ public:
     }
     friend bool operator==(const AnsiString&, const AnsiString&) = default;
 
-private:
+  private:
     std::string bytes_;
 };
 

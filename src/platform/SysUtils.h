@@ -20,7 +20,7 @@ int StrToInt(const AnsiString& text);
 
 // The exception class of the platform: a message text.
 class Exception : public std::runtime_error {
-public:
+  public:
     explicit Exception(const AnsiString& message)
         : std::runtime_error(message.str()), Message(message) {}
     AnsiString Message;

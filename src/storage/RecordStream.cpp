@@ -83,7 +83,8 @@ bool RecordStream::extractNumber(std::uint32_t& value) {
 AnsiString readField(RecordStream& in) {
     std::string acc;
     std::string word;
-    bool lastWordAtEnd = false;  // the last extraction of this call delivered a word and met the end
+    bool lastWordAtEnd =
+        false;  // the last extraction of this call delivered a word and met the end
     for (;;) {
         if (!word.empty() && word[0] == '<') return Trim(AnsiString(std::move(acc)));
         if (atEnd(in)) {

@@ -8,7 +8,7 @@
 // An input stream over one table file, read whole when it is opened, with the two states of a
 // standard input stream that the record rules rely on: end-of-file and failure.
 class RecordStream {
-public:
+  public:
     RecordStream() = default;
     // Opens the file and reads it into memory. Returns false if it cannot be opened or read;
     // the stream is then in its failure state.
@@ -31,7 +31,7 @@ public:
     // Meeting the end of the file while reading digits sets the end-of-file state.
     bool extractNumber(std::uint32_t& value);
 
-private:
+  private:
     bool skipWhitespace();
 
     std::string bytes_;

@@ -9,10 +9,10 @@
 // say why. A table's rule names the first field that fails and how.
 enum class Fault {
     None,
-    Empty,        // a required text is empty or only blanks
-    BreakWord,    // a text holds a word that begins with '<', which the file cannot hold
-    ZeroNumber,   // a key number is 0 (or not a number)
-    Unresolved,   // a reference names no record of the referenced table
+    Empty,       // a required text is empty or only blanks
+    BreakWord,   // a text holds a word that begins with '<', which the file cannot hold
+    ZeroNumber,  // a key number is 0 (or not a number)
+    Unresolved,  // a reference names no record of the referenced table
 };
 
 struct RowFault {

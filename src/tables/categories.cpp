@@ -52,6 +52,4 @@ void loadCategories(TStringGrid& grid) { loadTable<CategoryTable>(grid); }
 
 bool saveCategories(const TStringGrid& grid) { return saveTable<CategoryTable>(grid); }
 
-std::unique_ptr<Category> findCategory(AnsiString key) {
-    return findRecord<CategoryTable>(key);
-}
+std::unique_ptr<Category> findCategory(AnsiString key) { return findRecord<CategoryTable>(key); }

@@ -10,7 +10,7 @@
 // The categories table, "categories.txt": an identifier, the key by which models refer to a
 // category, and a free description. Columns: 0 identifier, 1 description.
 class Category {
-public:
+  public:
     // From the two cells of one grid row, as they stand (untrimmed).
     Category(const TStringGrid& grid, int row);
     Category(AnsiString id, AnsiString description);

@@ -3,17 +3,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
-#include <algorithm>
 
 // A test that runs in an empty temporary working directory of its own, since the tables read
 // and write their files by bare name in the working directory.
 class WorkDirTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         previous_ = std::filesystem::current_path();
         std::string pattern = (std::filesystem::temp_directory_path() / "registry-test-XXXXXX");
@@ -50,6 +50,6 @@ protected:
 
     std::filesystem::path dir_;
 
-private:
+  private:
     std::filesystem::path previous_;
 };

@@ -1,15 +1,16 @@
+#include "tables/categories.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include "GridRows.h"
 #include "WorkDir.h"
-#include "tables/categories.h"
 
 namespace {
 const std::string kBreak = "\n<br/>\n";
 
 class CategoriesTest : public WorkDirTest {
-protected:
+  protected:
     TStringGrid grid{2, 1};
 
     Rows saveAndLoad(const Rows& rows) {
@@ -29,8 +30,10 @@ TEST_F(CategoriesTest, RowIsWrittenTrimmedWithInnerBlanksKept) {
 }
 
 TEST_F(CategoriesTest, SaveLeavesOutBlankIdentifiersAndLoadShowsRecordsThenInputRow) {
-    const Rows loaded = saveAndLoad({{"  B ", "Passenger   cars"}, {"   ", "Trucks"}, {"D", ""}, {"", ""}});
-    EXPECT_EQ(readFile("categories.txt"), "B" + kBreak + "Passenger   cars" + kBreak + "D" + kBreak + kBreak);
+    const Rows loaded =
+        saveAndLoad({{"  B ", "Passenger   cars"}, {"   ", "Trucks"}, {"D", ""}, {"", ""}});
+    EXPECT_EQ(readFile("categories.txt"),
+              "B" + kBreak + "Passenger   cars" + kBreak + "D" + kBreak + kBreak);
     EXPECT_EQ(loaded, (Rows{{"B", "Passenger cars"}, {"D", ""}, {"", ""}}));
 }
 
@@ -80,8 +83,8 @@ TEST_F(CategoriesTest, BreakWordInAFileShiftsTheFieldsAsTheReaderSays) {
 }
 
 TEST_F(CategoriesTest, RowWithABreakWordIsNotSavedSoTheFileNeverReadsBackShifted) {
-    const Rows loaded = saveAndLoad(
-        {{"A", "before <tag after"}, {"<B", "x"}, {"C<D", "a<b and c<"}, {"E", "<"}});
+    const Rows loaded =
+        saveAndLoad({{"A", "before <tag after"}, {"<B", "x"}, {"C<D", "a<b and c<"}, {"E", "<"}});
     EXPECT_EQ(loaded, (Rows{{"C<D", "a<b and c<"}, {"", ""}}));
 }
 
@@ -115,9 +118,9 @@ TEST_F(CategoriesTest, FinderTrimsTheKeyAndComparesTheStoredSideAsRead) {
         const char* key;
         const char* description;  // nullptr: not found
     } cases[] = {
-        {"B", "b"}, {"  B ", "b"}, {"\tB\n", "b"}, {"b", nullptr},
-        {"C D", "cd"},     // the stored side comes back with one blank
-        {"C   D", nullptr},  // so a key with the run finds nothing
+        {"B", "b"},         {"  B ", "b"}, {"\tB\n", "b"},
+        {"b", nullptr},     {"C D", "cd"},  // the stored side comes back with one blank
+        {"C   D", nullptr},                 // so a key with the run finds nothing
         {"", nullptr},
     };
     for (const Case& c : cases) {

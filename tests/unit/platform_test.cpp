@@ -33,13 +33,19 @@ TEST(TryStrToInt, AcceptsSignedDecimal32Bit) {
         bool ok;
         int value;
     } cases[] = {
-        {"0", true, 0},          {"17", true, 17},
-        {"-1", true, -1},        {"+5", true, 5},
-        {" 42", true, 42},       {"2147483647", true, 2147483647},
+        {"0", true, 0},
+        {"17", true, 17},
+        {"-1", true, -1},
+        {"+5", true, 5},
+        {" 42", true, 42},
+        {"2147483647", true, 2147483647},
         {"-2147483648", true, -2147483647 - 1},
-        {"2147483648", false, 0}, {"", false, 0},
-        {"-", false, 0},         {"12a", false, 0},
-        {"abc", false, 0},       {"1.5", false, 0},
+        {"2147483648", false, 0},
+        {"", false, 0},
+        {"-", false, 0},
+        {"12a", false, 0},
+        {"abc", false, 0},
+        {"1.5", false, 0},
     };
     for (const Case& c : cases) {
         int value = 12345;
@@ -116,7 +122,7 @@ TEST(TStringGrid, ObserverHearsChangesAndOneResetPerUpdate) {
     grid.setRowCount(100);
     grid.setCells(0, 50, "y");
     grid.endUpdate();
-    EXPECT_EQ(recorder.events, (std::vector<std::string>{"insert? 1-2", "insert", "cell 1,2",
-                                                         "reset?", "reset"}));
+    EXPECT_EQ(recorder.events,
+              (std::vector<std::string>{"insert? 1-2", "insert", "cell 1,2", "reset?", "reset"}));
     grid.setObserver(nullptr);
 }

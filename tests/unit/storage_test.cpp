@@ -71,7 +71,7 @@ TEST(NumberExtraction, ReadsUnsignedDecimalAndFailsOnOtherText) {
     } cases[] = {
         {"17 1\n", true, 17, false, false},
         {"\n\t 4294967295\n", true, 4294967295u, false, false},
-        {"17", true, 17, true, false},          // end met while reading digits
+        {"17", true, 17, true, false},            // end met while reading digits
         {"4294967296\n", false, 0, false, true},  // too large
         {"abc\n", false, 0, false, true},
         {"-1\n", false, 0, false, true},
@@ -145,7 +145,8 @@ TEST(CellRules, NumberCellsRoundTripEveryShownValue) {
 
 TEST(CellRules, FlagCellIsTrueOnlyForATrimmedOne) {
     for (const char* text : {"1", " 1 ", "\t1\n"}) EXPECT_TRUE(cellFlag(text)) << text;
-    for (const char* text : {"", "0", "01", "2", "yes", "1 1", "-1"}) EXPECT_FALSE(cellFlag(text)) << text;
+    for (const char* text : {"", "0", "01", "2", "yes", "1 1", "-1"})
+        EXPECT_FALSE(cellFlag(text)) << text;
     EXPECT_EQ(showFlag(true), "1");
     EXPECT_EQ(showFlag(false), "0");
     EXPECT_EQ(showNumber(4294967295u), "4294967295");
