@@ -1,6 +1,8 @@
 #include "storage/AtomicFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,6 +51,68 @@ void syncDirectory(const std::string& dir) {
     ::close(fd);
 }
 
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// A save that was killed (or lost its power) leaves its temporary file behind; each save
+// removes those of earlier saves of the same file, so they do not pile up. A live save holds
+// an exclusive lock on its temporary until the rename, and the lock dies with its process, so
+// a temporary that can be locked belongs to no running save.
+void removeStaleTemporaries(const std::string& dir, const std::string& prefix) {
+    DIR* listing = ::opendir(dir.c_str());
+    if (listing == nullptr) return;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) {
+            continue;
+        }
+        const std::string path = dir + "/" + name;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat opened {};
+        struct stat named {};
+        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+            sameFile(opened, named)) {
+            ::unlink(path.c_str());
+        }
+        ::close(fd);
+    }
+    ::closedir(listing);
+}
+
+// Creates the temporary file from pattern (a mkostemp pattern, rewritten with the name) and
+// locks it against removeStaleTemporaries. Returns the descriptor to write through and sets
+// lockFd to a second one that holds the lock until it is closed; -1 on failure.
+int createLockedTemporary(const std::string& pattern, std::vector<char>& name, int& lockFd) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        name.assign(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd < 0) return -1;
+        // Where locks are not supported no other save can take one either, so none removes
+        // this file.
+        const bool locked = ::flock(fd, LOCK_EX) == 0;
+        struct stat opened {};
+        struct stat named {};
+        // Another save may have taken the file for stale between its creation and the lock.
+        if (locked && (::fstat(fd, &opened) != 0 || ::lstat(name.data(), &named) != 0 ||
+                       !sameFile(opened, named))) {
+            ::close(fd);
+            continue;
+        }
+        lockFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);  // shares the lock, which outlives fd's close
+        if (lockFd < 0) {
+            ::close(fd);
+            ::unlink(name.data());
+            return -1;
+        }
+        return fd;
+    }
+    return -1;
+}
+
 }  // namespace
 
 bool replaceFileAtomically(const std::string& path, std::string_view content) {
@@ -68,19 +132,19 @@ bool replaceFileAtomically(const std::string& path, std::string_view content) {
     }
 
     const std::string dir = directoryOf(path);
-    std::string pattern = dir + "/." + baseNameOf(path) + ".saving-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    const std::string prefix = "." + baseNameOf(path) + ".saving-";
+    removeStaleTemporaries(dir, prefix);
+    std::vector<char> name;
+    int lockFd = -1;
+    const int fd = createLockedTemporary(dir + "/" + prefix + "XXXXXX", name, lockFd);
     if (fd < 0) return false;
 
     bool ok = writeAll(fd, content) && ::fsync(fd) == 0 && ::fchmod(fd, mode) == 0;
     ok = (::close(fd) == 0) && ok;
     ok = ok && ::rename(name.data(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(name.data());
-        return false;
-    }
+    if (!ok) ::unlink(name.data());
+    ::close(lockFd);
+    if (!ok) return false;
     syncDirectory(dir);
     return true;
 }

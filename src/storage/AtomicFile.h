@@ -8,9 +8,11 @@
 // The content goes to a new temporary file beside it (created exclusively, under a random
 // name), every write is checked, the data is synced to disk, and only then is the temporary
 // file renamed over path and the directory synced. On any failure the temporary file is
-// removed. A file that exists but may not be written (no write permission bit, or not a
-// regular file) is left alone. The replacement keeps the old file's permission bits; a new
-// file gets the usual ones (0666 less the umask). Returns true if path now holds content.
+// removed. Temporary files left behind by killed saves of the same path are removed first
+// (those of saves still running hold a lock and stay). A file that exists but may not be
+// written (no write permission bit, or not a regular file) is left alone. The replacement
+// keeps the old file's permission bits; a new file gets the usual ones (0666 less the umask).
+// Returns true if path now holds content.
 bool replaceFileAtomically(const std::string& path, std::string_view content);
 
 // True if the file at path exists and can be opened for reading.
