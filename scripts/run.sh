@@ -1,10 +1,41 @@
 #!/usr/bin/env bash
-# Builds the program and opens it on the sample registry.
+# Builds the program and opens it on the sample registry, in the working folder
+# work-registry/ (made from samples/ on the first run; the program saves into it).
+#   --screenshot FILE   run on a virtual screen instead, save a picture of it to FILE, quit
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+screenshot=""
+if [[ "${1:-}" == "--screenshot" ]]; then
+    screenshot="$(realpath -m "${2:?--screenshot needs a file name}")"
+fi
+
 bash scripts/deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)"
-echo "The window is not built yet: the tables and their tests are, see scripts/test.sh."
-exit 1
+cmake --build build -j "$(nproc)" --target vehicle-registry
+program="$PWD/build/src/app/vehicle-registry"
+
+if [[ ! -d work-registry ]]; then
+    mkdir work-registry
+    cp samples/*.txt work-registry/
+    echo "Made work-registry/ from samples/."
+fi
+cd work-registry
+
+if [[ -n "$screenshot" ]]; then
+    # The window at its design place (210, 79) and size fits a 1024 x 768 screen.
+    xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+        "$1" & pid=$!
+        sleep "${SCREENSHOT_DELAY:-2}"
+        import -window root "$2"
+        kill "$pid"' _ "$program" "$screenshot"
+    echo "Saved $screenshot"
+    exit 0
+fi
+
+if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
+    echo "No display here (DISPLAY is not set), so the window cannot open." >&2
+    echo "On a desktop, run this script again; here, try: bash scripts/run.sh --screenshot shot.png" >&2
+    exit 1
+fi
+exec "$program"

@@ -1,0 +1,61 @@
+#include "app/Unit1.h"
+
+#include "app/TableChoices.h"
+#include "platform/widgets/TextCodec.h"
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+// Holds the data grid's notifications for the length of a load, so that the view sees one
+// reset instead of one insertion per record, also when the loader throws.
+class GridUpdate {
+  public:
+    explicit GridUpdate(TStringGrid& grid) : grid_(grid) { grid_.beginUpdate(); }
+    ~GridUpdate() { grid_.endUpdate(); }
+    GridUpdate(const GridUpdate&) = delete;
+    GridUpdate& operator=(const GridUpdate&) = delete;
+
+  private:
+    TStringGrid& grid_;
+};
+
+}  // namespace
+
+void TForm1::FormCreate(TObject* Sender) {
+    cmbSelect->setItemIndex(kVehiclesItem);
+    cmbSelectChange(Sender);
+}
+
+void TForm1::cmbSelectChange(TObject* /*Sender*/) {
+    TStringGrid& table = pTable->grid();
+    TStringGrid& head = pHead->grid();
+    const int k = cmbSelect->ItemIndex();
+    table.setRowCount(0);
+    if (k < 0 || k >= kTableCount) return;
+    const TableChoice& choice = tableChoice(k);
+    table.setColCount(choice.columns);
+    head.setColCount(choice.columns);
+    for (int i = 0; i < choice.columns; ++i) {
+        head.setColWidths(i, choice.widths[static_cast<std::size_t>(i)]);
+        table.setColWidths(i, choice.widths[static_cast<std::size_t>(i)]);
+    }
+    for (int i = 0; i < choice.columns; ++i) {
+        head.setColsText(i, ansiText(choice.titles[static_cast<std::size_t>(i)]));
+    }
+    const GridUpdate update(table);
+    choice.load(table);
+}
+
+void TForm1::pBtnAddClick(TObject* /*Sender*/) {
+    TStringGrid& table = pTable->grid();
+    table.setRowCount(table.RowCount() + 1);
+    const int n = table.ColCount();
+    for (int c = 0; c < n; ++c) table.setCells(c, table.RowCount() - 1, "");
+}
+
+void TForm1::pBtnSaveClick(TObject* /*Sender*/) {
+    const int k = cmbSelect->ItemIndex();
+    if (k < 0 || k >= kTableCount) return;
+    tableChoice(k).save(pTable->grid());
+}

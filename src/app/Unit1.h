@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/widgets/Forms.h"
+#include "platform/widgets/GridView.h"
+#include "platform/widgets/StdControls.h"
+
+// The main form: a table selector and two buttons on the left, and on the right the header
+// grid of column titles over the data grid of the chosen table's records. The controls are
+// owned by the form (Qt parents); the members only point at them.
+class TForm1 : public TForm {
+  public:
+    // Builds the controls as the form was designed (Unit1Form.cpp); nothing is loaded until
+    // OnCreate is raised.
+    explicit TForm1(TComponent* Owner);
+
+    TPanel* Panel1;
+    TPanel* Panel2;
+    TStringGridView* pHead;
+    TComboBox* cmbSelect;
+    TStringGridView* pTable;
+    TButton* pBtnAdd;
+    TButton* pBtnSave;
+
+    // Sets both grids up for the chosen table and loads it; any unsaved edit is discarded.
+    void cmbSelectChange(TObject* Sender);
+    // Appends one empty row to the data grid.
+    void pBtnAddClick(TObject* Sender);
+    // Writes the data grid to the chosen table's file; the grid stays as it is.
+    void pBtnSaveClick(TObject* Sender);
+    // Opens the window on the vehicles table.
+    void FormCreate(TObject* Sender);
+};
+
+extern TForm1* Form1;

@@ -1,0 +1,77 @@
+// The form as it was designed: controls, places, sizes, anchors, captions and tab order.
+#include <QApplication>
+#include <QFont>
+
+#include "app/TableChoices.h"
+#include "app/Unit1.h"
+#include "platform/widgets/Anchors.h"
+#include "storage/RecordStream.h"
+
+namespace {
+constexpr Anchors kStretch{true, true, true, true};
+}  // namespace
+
+TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
+    setWindowTitle(QString::fromUtf8("Учет транспортных средств и их владельцев"));
+    move(210, 79);
+    resize(739, 569);
+    setMinimumSize(700, 500);
+    // The design font was an 11-pixel "MS Sans Serif"; the desktop's own sans-serif at the
+    // same size stands in for it.
+    QFont font = QApplication::font();
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    setFont(font);
+    OnCreate = [this](TObject* sender) { FormCreate(sender); };
+
+    Panel1 = new TPanel(this);
+    place(Panel1, {-8, 0, 185, 481});
+    Panel2 = new TPanel(this);
+    place(Panel2, {168, 0, 521, 481}, kStretch);
+    Panel2->setCaption("Panel2");
+
+    // pHead first, so that pTable lies above it and covers all of it below its own top edge.
+    pHead = new TStringGridView(Panel2);
+    place(pHead, {0, 8, 521, 33}, kStretch);
+    pHead->grid().setRowCount(1);
+    pHead->setFixedCols(1);
+    pHead->setSelectionMode(QAbstractItemView::NoSelection);
+    pHead->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pHead->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    cmbSelect = new TComboBox(Panel1);
+    place(cmbSelect, {16, 24, 145, 21});
+    for (int k = 0; k < kTableCount; ++k) {
+        cmbSelect->addItem(QString::fromUtf8(tableChoice(k).item));
+    }
+    cmbSelect->OnChange = [this](TObject* sender) { cmbSelectChange(sender); };
+    cmbSelect->OnSelect = [this](TObject* sender) { cmbSelectChange(sender); };
+
+    pTable = new TStringGridView(Panel2);
+    place(pTable, {0, 40, 521, 401}, kStretch);
+    pTable->setEditing(true);
+    // A word that begins with '<' would end the field when the file is read back.
+    pTable->gridModel().setTextRule([](const AnsiString& text) { return !hasBreakWord(text); });
+    pTable->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    pHead->followHorizontalScroll(*pTable);
+    // Both grids keep the same column widths, also when the user drags a column edge.
+    connect(&pTable->gridModel(), &GridModel::widthChanged, pHead, [this](int col, int width) {
+        if (col < pHead->grid().ColCount()) pHead->grid().setColWidths(col, width);
+    });
+
+    pBtnAdd = new TButton(Panel1);
+    place(pBtnAdd, {16, 56, 145, 25});
+    pBtnAdd->setText(QString::fromUtf8("Добавить объект"));
+    pBtnAdd->OnClick = [this](TObject* sender) { pBtnAddClick(sender); };
+
+    pBtnSave = new TButton(Panel1);
+    place(pBtnSave, {16, 96, 145, 25});
+    pBtnSave->setText(QString::fromUtf8("Сохранить изменения"));
+    pBtnSave->OnClick = [this](TObject* sender) { pBtnSaveClick(sender); };
+
+    setTabOrder(Panel1, Panel2);
+    setTabOrder(cmbSelect, pBtnAdd);
+    setTabOrder(pBtnAdd, pBtnSave);
+    setTabOrder(pBtnSave, pHead);
+    setTabOrder(pHead, pTable);
+}
