@@ -275,3 +275,16 @@ TEST_P(ModelsTest, FoundModelCarriesItsOwnCategoryAndFuel) {
         EXPECT_EQ(orphan->fuel, nullptr);
     }
 }
+
+TEST_P(ModelsTest, DamagedReferencedFileResolvesOnlyTheRecordsBeforeTheDamage) {
+    // A hand-edited fuels file whose second energy is not a number: reading it stops there.
+    writeTableFile("fuels.txt", registry_files::fuel(1, "Diesel") + "lots\nPetrol" + kBreak +
+                                    registry_files::fuel(2, "Gas"));
+    writeTableFile("models.txt", model("M1", "A", "F", "B", "Diesel") +
+                                     model("M2", "A", "F", "B", "Petrol") +
+                                     model("M3", "A", "F", "B", "Gas"));
+    EXPECT_EQ(loaded(), (Rows{{"M1", "A", "F", "B", "Diesel"},
+                              {"M2", "A", "F", "B", ""},
+                              {"M3", "A", "F", "B", ""},
+                              kInputRow}));
+}

@@ -348,3 +348,13 @@ TEST_P(TransportsTest, MissingOrEmptyVehiclesFileShowsTheInputRowAlone) {
         EXPECT_EQ(gridRows(grid), (Rows{kInputRow})) << (content ? content : "(missing)");
     }
 }
+
+TEST_P(TransportsTest, DamagedReferencedFileResolvesOnlyTheRecordsBeforeTheDamage) {
+    // A hand-edited owners file whose second number is not a number: reading it stops there.
+    writeTableFile("owners.txt", registry_files::owner(17, true, "First", "", "") + "x 1\nSecond" +
+                                     kBreak + kBreak + "\n" + kBreak +
+                                     registry_files::owner(18, true, "Third", "", ""));
+    writeTableFile("transports.txt",
+                   transport("A1", "4", "M1", "17") + transport("A2", "4", "M1", "18"));
+    EXPECT_EQ(loaded(), (Rows{{"A1", "4", "M1", "17"}, {"A2", "4", "M1", ""}, kInputRow}));
+}
