@@ -14,7 +14,7 @@
 // references: they are resolved when it is built, and it owns the records found.
 // Columns: 0 name, 1 make, 2 firm, 3 category identifier, 4 fuel name.
 class Model {
-public:
+  public:
     // Texts as they stand; the category cell looked up with findCategory (which trims it),
     // the fuel cell with findFuel (untrimmed). Both lookups run for every row.
     Model(const TStringGrid& grid, int row);
@@ -42,8 +42,8 @@ std::unique_ptr<Model> readModel(RecordStream& in);
 // reference is written as an empty field (the saver never writes such a model).
 AnsiString formatModel(const Model& model);
 
-// The validity rule, first failure first: name, make and firm not blank; category and fuel
-// resolved; texts that the file can hold.
+// The validity rule, first failure first: name, make and firm, each not blank and free of
+// break words (which the file cannot hold); then category and fuel resolved.
 RowFault checkModel(const Model& model);
 
 void loadModels(TStringGrid& grid);

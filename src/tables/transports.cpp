@@ -49,10 +49,9 @@ AnsiString formatTransport(const Transport& transport) {
 }
 
 RowFault checkTransport(const Transport& transport) {
-    return firstFault({textFault(transport.plate, 0, true),
-                       unresolvedFault(transport.inspection.get(), 1),
-                       unresolvedFault(transport.model.get(), 2),
-                       unresolvedFault(transport.owner.get(), 3)});
+    return firstFault(
+        {textFault(transport.plate, 0, true), unresolvedFault(transport.inspection.get(), 1),
+         unresolvedFault(transport.model.get(), 2), unresolvedFault(transport.owner.get(), 3)});
 }
 
 namespace {

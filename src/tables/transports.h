@@ -15,7 +15,7 @@
 // found are owned by it; nothing refers to a vehicle, so the table has no finder.
 // Columns: 0 plate, 1 inspection number, 2 model name, 3 owner number (the file order).
 class Transport {
-public:
+  public:
     // The plate as it stands; cell 1 looked up with findInspection, cell 2 with findModel,
     // cell 3 with findOwner, each untrimmed.
     Transport(const TStringGrid& grid, int row);
