@@ -9,15 +9,11 @@ namespace {
 constexpr const char* kCodec = "windows-1251";
 
 // Opened once: the converter is looked up by name, which is not cheap, and the view decodes
-// every cell it paints. Only the GUI thread converts.
+// every cell it paints. A single-byte decoder keeps no state between calls, and every byte
+// has a character, so it never needs a reset (which would close the converter). Only the
+// GUI thread converts.
 QStringDecoder& decoder() {
     static QStringDecoder instance(kCodec, QStringConverter::Flag::Stateless);
-    if (!instance.isValid()) throw std::runtime_error("no windows-1251 converter in Qt");
-    return instance;
-}
-
-QStringEncoder& encoder() {
-    static QStringEncoder instance(kCodec, QStringConverter::Flag::Stateless);
     if (!instance.isValid()) throw std::runtime_error("no windows-1251 converter in Qt");
     return instance;
 }
@@ -25,16 +21,16 @@ QStringEncoder& encoder() {
 }  // namespace
 
 QString toQString(const AnsiString& text) {
-    QStringDecoder& converter = decoder();
-    converter.resetState();
-    return converter.decode(QByteArrayView(text.c_str(), text.Length()));
+    return decoder().decode(QByteArrayView(text.c_str(), text.Length()));
 }
 
 std::optional<AnsiString> toAnsiString(const QString& text) {
-    QStringEncoder& converter = encoder();
-    converter.resetState();  // the error flag is sticky
-    QByteArray bytes = converter.encode(text);
-    if (converter.hasError()) return std::nullopt;
+    // A fresh encoder each time: its error flag is sticky. Encoding happens only for what
+    // the user enters, so the cost does not matter.
+    QStringEncoder encoder(kCodec, QStringConverter::Flag::Stateless);
+    if (!encoder.isValid()) throw std::runtime_error("no windows-1251 converter in Qt");
+    QByteArray bytes = encoder.encode(text);
+    if (encoder.hasError()) return std::nullopt;
     AnsiString ansi(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     // The encoder may substitute a character without flagging it; a text that does not come
     // back as itself was not held.

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "WorkDir.h"
+#include "app/Unit1.h"
+#include "platform/widgets/TextCodec.h"
+
+// A test with a main form of its own, created as the application creates it (OnCreate
+// raised), in a working directory of its own.
+class FormTest : public WorkDirTest {
+  public:
+    // A cell as the view shows it.
+    static QString shown(TStringGridView* view, int col, int row) {
+        return view->model()->index(row, col).data().toString();
+    }
+
+  protected:
+    // The sample registry's six files, copied into the working directory.
+    static void copySamples() {
+        for (const auto& entry : std::filesystem::directory_iterator(REGISTRY_SAMPLES_DIR)) {
+            std::filesystem::copy_file(entry.path(), entry.path().filename());
+        }
+    }
+
+    void openForm() {
+        form = std::make_unique<TForm1>(nullptr);
+        form->DoCreate();
+    }
+
+    // What the user does when picking item k in the drop-down list.
+    void choose(int k) {
+        form->cmbSelect->setCurrentIndex(k);
+        emit form->cmbSelect->activated(k);
+    }
+
+    // What the user's edit of a cell stores (false: refused).
+    bool type(int col, int row, const QString& text) {
+        return form->pTable->model()->setData(form->pTable->model()->index(row, col), text);
+    }
+
+    // A file's bytes from readable text.
+    static void writeText(const std::string& name, const char* utf8) {
+        writeFile(name, ansiText(utf8).str());
+    }
+
+    std::unique_ptr<TForm1> form;
+};

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+
+#include "WorkDir.h"
+#include "platform/widgets/GridModel.h"
+#include "platform/widgets/TextCodec.h"
+#include "storage/RecordStream.h"
+
+namespace {
+
+class GridModelTest : public WorkDirTest {
+  protected:
+    GridModelTest() {
+        model.setEditable(true);
+        model.setTextRule([](const AnsiString& text) { return !hasBreakWord(text); });
+    }
+    QModelIndex at(int col, int row) { return model.index(row, col); }
+
+    TStringGrid grid{2, 3};
+    GridModel model{grid};
+};
+
+}  // namespace
+
+TEST_F(GridModelTest, EveryWindows1251ByteShowsAsItsCharacterAndReadsBack) {
+    std::string all;
+    for (int byte = 1; byte < 256; ++byte) all += static_cast<char>(byte);
+    grid.setCells(0, 0, all);
+    const QString shown = at(0, 0).data().toString();
+    EXPECT_EQ(shown.size(), 255);
+    EXPECT_EQ(shown.at(0xC0 - 1), QChar(0x0410));  // А
+    EXPECT_EQ(shown.at(0xB9 - 1), QChar(0x2116));  // №
+    ASSERT_TRUE(model.setData(at(1, 0), shown));
+    EXPECT_EQ(grid.Cells(1, 0).str(), all);
+}
+
+TEST_F(GridModelTest, TextsTheFileCannotHoldAreRefusedAndTheCellKept) {
+    struct Case {
+        QString typed;
+        bool accepted;
+        std::string stored;
+    };
+    const Case cases[] = {
+        {"Ёлка «Север» №5 – 10 €", true,
+         "\xA8\xEB\xEA\xE0 \xAB\xD1\xE5\xE2\xE5\xF0\xBB \xB9"
+         "5 \x96 10 \x88"},
+        {"a<b and x>y", true, "a<b and x>y"},
+        {"", true, ""},
+        {"Straße", false, ""},  // ß has no Windows-1251 code
+        {"汽车", false, ""},
+        {"😀", false, ""},
+        {"<br/>", false, ""},  // a break word would end the field on reading
+        {"text <b>bold", false, ""},
+        {"line\n<i", false, ""},
+    };
+    for (const Case& c : cases) {
+        grid.setCells(0, 1, "old");
+        SCOPED_TRACE(c.typed.toStdString());
+        EXPECT_EQ(model.acceptsText(c.typed), c.accepted);
+        EXPECT_EQ(model.setData(at(0, 1), c.typed), c.accepted);
+        EXPECT_EQ(grid.Cells(0, 1).str(), c.accepted ? c.stored : "old");
+    }
+}
+
+TEST_F(GridModelTest, ChangesReachTheViewOnlyWhenACellReallyChanges) {
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    ASSERT_TRUE(model.setData(at(1, 2), "x"));
+    ASSERT_TRUE(model.setData(at(1, 2), "x"));
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).toModelIndex(), at(1, 2));
+    EXPECT_FALSE(model.setData(at(1, 2), "y", Qt::DisplayRole));
+    EXPECT_FALSE(model.setData(QModelIndex(), "y"));
+    EXPECT_EQ(changed.count(), 1);
+}
+
+TEST_F(GridModelTest, FixedColumnsAndReadOnlyGridsTakeNoEdits) {
+    model.setFixedCols(1);
+    EXPECT_FALSE(model.flags(at(0, 0)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(model.setData(at(0, 0), "x"));
+    EXPECT_TRUE(model.flags(at(1, 0)) & Qt::ItemIsEditable);
+    model.setEditable(false);
+    EXPECT_FALSE(model.setData(at(1, 0), "x"));
+    EXPECT_EQ(grid.Cells(1, 0).str(), "");
+}
+
+TEST_F(GridModelTest, FollowsEveryKindOfGridChangeAsAConsistentModel) {
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    grid.setRowCount(10);
+    grid.setCells(1, 9, "last");
+    grid.deleteRows(2, 4);
+    EXPECT_EQ(model.rowCount(), 7);
+    EXPECT_EQ(at(1, 6).data().toString(), "last");
+    grid.setColCount(5);
+    EXPECT_EQ(model.columnCount(), 5);
+    grid.beginUpdate();
+    for (int row = 0; row < 1000; ++row) grid.setRowCount(row + 1);
+    grid.endUpdate();
+    EXPECT_EQ(model.rowCount(), 1000);
+    grid.deleteRows(0, 999);
+    EXPECT_EQ(model.rowCount(), 1);
+    grid.setRowCount(0);
+    EXPECT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.rowCount(at(0, 0)), 0);
+}
+
+TEST_F(GridModelTest, ProgramTextsBecomeWindows1251Bytes) {
+    EXPECT_EQ(ansiText("Модель").str(), "\xCC\xEE\xE4\xE5\xEB\xFC");
+    EXPECT_EQ(toQString(ansiText("Энергия сгорания, (Дж/кг)")), "Энергия сгорания, (Дж/кг)");
+    EXPECT_THROW(ansiText("汽车"), std::logic_error);
+}

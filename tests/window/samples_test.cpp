@@ -1,0 +1,64 @@
+// The sample registry is what a new user sees first: every file must read back as it is
+// written, and every reference resolve but the one left out on purpose.
+#include <gtest/gtest.h>
+
+#include "FormFixture.h"
+#include "tables/categories.h"
+#include "tables/fuels.h"
+#include "tables/inspections.h"
+#include "tables/models.h"
+#include "tables/owners.h"
+#include "tables/transports.h"
+
+namespace {
+
+template <class Record>
+std::vector<RowFault> faults(const TStringGrid& grid, RowFault (*check)(const Record&)) {
+    std::vector<RowFault> found;
+    for (int row = 0; row + 1 < grid.RowCount(); ++row) found.push_back(check(Record(grid, row)));
+    return found;
+}
+
+struct SampleTable {
+    const char* file;
+    int columns;
+    void (*load)(TStringGrid&);
+    bool (*save)(const TStringGrid&);
+};
+
+}  // namespace
+
+TEST_F(FormTest, SampleTablesReadBackByteForByte) {
+    const SampleTable tables[] = {
+        {"categories.txt", 2, loadCategories, saveCategories},
+        {"fuels.txt", 2, loadFuels, saveFuels},
+        {"models.txt", 5, loadModels, saveModels},
+        {"inspections.txt", 3, loadInspections, saveInspections},
+        {"owners.txt", 5, loadOwners, saveOwners},
+    };
+    copySamples();
+    for (const SampleTable& table : tables) {
+        SCOPED_TRACE(table.file);
+        const std::string original = readFile(table.file);
+        TStringGrid grid(table.columns, 1);
+        table.load(grid);
+        EXPECT_GT(grid.RowCount(), 3);
+        ASSERT_TRUE(table.save(grid));
+        EXPECT_EQ(readFile(table.file), original);
+    }
+}
+
+TEST_F(FormTest, SampleReferencesResolveButOneVehiclesOwner) {
+    copySamples();
+    TStringGrid models(5, 1);
+    loadModels(models);
+    for (const RowFault& fault : faults<Model>(models, checkModel)) EXPECT_TRUE(fault.ok());
+
+    TStringGrid vehicles(4, 1);
+    loadTransports(vehicles);
+    const std::vector<RowFault> found = faults<Transport>(vehicles, checkTransport);
+    ASSERT_EQ(found.size(), 7u);
+    for (std::size_t row = 0; row + 1 < found.size(); ++row) EXPECT_TRUE(found[row].ok()) << row;
+    EXPECT_EQ(found.back().fault, Fault::Unresolved);
+    EXPECT_EQ(found.back().column, 3);
+}
