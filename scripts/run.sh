@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the program and opens it on the sample registry, in the working folder
 # work-registry/ (made from samples/ on the first run; the program saves into it).
-#   --screenshot FILE   run on a virtual screen instead, save a picture of it to FILE, quit
+#   --screenshot FILE   run on a virtual screen (Xvfb) instead, save a picture of the window
+#                       to FILE and quit. REGISTRY_BUILD_DIR chooses the build folder (build/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,10 +11,11 @@ if [[ "${1:-}" == "--screenshot" ]]; then
     screenshot="$(realpath -m "${2:?--screenshot needs a file name}")"
 fi
 
+build="${REGISTRY_BUILD_DIR:-build}"
 bash scripts/deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target vehicle-registry
-program="$PWD/build/src/app/vehicle-registry"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j "$(nproc)" --target vehicle-registry
+program="$(realpath "$build")/src/app/vehicle-registry"
 
 if [[ ! -d work-registry ]]; then
     mkdir work-registry
@@ -23,11 +25,12 @@ fi
 cd work-registry
 
 if [[ -n "$screenshot" ]]; then
-    # The window at its design place (210, 79) and size fits a 1024 x 768 screen.
+    # The window opens at its design place (210, 79) and size (739 x 569); the virtual
+    # screen has no window manager, so the picture is cut to the window itself.
     xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
         "$1" & pid=$!
         sleep "${SCREENSHOT_DELAY:-2}"
-        import -window root "$2"
+        import -window root -crop 739x569+210+79 +repage "$2"
         kill "$pid"' _ "$program" "$screenshot"
     echo "Saved $screenshot"
     exit 0
