@@ -11,7 +11,7 @@
 // The fuels table, "fuels.txt": a name, the key by which models refer to a fuel, and the
 // combustion energy in J/kg. Columns: 0 name, 1 energy.
 class Fuel {
-public:
+  public:
     // Name as it stands; energy by the cell number rule (0 when the cell is not a number).
     Fuel(const TStringGrid& grid, int row);
     Fuel(AnsiString name, std::uint32_t energy);

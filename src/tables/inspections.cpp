@@ -52,7 +52,9 @@ struct InspectionTable {
         grid.setCells(2, row, showFlag(inspection.admitted));
     }
     static std::uint32_t keyOf(const Inspection& inspection) { return inspection.number; }
-    static std::optional<std::uint32_t> prepareKey(const AnsiString& key) { return parseNumber(key); }
+    static std::optional<std::uint32_t> prepareKey(const AnsiString& key) {
+        return parseNumber(key);
+    }
 };
 
 }  // namespace

@@ -12,7 +12,7 @@
 // vehicles refer to an inspection, the date it was passed (free text) and whether the vehicle
 // was admitted. Columns: 0 number, 1 date, 2 admitted.
 class Inspection {
-public:
+  public:
     // Number by the cell number rule, date as it stands, admitted by the cell flag rule.
     Inspection(const TStringGrid& grid, int row);
     Inspection(std::uint32_t number, AnsiString passedOn, bool admitted);

@@ -67,7 +67,9 @@ struct OwnerTable {
         grid.setCells(4, row, showFlag(owner.isPerson));
     }
     static std::uint32_t keyOf(const Owner& owner) { return owner.number; }
-    static std::optional<std::uint32_t> prepareKey(const AnsiString& key) { return parseNumber(key); }
+    static std::optional<std::uint32_t> prepareKey(const AnsiString& key) {
+        return parseNumber(key);
+    }
 };
 
 }  // namespace

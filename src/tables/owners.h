@@ -12,7 +12,7 @@
 // owner, name, address, telephone and whether the owner is a natural person.
 // Columns: 0 number, 1 name, 2 address, 3 telephone, 4 natural person.
 class Owner {
-public:
+  public:
     // Number by the cell number rule, texts as they stand, the flag by the cell flag rule.
     Owner(const TStringGrid& grid, int row);
     Owner(std::uint32_t number, AnsiString name, AnsiString address, AnsiString phone,
