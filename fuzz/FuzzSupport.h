@@ -1,0 +1,179 @@
+#pragma once
+
+// What every fuzz target shares: a working directory of its own with the table files that
+// lookups read, and the checks that hold for any input a table is fed.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/SysUtils.h"
+#include "platform/TStringGrid.h"
+#include "storage/ReadingScope.h"
+#include "storage/RecordStream.h"
+
+// Stops the run with a message; libFuzzer keeps the input that got here.
+#define FUZZ_CHECK(condition, message)                                                         \
+    do {                                                                                       \
+        if (!(condition)) {                                                                    \
+            std::fprintf(stderr, "%s:%d: %s (%s)\n", __FILE__, __LINE__, message, #condition); \
+            std::abort();                                                                      \
+        }                                                                                      \
+    } while (false)
+
+namespace fuzz {
+
+// Well-formed tables that the records of the fuzzed file can refer to: categories B and C,
+// fuels Diesel and Gas, models M1 and M2, inspection 1024 (and 4294967295), owner 17.
+inline const char* const kReferenceFiles[][2] = {
+    {"categories.txt", "B\n<br/>\nPassenger cars\n<br/>\nC\n<br/>\n\n<br/>\n"},
+    {"fuels.txt", "440\nDiesel\n<br/>\n0\nGas\n<br/>\n"},
+    {"models.txt",
+     "M1\n<br/>\nAlpha\n<br/>\nBeta Motors\n<br/>\nB\n<br/>\nDiesel\n<br/>\n"
+     "M2\n<br/>\nGamma\n<br/>\nDelta\n<br/>\nC\n<br/>\nGas\n<br/>\n"},
+    {"inspections.txt", "1024 1\n15.03.2014\n<br/>\n4294967295 0\n01.01.2020\n<br/>\n"},
+    {"owners.txt", "17 1\nTest Owner\n<br/>\n12 Main Street\n<br/>\n\n555 0102\n<br/>\n"},
+    {"transports.txt", "A123BC 77\n<br/>\n1024\n<br/>\nM1\n<br/>\n17\n<br/>\n"},
+};
+
+inline void writeFile(const std::string& name, std::string_view bytes) {
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Makes a fresh temporary directory the working directory and writes the reference tables
+// into it; removed again when the run ends. A memory file system is used where there is one,
+// since every save syncs its file.
+inline void enterWorkDirectory() {
+    static std::filesystem::path dir;
+    std::error_code error;
+    std::filesystem::path base = "/dev/shm";
+    if (!std::filesystem::is_directory(base, error) || ::access(base.c_str(), W_OK) != 0) {
+        base = std::filesystem::temp_directory_path();
+    }
+    std::string pattern = (base / "registry-fuzz-XXXXXX").string();
+    FUZZ_CHECK(::mkdtemp(pattern.data()) != nullptr, "cannot make a working directory");
+    dir = pattern;
+    std::filesystem::current_path(dir);
+    for (const auto& file : kReferenceFiles) writeFile(file[0], file[1]);
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    });
+}
+
+// Puts the reference file of this name back as it was (after a target rewrote it).
+inline void restoreReference(const std::string& name) {
+    for (const auto& file : kReferenceFiles) {
+        if (name == file[0]) writeFile(file[0], file[1]);
+    }
+}
+
+// A text as a save and a load give it back: trimmed at the ends, inner whitespace runs one
+// blank.
+inline std::string normalized(const AnsiString& text) {
+    const AnsiString trimmed = Trim(text);
+    std::string out;
+    bool inSpace = false;
+    for (const char c : trimmed.str()) {
+        if (isRecordSpace(static_cast<unsigned char>(c))) {
+            inSpace = true;
+            continue;
+        }
+        if (inSpace) out += ' ';
+        inSpace = false;
+        out += c;
+    }
+    return out;
+}
+
+inline std::vector<std::string> rowOf(const TStringGrid& grid, int row, int columns) {
+    std::vector<std::string> cells;
+    for (int col = 0; col < columns; ++col) cells.push_back(grid.Cells(col, row).str());
+    return cells;
+}
+
+// The checks for one table, given by Ops (record type, file, columns, and the table's reader,
+// formatter, validity rule, loader, saver and finder):
+// - reading the input record by record never fails, and every record that passes the
+//   validity rule formats to a text that reads back to a record with the same text;
+// - loading the input as the table file, saving that grid and loading again gives the rows
+//   of the first load that pass the rule, normalized, and a second save writes the same
+//   bytes as the first;
+// - the finder runs over the input with a key taken from it.
+template <class Ops>
+void checkTable(const std::uint8_t* data, std::size_t size) {
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+
+    {
+        PlainLookups plain;  // lookups as a single finder call makes them
+        RecordStream in(bytes);
+        do {
+            std::unique_ptr<typename Ops::Record> record = Ops::read(in);
+            if (!record) continue;
+            if (!Ops::check(*record).ok()) continue;
+            const std::string text = Ops::format(*record).str();
+            RecordStream back(text);
+            std::unique_ptr<typename Ops::Record> again = Ops::read(back);
+            FUZZ_CHECK(again != nullptr, "a formatted record does not read back");
+            FUZZ_CHECK(Ops::format(*again).str() == text, "a record changed on its way back");
+            FUZZ_CHECK(Ops::check(*again).ok(), "a valid record read back invalid");
+        } while (!atEnd(in));
+    }
+
+    writeFile(Ops::kFile, bytes);
+    TStringGrid loaded(Ops::kColumns, 1);
+    Ops::load(loaded);
+    FUZZ_CHECK(loaded.RowCount() >= 1, "a load left no row");
+    const int inputRow = loaded.RowCount() - 1;
+    for (int col = 0; col < Ops::kColumns; ++col) {
+        FUZZ_CHECK(loaded.Cells(col, inputRow).IsEmpty(), "the input row is not empty");
+    }
+
+    std::vector<std::vector<std::string>> kept;
+    for (int row = 0; row < inputRow; ++row) {
+        const typename Ops::Record record(loaded, row);
+        if (!Ops::check(record).ok()) continue;
+        std::vector<std::string> cells;
+        for (int col = 0; col < Ops::kColumns; ++col) {
+            cells.push_back(normalized(loaded.Cells(col, row)));
+        }
+        kept.push_back(cells);
+    }
+    FUZZ_CHECK(Ops::save(loaded), "the save failed");
+    const std::string firstSave = [] {
+        std::ifstream in(Ops::kFile, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }();
+
+    TStringGrid reloaded(Ops::kColumns, 1);
+    Ops::load(reloaded);
+    FUZZ_CHECK(reloaded.RowCount() == static_cast<int>(kept.size()) + 1,
+               "the saved rows did not all come back");
+    for (int row = 0; row < static_cast<int>(kept.size()); ++row) {
+        FUZZ_CHECK(rowOf(reloaded, row, Ops::kColumns) == kept[static_cast<std::size_t>(row)],
+                   "a saved row came back changed");
+    }
+    FUZZ_CHECK(Ops::save(reloaded), "the second save failed");
+    {
+        std::ifstream in(Ops::kFile, std::ios::binary);
+        const std::string secondSave((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
+        FUZZ_CHECK(secondSave == firstSave, "the second save wrote other bytes");
+    }
+
+    // A key from the input: its first line, as a user might type it.
+    const std::string key = bytes.substr(0, bytes.find('\n'));
+    PlainLookups plain;
+    writeFile(Ops::kFile, bytes);
+    Ops::find(AnsiString(key));
+    restoreReference(Ops::kFile);
+}
+
+}  // namespace fuzz
