@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/EditTracker.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/GridView.h"
 #include "platform/widgets/StdControls.h"
@@ -29,6 +30,20 @@ class TForm1 : public TForm {
     void pBtnSaveClick(TObject* Sender);
     // Opens the window on the vehicles table.
     void FormCreate(TObject* Sender);
+
+    // True while the data grid differs from what was last loaded or saved ("*" in the title).
+    bool modified() const { return tracker_->modified(); }
+
+  private:
+    // The editing beyond the old window (Unit1Editing.cpp): rows a save would leave out are
+    // marked, reference cells offer their keys, blocks are copied and pasted, rows deleted,
+    // and the buttons have shortcuts.
+    void setUpEditing();
+    // What follows a load or a save besides the old handlers: the grid is the clean state.
+    void loaded();
+    void saved();
+
+    EditTracker* tracker_ = nullptr;  // owned by pTable
 };
 
 extern TForm1* Form1;

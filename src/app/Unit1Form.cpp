@@ -12,7 +12,8 @@ constexpr Anchors kStretch{true, true, true, true};
 }  // namespace
 
 TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
-    setWindowTitle(QString::fromUtf8("Учет транспортных средств и их владельцев"));
+    // "[*]" is where the title shows "*" while there are unsaved edits.
+    setWindowTitle(QString::fromUtf8("Учет транспортных средств и их владельцев[*]"));
     move(210, 79);
     resize(739, 569);
     setMinimumSize(700, 500);
@@ -22,7 +23,10 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     setFont(font);
-    OnCreate = [this](TObject* sender) { FormCreate(sender); };
+    OnCreate = [this](TObject* sender) {
+        FormCreate(sender);
+        loaded();
+    };
 
     Panel1 = new TPanel(this);
     place(Panel1, {-8, 0, 185, 481});
@@ -44,8 +48,11 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
     for (int k = 0; k < kTableCount; ++k) {
         cmbSelect->addItem(QString::fromUtf8(tableChoice(k).item));
     }
-    cmbSelect->OnChange = [this](TObject* sender) { cmbSelectChange(sender); };
-    cmbSelect->OnSelect = [this](TObject* sender) { cmbSelectChange(sender); };
+    cmbSelect->OnChange = [this](TObject* sender) {
+        cmbSelectChange(sender);
+        loaded();
+    };
+    cmbSelect->OnSelect = cmbSelect->OnChange;
 
     pTable = new TStringGridView(Panel2);
     place(pTable, {0, 40, 521, 401}, kStretch);
@@ -67,11 +74,16 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
     pBtnSave = new TButton(Panel1);
     place(pBtnSave, {16, 96, 145, 25});
     pBtnSave->setText(QString::fromUtf8("Сохранить изменения"));
-    pBtnSave->OnClick = [this](TObject* sender) { pBtnSaveClick(sender); };
+    pBtnSave->OnClick = [this](TObject* sender) {
+        pBtnSaveClick(sender);
+        saved();
+    };
 
     setTabOrder(Panel1, Panel2);
     setTabOrder(cmbSelect, pBtnAdd);
     setTabOrder(pBtnAdd, pBtnSave);
     setTabOrder(pBtnSave, pHead);
     setTabOrder(pHead, pTable);
+
+    setUpEditing();
 }

@@ -69,7 +69,9 @@ TEST_F(GridModelTest, ChangesReachTheViewOnlyWhenACellReallyChanges) {
     ASSERT_TRUE(model.setData(at(1, 2), "x"));
     ASSERT_TRUE(model.setData(at(1, 2), "x"));
     ASSERT_EQ(changed.count(), 1);
-    EXPECT_EQ(changed.at(0).at(0).toModelIndex(), at(1, 2));
+    // The whole row: one cell can change the row's mark.
+    EXPECT_EQ(changed.at(0).at(0).toModelIndex(), at(0, 2));
+    EXPECT_EQ(changed.at(0).at(1).toModelIndex(), at(1, 2));
     EXPECT_FALSE(model.setData(at(1, 2), "y", Qt::DisplayRole));
     EXPECT_FALSE(model.setData(QModelIndex(), "y"));
     EXPECT_EQ(changed.count(), 1);

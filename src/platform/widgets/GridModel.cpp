@@ -1,6 +1,7 @@
 #include "platform/widgets/GridModel.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QPalette>
 
 #include "platform/widgets/TextCodec.h"
@@ -33,7 +34,12 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
             return toQString(grid_.Cells(index.column(), index.row()));
         case Qt::BackgroundRole:
             if (isFixed(index.column())) return QApplication::palette().button();
+            if (!markOf(index.row()).isEmpty()) return QColor(0xFF, 0xF0, 0xC0);  // light amber
             return {};
+        case Qt::ToolTipRole: {
+            const QString& mark = markOf(index.row());
+            return mark.isEmpty() ? QVariant() : QVariant(mark);
+        }
         default:
             return {};
     }
@@ -57,21 +63,82 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
     return flags;
 }
 
+void GridModel::setRowJudge(RowJudge judge) {
+    judge_ = std::move(judge);
+    rejudge();
+}
+
+void GridModel::rejudge() {
+    marks_.assign(judge_ ? static_cast<std::size_t>(grid_.RowCount()) : 0, std::nullopt);
+    if (grid_.RowCount() > 0 && grid_.ColCount() > 0) {
+        emit dataChanged(index(0, 0), index(grid_.RowCount() - 1, grid_.ColCount() - 1),
+                         {Qt::BackgroundRole, Qt::ToolTipRole});
+    }
+}
+
+const QString& GridModel::markOf(int row) const {
+    static const QString kNone;
+    if (!judge_) return kNone;
+    const auto at = static_cast<std::size_t>(row);
+    if (!marks_[at]) {
+        // Judging reads the referenced files; rows shown together are judged together, so
+        // that one reading serves the whole screen.
+        int last = row;
+        while (last + 1 < grid_.RowCount() && last - row + 1 < kJudgedTogether &&
+               !marks_[static_cast<std::size_t>(last + 1)]) {
+            ++last;
+        }
+        std::vector<QString> reasons = judge_(grid_, row, last);
+        for (int r = row; r <= last; ++r) {
+            const auto i = static_cast<std::size_t>(r - row);
+            marks_[static_cast<std::size_t>(r)] = i < reasons.size() ? reasons[i] : QString();
+        }
+    }
+    return *marks_[at];
+}
+
+void GridModel::emitRowChanged(int row) {
+    emit dataChanged(index(row, 0), index(row, grid_.ColCount() - 1),
+                     {Qt::DisplayRole, Qt::EditRole, Qt::BackgroundRole, Qt::ToolTipRole});
+}
+
 void GridModel::gridAboutToReset() { beginResetModel(); }
 
-void GridModel::gridReset() { endResetModel(); }
+void GridModel::gridReset() {
+    if (judge_) marks_.assign(static_cast<std::size_t>(grid_.RowCount()), std::nullopt);
+    endResetModel();
+}
 
-void GridModel::rowsAboutToBeInserted(int first, int last) { beginInsertRows({}, first, last); }
+void GridModel::rowsAboutToBeInserted(int first, int last) {
+    pending_ = {first, last};
+    beginInsertRows({}, first, last);
+}
 
-void GridModel::rowsInserted() { endInsertRows(); }
+void GridModel::rowsInserted() {
+    // The marks change with the grid, between the two halves of the model's notification.
+    if (judge_) {
+        marks_.insert(marks_.begin() + pending_.first,
+                      static_cast<std::size_t>(pending_.second - pending_.first + 1), std::nullopt);
+    }
+    endInsertRows();
+}
 
-void GridModel::rowsAboutToBeRemoved(int first, int last) { beginRemoveRows({}, first, last); }
+void GridModel::rowsAboutToBeRemoved(int first, int last) {
+    pending_ = {first, last};
+    beginRemoveRows({}, first, last);
+}
 
-void GridModel::rowsRemoved() { endRemoveRows(); }
+void GridModel::rowsRemoved() {
+    if (judge_) {
+        marks_.erase(marks_.begin() + pending_.first, marks_.begin() + pending_.second + 1);
+    }
+    endRemoveRows();
+}
 
-void GridModel::cellChanged(int col, int row) {
-    const QModelIndex changed = index(row, col);
-    emit dataChanged(changed, changed, {Qt::DisplayRole, Qt::EditRole});
+void GridModel::cellChanged(int /*col*/, int row) {
+    // One cell decides the whole row's mark.
+    if (judge_) marks_[static_cast<std::size_t>(row)].reset();
+    emitRowChanged(row);
 }
 
 void GridModel::columnWidthChanged(int col) { emit widthChanged(col, grid_.ColWidths(col)); }

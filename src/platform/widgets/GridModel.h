@@ -2,6 +2,9 @@
 
 #include <QAbstractTableModel>
 #include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "platform/TStringGrid.h"
 
@@ -27,6 +30,16 @@ class GridModel : public QAbstractTableModel, private GridObserver {
     // A rule that every text taken from the user must pass besides the encoding, given the
     // bytes it would be stored as. None by default.
     void setTextRule(std::function<bool(const AnsiString&)> rule) { textRule_ = std::move(rule); }
+
+    // Says, for each row first..last, why a save would leave it out, or an empty text when it
+    // would keep it. The view tints such rows and shows the reason as their tooltip.
+    using RowJudge = std::function<std::vector<QString>(const TStringGrid&, int first, int last)>;
+    // Sets the judge (none: no row is marked) and forgets every mark.
+    void setRowJudge(RowJudge judge);
+    // Forgets every mark, so that each row is judged again when it is next shown: for when
+    // the files that the judge reads may have changed.
+    void rejudge();
+    static constexpr int kJudgedTogether = 256;  // rows judged in one go, as painting asks
 
     // True if text can go into a cell: it has a Windows-1251 form and passes the text rule.
     bool acceptsText(const QString& text) const;
@@ -54,9 +67,16 @@ class GridModel : public QAbstractTableModel, private GridObserver {
     void columnWidthChanged(int col) override;
 
     bool isFixed(int col) const { return col < fixedCols_; }
+    // The reason row is marked for, judging it (with the rows after it) if not yet known.
+    const QString& markOf(int row) const;
+    void emitRowChanged(int row);
 
     TStringGrid& grid_;
     bool editable_ = false;
     int fixedCols_ = 0;
     std::function<bool(const AnsiString&)> textRule_;
+    RowJudge judge_;
+    // One entry per grid row while a judge is set; nullopt: not judged since it changed.
+    mutable std::vector<std::optional<QString>> marks_;
+    std::pair<int, int> pending_{0, -1};  // the rows being inserted or removed
 };

@@ -1,10 +1,13 @@
 #include "platform/widgets/GridView.h"
 
+#include <QCompleter>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QValidator>
+#include <algorithm>
 
 namespace {
 
@@ -21,29 +24,47 @@ class CellValidator : public QValidator {
     const GridModel& model_;
 };
 
+}  // namespace
+
+// The editor of one cell: a line edit that refuses what the grid cannot hold and completes
+// the texts the view offers for the column.
 class CellDelegate : public QStyledItemDelegate {
   public:
-    CellDelegate(const GridModel& model, QObject* parent)
-        : QStyledItemDelegate(parent), model_(model) {}
+    explicit CellDelegate(TStringGridView& view) : QStyledItemDelegate(&view), view_(view) {}
+
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-        if (auto* line = qobject_cast<QLineEdit*>(editor)) {
-            line->setValidator(new CellValidator(model_, line));
+        view_.editor_ = editor;
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        if (!line) return editor;
+        line->setValidator(new CellValidator(*view_.model_, line));
+        const QStringList offered =
+            view_.completions_ ? view_.completions_(index.column()) : QStringList();
+        if (!offered.isEmpty()) {
+            auto* completer = new QCompleter(offered, line);
+            completer->setCaseSensitivity(Qt::CaseInsensitive);
+            completer->setFilterMode(Qt::MatchContains);
+            completer->setMaxVisibleItems(12);
+            line->setCompleter(completer);
+            // Show the keys at once, not only after the first letter typed.
+            QTimer::singleShot(0, line, [line, completer] {
+                if (!line->isVisible()) return;
+                completer->setCompletionPrefix(line->text());
+                completer->complete();
+            });
         }
         return editor;
     }
 
   private:
-    const GridModel& model_;
+    TStringGridView& view_;
 };
-
-}  // namespace
 
 TStringGridView::TStringGridView(QWidget* parent)
     : QTableView(parent), model_(std::make_unique<GridModel>(grid_)) {
     setModel(model_.get());
-    setItemDelegate(new CellDelegate(*model_, this));
+    setItemDelegate(new CellDelegate(*this));
     setWordWrap(false);
     setCornerButtonEnabled(false);
     setHorizontalScrollMode(ScrollPerPixel);
@@ -107,4 +128,101 @@ void TStringGridView::takeLeaderRange() {
     QScrollBar* lead = leader_->horizontalScrollBar();
     own->setRange(lead->minimum(), lead->maximum());
     own->setValue(lead->value());
+}
+
+void TStringGridView::setCompletions(std::function<QStringList(int col)> completions) {
+    completions_ = std::move(completions);
+}
+
+void TStringGridView::commitEdit() {
+    if (state() != EditingState || !editor_) return;
+    QWidget* editor = editor_;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+QModelIndexList TStringGridView::selectedCells() const {
+    QModelIndexList cells = selectionModel()->selectedIndexes();
+    if (cells.isEmpty() && currentIndex().isValid()) cells.push_back(currentIndex());
+    return cells;
+}
+
+QString TStringGridView::selectedText() const {
+    const QModelIndexList cells = selectedCells();
+    if (cells.isEmpty()) return {};
+    // The block that holds every selected cell; a contiguous selection is that block.
+    int top = grid_.RowCount();
+    int left = grid_.ColCount();
+    int bottom = -1;
+    int right = -1;
+    for (const QModelIndex& cell : cells) {
+        top = std::min(top, cell.row());
+        bottom = std::max(bottom, cell.row());
+        left = std::min(left, cell.column());
+        right = std::max(right, cell.column());
+    }
+    QStringList lines;
+    for (int row = top; row <= bottom; ++row) {
+        QStringList fields;
+        for (int col = left; col <= right; ++col) {
+            fields.push_back(model_->index(row, col).data().toString());
+        }
+        lines.push_back(fields.join('\t'));
+    }
+    return lines.join('\n') + '\n';
+}
+
+int TStringGridView::pasteText(const QString& text) {
+    QStringList lines = text.split('\n');
+    for (QString& line : lines) {
+        if (line.endsWith('\r')) line.chop(1);
+    }
+    if (!lines.isEmpty() && lines.back().isEmpty()) lines.pop_back();  // the last line's end
+    if (lines.isEmpty()) return 0;
+    QModelIndexList cells = selectionModel()->selectedIndexes();
+    QModelIndex start = currentIndex();
+    for (const QModelIndex& cell : cells) {
+        if (!start.isValid() || cell.row() < start.row() ||
+            (cell.row() == start.row() && cell.column() < start.column())) {
+            start = cell;
+        }
+    }
+    const int top = start.isValid() ? start.row() : 0;
+    const int left = start.isValid() ? start.column() : 0;
+    const int needed = top + static_cast<int>(lines.size());
+    if (needed > grid_.RowCount()) grid_.setRowCount(needed);
+    int refused = 0;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QStringList fields = lines[i].split('\t');
+        for (int j = 0; j < fields.size() && left + j < grid_.ColCount(); ++j) {
+            if (!model_->setData(model_->index(top + i, left + j), fields[j])) ++refused;
+        }
+    }
+    return refused;
+}
+
+void TStringGridView::clearSelectedCells() {
+    for (const QModelIndex& cell : selectedCells()) model_->setData(cell, QString());
+}
+
+void TStringGridView::deleteSelectedRows() {
+    std::vector<int> rows;
+    for (const QModelIndex& cell : selectedCells()) rows.push_back(cell.row());
+    if (rows.empty()) return;
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    // From the bottom up, one run of adjacent rows at a time, so the indices below stay valid.
+    for (auto last = rows.rbegin(); last != rows.rend();) {
+        auto first = last;
+        while (std::next(first) != rows.rend() && *std::next(first) == *first - 1) ++first;
+        grid_.deleteRows(*first, *last);
+        last = std::next(first);
+    }
+    const int end = grid_.RowCount() - 1;
+    for (int col = 0; col < grid_.ColCount(); ++col) {
+        if (!grid_.Cells(col, end).IsEmpty()) {
+            grid_.setRowCount(end + 2);
+            break;
+        }
+    }
 }

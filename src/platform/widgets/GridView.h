@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QPointer>
+#include <QStringList>
 #include <QTableView>
+#include <functional>
 #include <memory>
 
 #include "platform/TStringGrid.h"
@@ -30,6 +32,27 @@ class TStringGridView : public QTableView {
     // The leading columns drawn as fixed cells (0 by default).
     void setFixedCols(int fixedCols) { model_->setFixedCols(fixedCols); }
 
+    // The texts the cell editor offers for column col (it completes them as the user types,
+    // who may still type anything else); an empty list offers nothing. Asked each time an
+    // editor opens.
+    void setCompletions(std::function<QStringList(int col)> completions);
+
+    // Ends an open cell edit, keeping what was typed (if the grid takes it).
+    void commitEdit();
+
+    // Block editing; every change goes through the model, so it refuses what typing would.
+    // The selected cells (or the current one) as tab-separated rows, one line per row.
+    QString selectedText() const;
+    // Puts tab-separated rows into the grid from the current cell on, adding rows as needed;
+    // columns past the last are dropped. Returns the number of cells refused (left as they
+    // were).
+    int pasteText(const QString& text);
+    // Empties the text of the selected cells.
+    void clearSelectedCells();
+    // Removes the rows that hold selected cells. The grid still ends with an empty row, for
+    // input, afterwards.
+    void deleteSelectedRows();
+
     // Scrolls horizontally with leader, pixel for pixel, so that this grid's columns stay
     // over (or under) the leader's. The leader must outlive the binding.
     void followHorizontalScroll(TStringGridView& leader);
@@ -38,10 +61,15 @@ class TStringGridView : public QTableView {
     void updateGeometries() override;
 
   private:
+    friend class CellDelegate;
+
+    QModelIndexList selectedCells() const;
     void applyWidths();
     void takeLeaderRange();
 
     TStringGrid grid_{5, 5};
     std::unique_ptr<GridModel> model_;  // after grid_: it unbinds from the grid first
     QPointer<TStringGridView> leader_;
+    std::function<QStringList(int col)> completions_;
+    QPointer<QWidget> editor_;  // the open cell editor, if any
 };

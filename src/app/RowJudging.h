@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "app/TableChoices.h"
+#include "platform/TStringGrid.h"
+
+// What the window tells the user about rows before a save: why a row would be left out, and
+// which keys a reference cell can take. Both use the tables' own rules and loaders.
+
+// For each row first..last of grid, shown as table choice, the reason in plain Russian why a
+// save made now would leave it out, or an empty text when it would be written. Fully empty
+// rows (the input row, rows just added) get no reason. References are resolved against the
+// files as they are now, as the save resolves them.
+std::vector<QString> judgeRows(const TableChoice& choice, const TStringGrid& grid, int first,
+                               int last);
+
+// The keys the referenced table's file holds now, exactly as its finder matches them (the
+// first column of the table as its loader shows it), in file order, each once.
+QStringList referenceKeys(const TableChoice::Reference& reference);

@@ -1,0 +1,81 @@
+// The main form's editing beyond the old window. Nothing here changes what a load or a save
+// does to the files; it changes what the user sees and how fast data goes in.
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QKeySequence>
+
+#include "app/RowJudging.h"
+#include "app/TableChoices.h"
+#include "app/Unit1.h"
+
+namespace {
+
+QAction* commandOn(QWidget* owner, const char* text, QList<QKeySequence> keys,
+                   Qt::ShortcutContext context, std::function<void()> run) {
+    auto* action = new QAction(QString::fromUtf8(text), owner);
+    action->setShortcuts(keys);
+    action->setShortcutContext(context);
+    QObject::connect(action, &QAction::triggered, owner, std::move(run));
+    owner->addAction(action);
+    return action;
+}
+
+}  // namespace
+
+void TForm1::setUpEditing() {
+    tracker_ = new EditTracker(*pTable, [this](bool modified) { setWindowModified(modified); });
+
+    pTable->gridModel().setRowJudge([this](const TStringGrid& grid, int first, int last) {
+        const int k = cmbSelect->ItemIndex();
+        if (k < 0 || k >= kTableCount) return std::vector<QString>();
+        return judgeRows(tableChoice(k), grid, first, last);
+    });
+    pTable->setCompletions([this](int col) {
+        const int k = cmbSelect->ItemIndex();
+        if (k < 0 || k >= kTableCount) return QStringList();
+        const TableChoice::Reference* reference = tableChoice(k).referenceAt(col);
+        return reference ? referenceKeys(*reference) : QStringList();
+    });
+
+    // The grid's own commands, in its context menu; they act on the grid with focus only.
+    pTable->setContextMenuPolicy(Qt::ActionsContextMenu);
+    const Qt::ShortcutContext grid = Qt::WidgetWithChildrenShortcut;
+    commandOn(pTable, "Копировать", {QKeySequence::Copy}, grid,
+              [this] { QApplication::clipboard()->setText(pTable->selectedText()); });
+    commandOn(pTable, "Вставить", {QKeySequence::Paste}, grid,
+              [this] { pTable->pasteText(QApplication::clipboard()->text()); });
+    commandOn(pTable, "Очистить ячейки", {QKeySequence(Qt::Key_Delete)}, grid,
+              [this] { pTable->clearSelectedCells(); });
+    commandOn(pTable, "Удалить строки", {QKeySequence(Qt::CTRL | Qt::Key_Delete)}, grid,
+              [this] { pTable->deleteSelectedRows(); });
+    auto* separator = new QAction(pTable);
+    separator->setSeparator(true);
+    pTable->addAction(separator);
+
+    // The buttons' shortcuts work anywhere in the window; an open cell edit is kept first.
+    QAction* add = commandOn(this, "Добавить объект",
+                             {QKeySequence(Qt::CTRL | Qt::Key_N), QKeySequence(Qt::Key_Insert)},
+                             Qt::WindowShortcut, [this] {
+                                 pTable->commitEdit();
+                                 pBtnAddClick(pBtnAdd);
+                             });
+    QAction* save =
+        commandOn(this, "Сохранить изменения", {QKeySequence::Save}, Qt::WindowShortcut, [this] {
+            pTable->commitEdit();
+            pBtnSaveClick(pBtnSave);
+            saved();
+        });
+    pTable->addAction(add);
+    pTable->addAction(save);
+    pBtnAdd->setToolTip(QString::fromUtf8("Ctrl+N или Insert"));
+    pBtnSave->setToolTip(QString::fromUtf8("Ctrl+S"));
+}
+
+void TForm1::loaded() { tracker_->markClean(); }
+
+void TForm1::saved() {
+    tracker_->markClean();
+    // The rows were judged against the files as they were; a save may have changed them.
+    pTable->gridModel().rejudge();
+}
