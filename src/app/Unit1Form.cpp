@@ -23,6 +23,8 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     setFont(font);
+    // The reasons for marked rows are tooltips; they help also while another window is active.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     OnCreate = [this](TObject* sender) {
         FormCreate(sender);
         loaded();

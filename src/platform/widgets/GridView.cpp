@@ -1,5 +1,6 @@
 #include "platform/widgets/GridView.h"
 
+#include <QAbstractItemView>
 #include <QCompleter>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -46,6 +47,7 @@ class CellDelegate : public QStyledItemDelegate {
             completer->setCaseSensitivity(Qt::CaseInsensitive);
             completer->setFilterMode(Qt::MatchContains);
             completer->setMaxVisibleItems(12);
+            completer->popup()->setFont(line->font());  // a window of its own: no inherited font
             line->setCompleter(completer);
             // Show the keys at once, not only after the first letter typed.
             QTimer::singleShot(0, line, [line, completer] {

@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QColor>
+#include <QCompleter>
+#include <QLineEdit>
+#include <QStringListModel>
+#include <QTest>
+
+#include "FormFixture.h"
+
+namespace {
+
+class EditingTest : public FormTest {
+  protected:
+    void openShown() {
+        copySamples();
+        openForm();
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        form->pTable->setFocus();
+    }
+    bool tinted(int row) {
+        return form->pTable->model()->index(row, 0).data(Qt::BackgroundRole).isValid();
+    }
+    QString reason(int row) {
+        return form->pTable->model()->index(row, 1).data(Qt::ToolTipRole).toString();
+    }
+    // The keys the editor of a cell offers, as it opens.
+    QStringList offered(int col, int row) {
+        const QModelIndex cell = form->pTable->model()->index(row, col);
+        form->pTable->setCurrentIndex(cell);
+        form->pTable->edit(cell);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        EXPECT_NE(editor, nullptr);
+        QStringList keys;
+        if (editor && editor->completer()) {
+            keys = qobject_cast<QStringListModel*>(editor->completer()->model())->stringList();
+        }
+        form->pTable->commitEdit();
+        return keys;
+    }
+    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
+        QCoreApplication::processEvents();
+    }
+    void selectRows(int first, int last) {
+        QItemSelectionModel* selection = form->pTable->selectionModel();
+        selection->select(QItemSelection(form->pTable->model()->index(first, 0),
+                                         form->pTable->model()->index(last, 1)),
+                          QItemSelectionModel::ClearAndSelect);
+        form->pTable->setCurrentIndex(form->pTable->model()->index(first, 0));
+        selection->select(QItemSelection(form->pTable->model()->index(first, 0),
+                                         form->pTable->model()->index(last, 1)),
+                          QItemSelectionModel::ClearAndSelect);
+    }
+};
+
+}  // namespace
+
+TEST_F(EditingTest, RowWithAnUnresolvedReferenceIsMarkedUntilAValidKeyIsTyped) {
+    openShown();
+    // The sample vehicle whose owner is missing shows an empty owner cell.
+    EXPECT_TRUE(tinted(6));
+    EXPECT_EQ(reason(6), "Строка не будет сохранена: не заполнено поле «Номер владельца».");
+    EXPECT_FALSE(tinted(0));
+    EXPECT_FALSE(tinted(7));  // the input row
+    EXPECT_EQ(reason(0), "");
+
+    // A model name in the wrong letter case names no model.
+    ASSERT_TRUE(type(2, 0, "веста"));
+    EXPECT_TRUE(tinted(0));
+    EXPECT_EQ(reason(0),
+              "Строка не будет сохранена: поле «Модель»: нет модели с таким названием "
+              "(важны регистр букв и пробелы).");
+    ASSERT_TRUE(type(2, 0, "Веста"));
+    EXPECT_FALSE(tinted(0));
+    ASSERT_TRUE(type(3, 6, "5"));
+    EXPECT_FALSE(tinted(6));
+
+    // A fresh row is not marked; a half-filled one is.
+    form->pBtnAdd->click();
+    EXPECT_FALSE(tinted(8));
+    ASSERT_TRUE(type(0, 8, "В001ВВ 77"));
+    EXPECT_EQ(reason(8), "Строка не будет сохранена: не заполнено поле «Номер тех. талона».");
+}
+
+TEST_F(EditingTest, ReferenceCellsOfferTheKeysTheReferencedFileHoldsNow) {
+    openShown();
+    EXPECT_EQ(offered(2, 0), (QStringList{"Веста", "Гранта", "Патриот", "5490", "Газель Next",
+                                          "ЛиАЗ-5292", "Планета 5"}));
+    EXPECT_EQ(offered(3, 0), (QStringList{"1", "2", "3", "4", "5"}));
+    EXPECT_EQ(offered(0, 0), QStringList());  // the plate refers to nothing
+
+    writeFile("owners.txt", readFile("owners.txt") + "42 1\nX\n<br/>\n\n<br/>\n\n<br/>\n");
+    EXPECT_EQ(offered(3, 0), (QStringList{"1", "2", "3", "4", "5", "42"}));
+
+    choose(2);
+    EXPECT_EQ(offered(3, 0), (QStringList{"A", "B", "C", "D"}));
+    EXPECT_EQ(offered(4, 0).size(), 5);
+    EXPECT_EQ(offered(1, 0), QStringList());
+}
+
+TEST_F(EditingTest, DeletedRowsAreGoneFromTheNextSaveAndDeleteAloneClearsCells) {
+    openShown();
+    choose(0);  // A, B, C, D and the input row
+    selectRows(1, 2);
+    press(Qt::Key_Delete);
+    EXPECT_EQ(shown(form->pTable, 0, 1), "");
+    EXPECT_EQ(shown(form->pTable, 1, 2), "");
+    EXPECT_EQ(form->pTable->grid().RowCount(), 5);
+
+    choose(0);
+    selectRows(1, 2);
+    press(Qt::Key_Delete, Qt::ControlModifier);
+    ASSERT_EQ(form->pTable->grid().RowCount(), 3);
+    EXPECT_EQ(shown(form->pTable, 0, 1), "D");
+    EXPECT_EQ(shown(form->pTable, 0, 2), "");  // the input row stays
+    form->pBtnSave->click();
+    EXPECT_EQ(
+        readFile("categories.txt"),
+        ansiText("A\n<br/>\nМотоциклы и мотороллеры\n<br/>\nD\n<br/>\nАвтобусы\n<br/>\n").str());
+
+    // Deleting every row, the input row included, still leaves one to type into.
+    selectRows(0, 2);
+    press(Qt::Key_Delete, Qt::ControlModifier);
+    ASSERT_EQ(form->pTable->grid().RowCount(), 1);
+    EXPECT_EQ(shown(form->pTable, 0, 0), "");
+}
+
+TEST_F(EditingTest, PastedBlockFillsCellsFromTheCurrentOneAddingRows) {
+    openShown();
+    choose(4);  // owners: five records, the input row is row 5
+    form->pTable->setCurrentIndex(form->pTable->model()->index(5, 1));
+    QApplication::clipboard()->setText(
+        "Петров Пётр\tг. Тула\r\nООО <b>Север</b>\tг. Омск\r\nСидорова Анна\tг. Пермь\r\n");
+    press(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(form->pTable->grid().RowCount(), 8);
+    EXPECT_EQ(shown(form->pTable, 1, 5), "Петров Пётр");
+    EXPECT_EQ(shown(form->pTable, 2, 5), "г. Тула");
+    EXPECT_EQ(shown(form->pTable, 1, 6), "");  // refused: a word begins with '<'
+    EXPECT_EQ(shown(form->pTable, 2, 6), "г. Омск");
+    EXPECT_EQ(shown(form->pTable, 1, 7), "Сидорова Анна");
+    EXPECT_EQ(form->pTable->grid().Cells(2, 7).str(), ansiText("г. Пермь").str());
+    EXPECT_EQ(shown(form->pTable, 0, 7), "");
+
+    // A block past the last column keeps what fits; a copy gives tab-separated rows.
+    EXPECT_EQ(form->pTable->pasteText("x\ty\tz"), 0);
+    form->pTable->setCurrentIndex(form->pTable->model()->index(0, 3));
+    EXPECT_EQ(form->pTable->pasteText("1\t0\textra\n"), 0);
+    EXPECT_EQ(shown(form->pTable, 4, 0), "0");
+    QItemSelectionModel* selection = form->pTable->selectionModel();
+    selection->select(
+        QItemSelection(form->pTable->model()->index(0, 0), form->pTable->model()->index(1, 1)),
+        QItemSelectionModel::ClearAndSelect);
+    press(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              "1\tИванов Иван Петрович\n2\tСмирнова Ольга Викторовна\n");
+}
+
+TEST_F(EditingTest, CtrlSSavesAndTheTitleMarksUnsavedEdits) {
+    openShown();
+    choose(0);
+    EXPECT_FALSE(form->isWindowModified());
+    ASSERT_TRUE(type(0, 4, "E"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form->isWindowModified());
+    ASSERT_TRUE(type(0, 4, ""));  // typed back as it was
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form->isWindowModified());
+
+    press(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(form->pTable->grid().RowCount(), 6);
+    EXPECT_TRUE(form->isWindowModified());
+    ASSERT_TRUE(type(0, 5, "E"));
+    ASSERT_TRUE(type(1, 5, "Электромобили"));
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_NE(readFile("categories.txt").find(ansiText("E\n<br/>\nЭлектромобили\n<br/>\n").str()),
+              std::string::npos);
+    EXPECT_FALSE(form->isWindowModified());
+    EXPECT_EQ(form->pTable->grid().RowCount(), 6);  // the grid is not reloaded
+}
+
+TEST_F(EditingTest, CtrlSKeepsTheEditThatIsStillOpen) {
+    openShown();
+    choose(0);
+    form->pTable->setCurrentIndex(form->pTable->model()->index(4, 0));
+    press(Qt::Key_E);  // opens the editor with "e" in it
+    ASSERT_NE(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr);
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(shown(form->pTable, 0, 4), "e");
+    EXPECT_NE(readFile("categories.txt")
+                  .find("D\n<br/>\n\xC0\xE2\xF2\xEE\xE1\xF3\xF1\xFB\n<br/>\ne\n<br/>\n\n<br/>\n"),
+              std::string::npos);
+}
