@@ -1,12 +1,47 @@
 #include "platform/TStringGrid.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 
 TStringGrid::TStringGrid(int colCount, int rowCount)
     : colCount_(std::max(colCount, 1)),
       rowCount_(std::max(rowCount, 1)),
-      cells_(static_cast<std::size_t>(colCount_) * static_cast<std::size_t>(rowCount_)),
-      colWidths_(static_cast<std::size_t>(colCount_), kDefaultColWidth) {}
+      colWidths_(static_cast<std::size_t>(colCount_), kDefaultColWidth) {
+    const int rows = rowCount_;
+    makeEmpty(colCount_, rows);
+}
+
+void TStringGrid::makeEmpty(int colCount, int rowCount) {
+    colCount_ = colCount;
+    blockShift_ = 0;
+    while ((std::int64_t{2} << blockShift_) * colCount_ <= kBlockCells) ++blockShift_;
+    blocks_.clear();
+    rowCount_ = 0;
+    resizeRows(rowCount);
+}
+
+void TStringGrid::resizeRows(int rowCount) {
+    const int blockRows = 1 << blockShift_;
+    const auto blocksNeeded = static_cast<std::size_t>((rowCount + blockRows - 1) / blockRows);
+    // Rows given up inside the blocks that stay are emptied, releasing their texts, so that
+    // rows added later start empty.
+    const int keptEnd = std::min(rowCount_, static_cast<int>(blocksNeeded) * blockRows);
+    for (int row = rowCount; row < keptEnd; ++row) {
+        for (int col = 0; col < colCount_; ++col) {
+            AnsiString& given = cell(col, row);
+            AnsiString dropped = std::move(given);
+            given = AnsiString();
+        }
+    }
+    blocks_.resize(blocksNeeded);
+    const auto cellsPerBlock =
+        static_cast<std::size_t>(blockRows) * static_cast<std::size_t>(colCount_);
+    for (Block& block : blocks_) {
+        if (!block) block = std::make_unique<AnsiString[]>(cellsPerBlock);
+    }
+    rowCount_ = rowCount;
+}
 
 void TStringGrid::setRowCount(int rowCount) {
     rowCount = std::max(rowCount, 1);
@@ -15,13 +50,11 @@ void TStringGrid::setRowCount(int rowCount) {
     const int old = rowCount_;
     if (rowCount > old) {
         if (observer) observer->rowsAboutToBeInserted(old, rowCount - 1);
-        rowCount_ = rowCount;
-        cells_.resize(index(0, rowCount_));
+        resizeRows(rowCount);
         if (observer) observer->rowsInserted();
     } else {
         if (observer) observer->rowsAboutToBeRemoved(rowCount, old - 1);
-        rowCount_ = rowCount;
-        cells_.resize(index(0, rowCount_));
+        resizeRows(rowCount);
         if (observer) observer->rowsRemoved();
     }
 }
@@ -31,25 +64,25 @@ void TStringGrid::setColCount(int colCount) {
     if (colCount == colCount_) return;
     GridObserver* observer = notified();
     if (observer) observer->gridAboutToReset();
-    std::vector<AnsiString> cells(static_cast<std::size_t>(colCount) *
-                                  static_cast<std::size_t>(rowCount_));
+    const std::vector<Block> oldBlocks = std::move(blocks_);
+    const int oldShift = blockShift_;
+    const auto oldCols = static_cast<std::size_t>(colCount_);
     const int kept = std::min(colCount, colCount_);
+    makeEmpty(colCount, rowCount_);
     for (int row = 0; row < rowCount_; ++row) {
-        for (int col = 0; col < kept; ++col) {
-            cells[static_cast<std::size_t>(row) * static_cast<std::size_t>(colCount) +
-                  static_cast<std::size_t>(col)] = std::move(cells_[index(col, row)]);
-        }
+        AnsiString* oldRow =
+            &oldBlocks[static_cast<std::size_t>(row >> oldShift)]
+                      [static_cast<std::size_t>(row & ((1 << oldShift) - 1)) * oldCols];
+        for (int col = 0; col < kept; ++col) cell(col, row) = std::move(oldRow[col]);
     }
-    cells_ = std::move(cells);
-    colCount_ = colCount;
     colWidths_.resize(static_cast<std::size_t>(colCount_), kDefaultColWidth);
     if (observer) observer->gridReset();
 }
 
 void TStringGrid::setCells(int col, int row, AnsiString text) {
-    AnsiString& cell = cells_[index(col, row)];
-    if (cell == text) return;
-    cell = std::move(text);
+    AnsiString& target = cell(col, row);
+    if (target == text) return;
+    target = std::move(text);
     if (GridObserver* observer = notified()) observer->cellChanged(col, row);
 }
 
@@ -95,9 +128,13 @@ void TStringGrid::deleteRows(int first, int last) {
     }
     GridObserver* observer = notified();
     if (observer) observer->rowsAboutToBeRemoved(first, last);
-    cells_.erase(cells_.begin() + static_cast<std::ptrdiff_t>(index(0, first)),
-                 cells_.begin() + static_cast<std::ptrdiff_t>(index(0, last + 1)));
-    rowCount_ -= last - first + 1;
+    const int removed = last - first + 1;
+    for (int row = last + 1; row < rowCount_; ++row) {
+        for (int col = 0; col < colCount_; ++col) {
+            cell(col, row - removed) = std::move(cell(col, row));
+        }
+    }
+    resizeRows(rowCount_ - removed);
     if (observer) observer->rowsRemoved();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "platform/AnsiString.h"
@@ -9,7 +10,7 @@ class TStringGrid;
 // Follows the changes of one grid, so that a view can show it without copying its cells.
 // The grid calls the "about to" member before it changes and the other one after.
 class GridObserver {
-public:
+  public:
     virtual ~GridObserver() = default;
     // Anything may change: row and column counts, every cell.
     virtual void gridAboutToReset() {}
@@ -26,7 +27,7 @@ public:
 // A grid of text cells with at least one row and one column, as the tables see the data
 // grid. It holds the cells itself; a view follows it through one GridObserver.
 class TStringGrid {
-public:
+  public:
     TStringGrid(int colCount = 5, int rowCount = 5);
     TStringGrid(const TStringGrid&) = delete;
     TStringGrid& operator=(const TStringGrid&) = delete;
@@ -40,7 +41,7 @@ public:
     void setColCount(int colCount);
 
     // The text of the cell at column col and row row; both must lie inside the grid.
-    const AnsiString& Cells(int col, int row) const { return cells_[index(col, row)]; }
+    const AnsiString& Cells(int col, int row) const { return cell(col, row); }
     void setCells(int col, int row, AnsiString text);
 
     int ColWidths(int col) const { return colWidths_[col]; }
@@ -65,16 +66,31 @@ public:
 
     static constexpr int kDefaultColWidth = 64;
 
-private:
-    std::size_t index(int col, int row) const {
-        return static_cast<std::size_t>(row) * static_cast<std::size_t>(colCount_) +
-               static_cast<std::size_t>(col);
+  private:
+    // The cells are kept row by row in blocks of 2^blockShift_ whole rows (about kBlockCells
+    // cells). Growing row by row, as a load does, then never moves the cells already there,
+    // and a large grid needs neither one allocation of its whole size nor spare room for
+    // doubling: only the last block is partly used. Its cells beyond RowCount are empty.
+    static constexpr int kBlockCells = 2048;
+    using Block = std::unique_ptr<AnsiString[]>;
+
+    AnsiString& cell(int col, int row) const {
+        const auto inBlock = static_cast<std::size_t>(row & ((1 << blockShift_) - 1));
+        return blocks_[static_cast<std::size_t>(row >> blockShift_)]
+                      [inBlock * static_cast<std::size_t>(colCount_) +
+                       static_cast<std::size_t>(col)];
     }
+    // Makes the grid colCount columns wide and rowCount rows high, every cell empty.
+    void makeEmpty(int colCount, int rowCount);
+    // Sets the row count without telling the observer: the cells of rows given up are
+    // emptied or dropped, new rows are empty.
+    void resizeRows(int rowCount);
     GridObserver* notified() const { return updateDepth_ == 0 ? observer_ : nullptr; }
 
     int colCount_;
     int rowCount_;
-    std::vector<AnsiString> cells_;  // row-major: one allocation for the whole grid
+    int blockShift_ = 0;
+    std::vector<Block> blocks_;
     std::vector<int> colWidths_;
     GridObserver* observer_ = nullptr;
     int updateDepth_ = 0;

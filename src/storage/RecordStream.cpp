@@ -5,8 +5,12 @@
 
 #include "platform/SysUtils.h"
 
+RecordStream::RecordStream(std::string bytes)
+    : shared_(std::make_shared<const std::string>(std::move(bytes))), bytes_(*shared_) {}
+
 bool RecordStream::open(const std::string& path) {
-    bytes_.clear();
+    shared_.reset();
+    bytes_ = {};
     pos_ = 0;
     eof_ = false;
     fail_ = false;
@@ -15,32 +19,47 @@ bool RecordStream::open(const std::string& path) {
         fail_ = true;
         return false;
     }
+    std::string bytes;
     file.seekg(0, std::ios::end);
     const std::streamoff size = file.tellg();
     file.seekg(0, std::ios::beg);
     if (size > 0) {
-        bytes_.resize(static_cast<std::size_t>(size));
-        file.read(bytes_.data(), size);
-        bytes_.resize(static_cast<std::size_t>(file.gcount()));
+        bytes.resize(static_cast<std::size_t>(size));
+        file.read(bytes.data(), size);
+        bytes.resize(static_cast<std::size_t>(file.gcount()));
     } else {
         // Not a regular file with a size (a pipe, say): read what comes.
-        bytes_.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
     if (file.bad()) {
-        bytes_.clear();
         fail_ = true;
         return false;
     }
+    shared_ = std::make_shared<const std::string>(std::move(bytes));
+    bytes_ = *shared_;
     return true;
 }
 
+RecordStream RecordStream::resumedAt(std::size_t position) const {
+    RecordStream resumed;
+    resumed.shared_ = shared_;
+    resumed.bytes_ = bytes_;
+    resumed.pos_ = position;
+    return resumed;
+}
+
+// The loops below work on local copies of the view and the position, which the compiler can
+// keep in registers while it writes the word.
 bool RecordStream::skipWhitespace() {
     if (!good()) {
         fail_ = true;
         return false;
     }
-    while (pos_ < bytes_.size() && isRecordSpace(static_cast<unsigned char>(bytes_[pos_]))) ++pos_;
-    if (pos_ == bytes_.size()) {
+    const std::string_view bytes = bytes_;
+    std::size_t pos = pos_;
+    while (pos < bytes.size() && isRecordSpace(static_cast<unsigned char>(bytes[pos]))) ++pos;
+    pos_ = pos;
+    if (pos == bytes.size()) {
         eof_ = true;
         fail_ = true;
         return false;
@@ -49,44 +68,71 @@ bool RecordStream::skipWhitespace() {
 }
 
 bool RecordStream::extractWord(std::string& word) {
+    std::string_view view;
+    if (!extractWord(view)) return false;
+    word.assign(view);
+    return true;
+}
+
+bool RecordStream::extractWord(std::string_view& word) {
     if (!skipWhitespace()) return false;
+    const std::string_view bytes = bytes_;
     const std::size_t start = pos_;
-    while (pos_ < bytes_.size() && !isRecordSpace(static_cast<unsigned char>(bytes_[pos_]))) ++pos_;
-    word.assign(bytes_, start, pos_ - start);
-    if (pos_ == bytes_.size()) eof_ = true;
+    std::size_t pos = start;
+    while (pos < bytes.size() && !isRecordSpace(static_cast<unsigned char>(bytes[pos]))) ++pos;
+    pos_ = pos;
+    word = bytes.substr(start, pos - start);
+    if (pos == bytes.size()) eof_ = true;
     return true;
 }
 
 bool RecordStream::extractNumber(std::uint32_t& value) {
     if (!skipWhitespace()) return false;
+    const std::string_view bytes = bytes_;
     std::uint64_t number = 0;
     const std::size_t start = pos_;
-    while (pos_ < bytes_.size()) {
-        const unsigned char c = static_cast<unsigned char>(bytes_[pos_]);
+    std::size_t pos = start;
+    while (pos < bytes.size()) {
+        const unsigned char c = static_cast<unsigned char>(bytes[pos]);
         if (c < '0' || c > '9') break;
         number = number * 10 + (c - '0');
         if (number > 0xFFFFFFFFull) {
+            pos_ = pos;
             fail_ = true;
             return false;
         }
-        ++pos_;
+        ++pos;
     }
-    if (pos_ == start) {
+    pos_ = pos;
+    if (pos == start) {
         fail_ = true;
         return false;
     }
-    if (pos_ == bytes_.size()) eof_ = true;
+    if (pos == bytes.size()) eof_ = true;
     value = static_cast<std::uint32_t>(number);
     return true;
 }
 
+namespace {
+// Trim, without copying the text once more.
+AnsiString trimmed(std::string text) {
+    std::size_t last = text.size();
+    while (last > 0 && static_cast<unsigned char>(text[last - 1]) <= 32) --last;
+    text.erase(last);
+    std::size_t first = 0;
+    while (first < text.size() && static_cast<unsigned char>(text[first]) <= 32) ++first;
+    text.erase(0, first);
+    return AnsiString(std::move(text));
+}
+}  // namespace
+
 AnsiString readField(RecordStream& in) {
     std::string acc;
-    std::string word;
-    bool lastWordAtEnd =
-        false;  // the last extraction of this call delivered a word and met the end
+    std::string_view word;  // views the stream's bytes, so that each word is copied once
+    // The last extraction of this call delivered a word and met the end.
+    bool lastWordAtEnd = false;
     for (;;) {
-        if (!word.empty() && word[0] == '<') return Trim(AnsiString(std::move(acc)));
+        if (!word.empty() && word[0] == '<') return trimmed(std::move(acc));
         if (atEnd(in)) {
             // A file that ends right after a word keeps that word, as if a line feed followed.
             if (lastWordAtEnd) {

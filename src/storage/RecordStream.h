@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/AnsiString.h"
 
@@ -14,7 +16,14 @@ class RecordStream {
     // the stream is then in its failure state.
     bool open(const std::string& path);
     // A stream over bytes already in memory (for tests and tools).
-    explicit RecordStream(std::string bytes) : bytes_(std::move(bytes)) {}
+    explicit RecordStream(std::string bytes);
+
+    // Where the next extraction starts reading, counted in bytes from the start.
+    std::size_t position() const { return pos_; }
+    // A stream over the same bytes, which it shares instead of copying, at position and in the
+    // good state: it reads on exactly as this stream did when it stood at position in the good
+    // state. Lets a table's records be read again later without keeping them.
+    RecordStream resumedAt(std::size_t position) const;
 
     bool eof() const { return eof_; }
     bool fail() const { return fail_; }
@@ -25,6 +34,9 @@ class RecordStream {
     // not good, or the file ends during the skip, word is left as it was, the failure state
     // is set (and end-of-file, if it was met) and false is returned.
     bool extractWord(std::string& word);
+    // The same, with word viewing the stream's bytes instead of holding a copy; the view stays
+    // valid while this stream, or one resumed from it, lives.
+    bool extractWord(std::string_view& word);
 
     // Number extraction of an unsigned 32-bit decimal number: as extractWord, then digits.
     // A position that holds no digit, or a number above 4294967295, sets the failure state.
@@ -34,7 +46,8 @@ class RecordStream {
   private:
     bool skipWhitespace();
 
-    std::string bytes_;
+    std::shared_ptr<const std::string> shared_;  // owns what bytes_ views, if anything
+    std::string_view bytes_;
     std::size_t pos_ = 0;
     bool eof_ = false;
     bool fail_ = false;

@@ -72,31 +72,36 @@ bool saveTable(const TStringGrid& grid) {
     return replaceFileAtomically(Table::kFile, text);
 }
 
-// The first record of each key in one reading of a table's file.
+// One reading of a table's file: its bytes, and where the first record of each key begins.
+// A record is read again from there when it is looked up, by the table's reader on a stream
+// in the state the first pass left it in at that point, and so comes out as that pass read it;
+// keeping bytes rather than records keeps a large table's reading near the size of its file.
 template <class Table>
 class FirstRecordByKey : public ReadingScope::Reading {
-public:
+  public:
     using Record = typename Table::Record;
 
     FirstRecordByKey() {
-        RecordStream in;
-        if (!in.open(Table::kFile)) return;
+        if (!file_.open(Table::kFile)) return;
         do {
-            if (std::unique_ptr<Record> record = Table::read(in)) {
-                auto key = Table::keyOf(*record);
-                first_.try_emplace(std::move(key), std::move(record));
+            const std::size_t start = file_.position();
+            if (std::unique_ptr<Record> record = Table::read(file_)) {
+                start_.try_emplace(Table::keyOf(*record), start);
             }
-        } while (!atEnd(in));
+        } while (!atEnd(file_));
     }
 
-    // The first record with this key, or nullptr; owned by this reading.
-    const Record* find(const typename Table::Key& key) const {
-        auto found = first_.find(key);
-        return found == first_.end() ? nullptr : found->second.get();
+    // The first record with this key, as a new record owned by the caller, or nullptr.
+    std::unique_ptr<Record> find(const typename Table::Key& key) const {
+        const auto found = start_.find(key);
+        if (found == start_.end()) return nullptr;
+        RecordStream in = file_.resumedAt(found->second);
+        return Table::read(in);
     }
 
-private:
-    std::unordered_map<typename Table::Key, std::unique_ptr<Record>> first_;
+  private:
+    RecordStream file_;
+    std::unordered_map<typename Table::Key, std::size_t> start_;
 };
 
 // The first record of the table's file whose key matches key, as a new record owned by the
@@ -108,8 +113,7 @@ std::unique_ptr<typename Table::Record> findRecord(const AnsiString& key) {
     const std::optional<typename Table::Key> wanted = Table::prepareKey(key);
     if (ReadingScope* scope = ReadingScope::current()) {
         if (!wanted) return nullptr;
-        const Record* found = scope->reading<FirstRecordByKey<Table>>().find(*wanted);
-        return found ? std::make_unique<Record>(*found) : nullptr;
+        return scope->reading<FirstRecordByKey<Table>>().find(*wanted);
     }
     RecordStream in;
     if (!in.open(Table::kFile)) return nullptr;
