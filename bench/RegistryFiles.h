@@ -1,0 +1,31 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+// How many records each table of a made-up registry holds.
+struct RegistrySize {
+    int vehicles;
+    int models;
+    int categories;
+    int fuels;
+    int inspections;
+    int owners;
+};
+
+// The six table files, in the order categories, fuels, models, inspections, owners, vehicles.
+inline constexpr std::array<const char*, 6> kRegistryFiles{
+    "categories.txt", "fuels.txt",  "models.txt",
+    "inspections.txt", "owners.txt", "transports.txt"};
+
+// Writes the six files of a registry of the given size into dir, from seed: the same seed and
+// size give the same bytes. Every reference resolves and every record is as the savers write
+// it, so saving a loaded table gives its file back byte for byte. Keys are spread over the
+// files in random order, so lookups do not all stop at the first records. Throws
+// std::runtime_error if a file cannot be written.
+void writeRegistry(const std::filesystem::path& dir, const RegistrySize& size, std::uint32_t seed);
+
+// The size in bytes of dir/name.
+std::uint64_t fileBytes(const std::filesystem::path& dir, const std::string& name);

@@ -1,0 +1,347 @@
+// Loads and saves of the vehicles and models tables on made-up registries, with one reading
+// per referenced file and with the plain protocols (every lookup reads its file anew), against
+// the floor: each of the six files read once with its reader. Prints the figures, their ratios
+// and the memory that the large vehicles table takes in the grid.
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "MemoryUse.h"
+#include "RegistryFiles.h"
+#include "storage/ReadingScope.h"
+#include "storage/RecordStream.h"
+#include "tables/models.h"
+#include "tables/transports.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::uint32_t kSeed = 20240601;
+
+struct Registry {
+    const char* name;
+    RegistrySize size;
+    fs::path dir;
+    std::uint64_t allBytes = 0;    // the six files: what a vehicles load reads
+    std::uint64_t modelBytes = 0;  // models, categories, fuels: what a models load reads
+    std::uint64_t vehicleBytes = 0;
+};
+
+Registry gSmall{"small", {2000, 200, 20, 20, 2000, 2000}, {}};
+Registry gLarge{"large", {100000, 1000, 100, 100, 100000, 100000}, {}};
+
+// Works in the registry's folder while it lives, since the tables find files by bare name.
+class InRegistry {
+public:
+    explicit InRegistry(const Registry& registry) : previous_(fs::current_path()) {
+        fs::current_path(registry.dir);
+    }
+    ~InRegistry() { fs::current_path(previous_); }
+
+private:
+    fs::path previous_;
+};
+
+enum class Lookups { OneReading, Plain };
+
+struct TableCalls {
+    int columns;
+    void (*load)(TStringGrid&);
+    bool (*save)(const TStringGrid&);
+    std::uint64_t Registry::*bytes;
+};
+const TableCalls kVehicles{4, loadTransports, saveTransports, &Registry::allBytes};
+const TableCalls kModels{5, loadModels, saveModels, &Registry::modelBytes};
+
+void benchLoad(benchmark::State& state, const Registry& registry, const TableCalls& table,
+               Lookups lookups) {
+    const InRegistry in(registry);
+    std::optional<PlainLookups> plain;
+    if (lookups == Lookups::Plain) plain.emplace();
+    for (auto _ : state) {
+        TStringGrid grid(table.columns, 1);
+        table.load(grid);
+        benchmark::DoNotOptimize(grid.RowCount());
+    }
+    state.SetBytesProcessed(state.iterations() *
+                            static_cast<std::int64_t>(registry.*table.bytes));
+}
+
+void benchSave(benchmark::State& state, const Registry& registry, const TableCalls& table,
+               Lookups lookups) {
+    const InRegistry in(registry);
+    TStringGrid grid(table.columns, 1);
+    table.load(grid);
+    std::optional<PlainLookups> plain;
+    if (lookups == Lookups::Plain) plain.emplace();
+    for (auto _ : state) {
+        if (!table.save(grid)) state.SkipWithError("the save failed");
+    }
+    state.SetBytesProcessed(state.iterations() *
+                            static_cast<std::int64_t>(registry.*table.bytes));
+}
+
+// The floor of a vehicles load: each of the six files read once with its reader. The readers
+// of models and vehicles resolve their references, and so take them from the readings of the
+// files they refer to, which the first lookups make.
+void readSixFilesOnce() {
+    const ReadingScope scope;
+    benchmark::DoNotOptimize(findCategory(""));
+    benchmark::DoNotOptimize(findFuel(""));
+    benchmark::DoNotOptimize(findInspection("0"));
+    benchmark::DoNotOptimize(findOwner("0"));
+    benchmark::DoNotOptimize(findModel(""));
+    RecordStream in;
+    if (!in.open("transports.txt")) return;
+    do {
+        std::unique_ptr<Transport> transport = readTransport(in);
+        benchmark::DoNotOptimize(transport.get());
+    } while (!atEnd(in));
+}
+
+// The floor of a models load: categories, fuels and models read once each with their readers.
+void readModelFilesOnce() {
+    const ReadingScope scope;
+    benchmark::DoNotOptimize(findModel(""));
+}
+
+void benchFloor(benchmark::State& state, const Registry& registry, void (*read)(),
+                std::uint64_t Registry::*bytes) {
+    const InRegistry in(registry);
+    for (auto _ : state) read();
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(registry.*bytes));
+}
+
+// Seconds per iteration and bytes per second of every run, by name, for the summary.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    struct Figure {
+        double seconds;
+        double bytesPerSecond;
+    };
+    SummaryReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.iterations == 0) continue;
+            const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
+            const auto rate = run.counters.find("bytes_per_second");
+            std::string name = run.benchmark_name();
+            const std::string suffix = "/real_time";
+            if (name.size() > suffix.size() && name.ends_with(suffix)) {
+                name.resize(name.size() - suffix.size());
+            }
+            figures_[name] = {
+                seconds, rate == run.counters.end() ? 0.0 : static_cast<double>(rate->second)};
+        }
+    }
+    const Figure* figure(const std::string& name) const {
+        const auto found = figures_.find(name);
+        return found == figures_.end() ? nullptr : &found->second;
+    }
+
+private:
+    std::map<std::string, Figure> figures_;
+};
+
+void printRatio(const SummaryReporter& figures, const std::string& label, const std::string& top,
+                const std::string& bottom, const char* target = nullptr,
+                bool atLeast = true, double bound = 0) {
+    const auto* a = figures.figure(top);
+    const auto* b = figures.figure(bottom);
+    if (!a || !b) {
+        std::printf("  %-44s not run\n", label.c_str());
+        return;
+    }
+    const double ratio = a->seconds / b->seconds;
+    std::printf("  %-44s %10.2f   (%.3f s / %.3f s)", label.c_str(), ratio, a->seconds,
+                b->seconds);
+    if (target) {
+        const bool met = atLeast ? ratio >= bound : ratio <= bound;
+        std::printf("   target %s: %s", target, met ? "met" : "MISSED");
+    }
+    std::printf("\n");
+}
+
+void printRates(const SummaryReporter& figures) {
+    std::printf("\nMB/s (bytes of the files each run reads, per second):\n");
+    for (const char* registry : {"small", "large"}) {
+        for (const char* run : {"vehicles/load/one-reading", "vehicles/load/plain",
+                                "vehicles/save/one-reading", "vehicles/save/plain",
+                                "models/load/one-reading", "models/load/plain",
+                                "models/save/one-reading", "models/save/plain",
+                                "floor/six-files", "floor/model-files"}) {
+            const std::string name = std::string(registry) + "/" + run;
+            if (const auto* f = figures.figure(name)) {
+                std::printf("  %-40s %10.1f MB/s   %10.3f ms\n", name.c_str(),
+                            f->bytesPerSecond / 1e6, f->seconds * 1e3);
+            }
+        }
+    }
+}
+
+void printMemory() {
+    const InRegistry in(gLarge);
+    const MeasuredGrowth measured = measureInChild([] {
+        auto grid = std::make_shared<TStringGrid>(4, 1);
+        loadTransports(*grid);
+        return std::shared_ptr<void>(grid);
+    });
+    std::printf("\nMemory of the large vehicles table loaded into a grid (a process of its own):\n");
+    if (!measured.ok) {
+        std::printf("  could not be measured\n");
+        return;
+    }
+    const MemoryGrowth& g = measured.growth;
+    const auto mb = [](double bytes) { return bytes / 1e6; };
+    std::printf("  files: transports.txt %.2f MB, all six %.2f MB\n", mb(double(gLarge.vehicleBytes)),
+                mb(double(gLarge.allBytes)));
+    std::printf("  resident growth kept   %8.2f MB = %.2fx transports.txt, %.2fx all six files\n",
+                mb(double(g.resident)), double(g.resident) / double(gLarge.vehicleBytes),
+                double(g.resident) / double(gLarge.allBytes));
+    std::printf("  heap in use kept       %8.2f MB = %.2fx transports.txt, %.2fx all six files\n",
+                mb(double(g.heapInUse)), double(g.heapInUse) / double(gLarge.vehicleBytes),
+                double(g.heapInUse) / double(gLarge.allBytes));
+    std::printf("  resident peak growth   %8.2f MB = %.2fx transports.txt, %.2fx all six files\n",
+                mb(double(g.peakResident)), double(g.peakResident) / double(gLarge.vehicleBytes),
+                double(g.peakResident) / double(gLarge.allBytes));
+    const bool met = double(g.resident) <= 3.0 * double(gLarge.allBytes) + 16e6;
+    std::printf("  target resident kept <= 3x the files' bytes + 16 MB: %s\n",
+                met ? "met" : "MISSED");
+}
+
+// Saving a loaded table must give its file back, or the saves would change what later runs
+// measure.
+bool savesGiveTheFilesBack(const Registry& registry) {
+    const InRegistry in(registry);
+    for (const TableCalls* table : {&kModels, &kVehicles}) {
+        const char* file = table == &kModels ? "models.txt" : "transports.txt";
+        RecordStream before;
+        before.open(file);
+        const std::uint64_t size = fs::file_size(file);
+        TStringGrid grid(table->columns, 1);
+        table->load(grid);
+        if (!table->save(grid) || fs::file_size(file) != size) {
+            std::fprintf(stderr, "%s/%s: a save does not give the file back\n", registry.name,
+                         file);
+            return false;
+        }
+    }
+    return true;
+}
+
+void makeRegistry(Registry& registry, const fs::path& root) {
+    registry.dir = root / registry.name;
+    fs::create_directories(registry.dir);
+    writeRegistry(registry.dir, registry.size, kSeed);
+    for (const char* file : kRegistryFiles) registry.allBytes += fileBytes(registry.dir, file);
+    for (const char* file : {"categories.txt", "fuels.txt", "models.txt"}) {
+        registry.modelBytes += fileBytes(registry.dir, file);
+    }
+    registry.vehicleBytes = fileBytes(registry.dir, "transports.txt");
+}
+
+void registerRuns() {
+    for (Registry* registry : {&gSmall, &gLarge}) {
+        const std::string prefix = std::string(registry->name) + "/";
+        const bool small = registry == &gSmall;
+        for (const auto& [table, label] : {std::pair{&kVehicles, "vehicles"}, {&kModels, "models"}}) {
+            for (Lookups lookups : {Lookups::OneReading, Lookups::Plain}) {
+                if (lookups == Lookups::Plain && !small) continue;  // hours, not seconds
+                const std::string how = lookups == Lookups::Plain ? "plain" : "one-reading";
+                benchmark::RegisterBenchmark((prefix + label + "/load/" + how).c_str(),
+                                             benchLoad, std::cref(*registry), std::cref(*table),
+                                             lookups)
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime();
+                benchmark::RegisterBenchmark((prefix + label + "/save/" + how).c_str(),
+                                             benchSave, std::cref(*registry), std::cref(*table),
+                                             lookups)
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime();
+            }
+        }
+        benchmark::RegisterBenchmark((prefix + "floor/six-files").c_str(), benchFloor,
+                                     std::cref(*registry), readSixFilesOnce, &Registry::allBytes)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark((prefix + "floor/model-files").c_str(), benchFloor,
+                                     std::cref(*registry), readModelFilesOnce,
+                                     &Registry::modelBytes)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string pattern = (fs::temp_directory_path() / "registry-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const fs::path root = pattern;
+    int status = 0;
+    try {
+        makeRegistry(gSmall, root);
+        makeRegistry(gLarge, root);
+        std::printf("Registries (seed %u) in %s:\n", kSeed, root.c_str());
+        for (const Registry* r : {&gSmall, &gLarge}) {
+            std::printf("  %-5s V=%d M=%d K=%d F=%d I=%d O=%d: %.2f MB in six files\n", r->name,
+                        r->size.vehicles, r->size.models, r->size.categories, r->size.fuels,
+                        r->size.inspections, r->size.owners, double(r->allBytes) / 1e6);
+        }
+        if (!savesGiveTheFilesBack(gSmall) || !savesGiveTheFilesBack(gLarge)) {
+            status = 1;
+        } else {
+            printMemory();
+            std::printf("\n");
+            benchmark::Initialize(&argc, argv);
+            registerRuns();
+            SummaryReporter reporter;
+            benchmark::RunSpecifiedBenchmarks(&reporter);
+            benchmark::Shutdown();
+
+            std::printf("\nRatios of times:\n");
+            printRatio(reporter, "small: vehicles load, plain / one-reading",
+                       "small/vehicles/load/plain", "small/vehicles/load/one-reading", ">= 300",
+                       true, 300);
+            printRatio(reporter, "small: vehicles save, plain / one-reading",
+                       "small/vehicles/save/plain", "small/vehicles/save/one-reading");
+            printRatio(reporter, "small: models load, plain / one-reading",
+                       "small/models/load/plain", "small/models/load/one-reading");
+            printRatio(reporter, "small: models save, plain / one-reading",
+                       "small/models/save/plain", "small/models/save/one-reading");
+            for (const char* r : {"small", "large"}) {
+                const std::string p = std::string(r) + "/";
+                const std::string label = std::string(r) + ": ";
+                printRatio(reporter, label + "vehicles load, one-reading / floor",
+                           p + "vehicles/load/one-reading", p + "floor/six-files",
+                           r == std::string("large") ? "<= 1.5" : nullptr, false, 1.5);
+                printRatio(reporter, label + "vehicles save, one-reading / floor",
+                           p + "vehicles/save/one-reading", p + "floor/six-files");
+                printRatio(reporter, label + "models load, one-reading / model floor",
+                           p + "models/load/one-reading", p + "floor/model-files");
+                printRatio(reporter, label + "models save, one-reading / model floor",
+                           p + "models/save/one-reading", p + "floor/model-files");
+            }
+            printRates(reporter);
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "registry_bench: %s\n", error.what());
+        status = 1;
+    }
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+    return status;
+}
