@@ -195,3 +195,19 @@ TEST_F(EditingTest, CtrlSKeepsTheEditThatIsStillOpen) {
                   .find("D\n<br/>\n\xC0\xE2\xF2\xEE\xE1\xF3\xF1\xFB\n<br/>\ne\n<br/>\n\n<br/>\n"),
               std::string::npos);
 }
+
+TEST_F(EditingTest, TabAndArrowKeysMoveBetweenCellsAndTypingOpensTheEditor) {
+    openShown();
+    form->pTable->setCurrentIndex(form->pTable->model()->index(0, 0));
+    press(Qt::Key_Tab);
+    EXPECT_EQ(form->pTable->currentIndex(), form->pTable->model()->index(0, 1));
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    EXPECT_EQ(form->pTable->currentIndex(), form->pTable->model()->index(2, 1));
+    press(Qt::Key_Left);
+    EXPECT_EQ(form->pTable->currentIndex(), form->pTable->model()->index(2, 0));
+    press(Qt::Key_X);
+    ASSERT_NE(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr);
+    press(Qt::Key_Escape);  // the edit is dropped
+    EXPECT_EQ(shown(form->pTable, 0, 2), "К789ОР 116");
+}
