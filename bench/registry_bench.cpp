@@ -11,13 +11,18 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "MemoryUse.h"
 #include "RegistryFiles.h"
 #include "storage/ReadingScope.h"
 #include "storage/RecordStream.h"
+#include "tables/categories.h"
+#include "tables/fuels.h"
+#include "tables/inspections.h"
 #include "tables/models.h"
+#include "tables/owners.h"
 #include "tables/transports.h"
 
 namespace fs = std::filesystem;
@@ -37,16 +42,17 @@ struct Registry {
 
 Registry gSmall{"small", {2000, 200, 20, 20, 2000, 2000}, {}};
 Registry gLarge{"large", {100000, 1000, 100, 100, 100000, 100000}, {}};
+Registry gEmpty{"empty", {0, 0, 0, 0, 0, 0}, {}};  // no files at all: what a load costs alone
 
 // Works in the registry's folder while it lives, since the tables find files by bare name.
 class InRegistry {
-public:
+  public:
     explicit InRegistry(const Registry& registry) : previous_(fs::current_path()) {
         fs::current_path(registry.dir);
     }
     ~InRegistry() { fs::current_path(previous_); }
 
-private:
+  private:
     fs::path previous_;
 };
 
@@ -71,8 +77,7 @@ void benchLoad(benchmark::State& state, const Registry& registry, const TableCal
         table.load(grid);
         benchmark::DoNotOptimize(grid.RowCount());
     }
-    state.SetBytesProcessed(state.iterations() *
-                            static_cast<std::int64_t>(registry.*table.bytes));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(registry.*table.bytes));
 }
 
 void benchSave(benchmark::State& state, const Registry& registry, const TableCalls& table,
@@ -85,8 +90,7 @@ void benchSave(benchmark::State& state, const Registry& registry, const TableCal
     for (auto _ : state) {
         if (!table.save(grid)) state.SkipWithError("the save failed");
     }
-    state.SetBytesProcessed(state.iterations() *
-                            static_cast<std::int64_t>(registry.*table.bytes));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(registry.*table.bytes));
 }
 
 // The floor of a vehicles load: each of the six files read once with its reader. The readers
@@ -107,6 +111,37 @@ void readSixFilesOnce() {
     } while (!atEnd(in));
 }
 
+template <class Read>
+void readEachRecord(const char* file, Read read) {
+    RecordStream in;
+    if (!in.open(file)) return;
+    do {
+        benchmark::DoNotOptimize(read(in));
+    } while (!atEnd(in));
+}
+
+// The n text fields of one record, by the reader pattern, without building the record.
+template <int N>
+AnsiString fieldsOfOne(RecordStream& in) {
+    AnsiString field;
+    for (int i = 0; i < N; ++i) {
+        field = readField(in);
+        if (i + 1 < N && atEnd(in)) break;
+    }
+    return field;
+}
+
+// Below the floor, for comparison: the records of the six files taken apart once, the
+// references of models and vehicles not resolved at all.
+void parseSixFilesOnce() {
+    readEachRecord("categories.txt", [](RecordStream& in) { return readCategory(in); });
+    readEachRecord("fuels.txt", [](RecordStream& in) { return readFuel(in); });
+    readEachRecord("models.txt", fieldsOfOne<5>);
+    readEachRecord("inspections.txt", [](RecordStream& in) { return readInspection(in); });
+    readEachRecord("owners.txt", [](RecordStream& in) { return readOwner(in); });
+    readEachRecord("transports.txt", fieldsOfOne<4>);
+}
+
 // The floor of a models load: categories, fuels and models read once each with their readers.
 void readModelFilesOnce() {
     const ReadingScope scope;
@@ -122,7 +157,7 @@ void benchFloor(benchmark::State& state, const Registry& registry, void (*read)(
 
 // Seconds per iteration and bytes per second of every run, by name, for the summary.
 class SummaryReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     struct Figure {
         double seconds;
         double bytesPerSecond;
@@ -135,13 +170,9 @@ public:
             if (run.error_occurred || run.iterations == 0) continue;
             const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
             const auto rate = run.counters.find("bytes_per_second");
-            std::string name = run.benchmark_name();
-            const std::string suffix = "/real_time";
-            if (name.size() > suffix.size() && name.ends_with(suffix)) {
-                name.resize(name.size() - suffix.size());
-            }
-            figures_[name] = {
-                seconds, rate == run.counters.end() ? 0.0 : static_cast<double>(rate->second)};
+            const std::string& name = run.run_name.function_name;
+            figures_[name] = {seconds,
+                              rate == run.counters.end() ? 0.0 : static_cast<double>(rate->second)};
         }
     }
     const Figure* figure(const std::string& name) const {
@@ -149,13 +180,13 @@ public:
         return found == figures_.end() ? nullptr : &found->second;
     }
 
-private:
+  private:
     std::map<std::string, Figure> figures_;
 };
 
 void printRatio(const SummaryReporter& figures, const std::string& label, const std::string& top,
-                const std::string& bottom, const char* target = nullptr,
-                bool atLeast = true, double bound = 0) {
+                const std::string& bottom, const char* target = nullptr, bool atLeast = true,
+                double bound = 0) {
     const auto* a = figures.figure(top);
     const auto* b = figures.figure(bottom);
     if (!a || !b) {
@@ -163,8 +194,7 @@ void printRatio(const SummaryReporter& figures, const std::string& label, const 
         return;
     }
     const double ratio = a->seconds / b->seconds;
-    std::printf("  %-44s %10.2f   (%.3f s / %.3f s)", label.c_str(), ratio, a->seconds,
-                b->seconds);
+    std::printf("  %-44s %10.2f   (%.3f s / %.3f s)", label.c_str(), ratio, a->seconds, b->seconds);
     if (target) {
         const bool met = atLeast ? ratio >= bound : ratio <= bound;
         std::printf("   target %s: %s", target, met ? "met" : "MISSED");
@@ -175,11 +205,11 @@ void printRatio(const SummaryReporter& figures, const std::string& label, const 
 void printRates(const SummaryReporter& figures) {
     std::printf("\nMB/s (bytes of the files each run reads, per second):\n");
     for (const char* registry : {"small", "large"}) {
-        for (const char* run : {"vehicles/load/one-reading", "vehicles/load/plain",
-                                "vehicles/save/one-reading", "vehicles/save/plain",
-                                "models/load/one-reading", "models/load/plain",
-                                "models/save/one-reading", "models/save/plain",
-                                "floor/six-files", "floor/model-files"}) {
+        for (const char* run :
+             {"vehicles/load/one-reading", "vehicles/load/plain", "vehicles/save/one-reading",
+              "vehicles/save/plain", "models/load/one-reading", "models/load/plain",
+              "models/save/one-reading", "models/save/plain", "floor/six-files", "floor/parse-only",
+              "floor/model-files"}) {
             const std::string name = std::string(registry) + "/" + run;
             if (const auto* f = figures.figure(name)) {
                 std::printf("  %-40s %10.1f MB/s   %10.3f ms\n", name.c_str(),
@@ -189,34 +219,42 @@ void printRates(const SummaryReporter& figures) {
     }
 }
 
-void printMemory() {
-    const InRegistry in(gLarge);
+MemoryGrowth gridMemory(const Registry& registry) {
+    const InRegistry in(registry);
     const MeasuredGrowth measured = measureInChild([] {
         auto grid = std::make_shared<TStringGrid>(4, 1);
         loadTransports(*grid);
         return std::shared_ptr<void>(grid);
     });
-    std::printf("\nMemory of the large vehicles table loaded into a grid (a process of its own):\n");
-    if (!measured.ok) {
-        std::printf("  could not be measured\n");
-        return;
-    }
-    const MemoryGrowth& g = measured.growth;
+    if (!measured.ok) throw std::runtime_error("the memory could not be measured");
+    return measured.growth;
+}
+
+void printMemory() {
+    std::printf(
+        "Memory of the vehicles table loaded into a grid (each in a process of its own):\n");
+    std::printf("  %-6s %12s %14s %14s %14s\n", "", "six files", "resident kept", "heap kept",
+                "resident peak");
     const auto mb = [](double bytes) { return bytes / 1e6; };
-    std::printf("  files: transports.txt %.2f MB, all six %.2f MB\n", mb(double(gLarge.vehicleBytes)),
-                mb(double(gLarge.allBytes)));
-    std::printf("  resident growth kept   %8.2f MB = %.2fx transports.txt, %.2fx all six files\n",
-                mb(double(g.resident)), double(g.resident) / double(gLarge.vehicleBytes),
-                double(g.resident) / double(gLarge.allBytes));
-    std::printf("  heap in use kept       %8.2f MB = %.2fx transports.txt, %.2fx all six files\n",
-                mb(double(g.heapInUse)), double(g.heapInUse) / double(gLarge.vehicleBytes),
-                double(g.heapInUse) / double(gLarge.allBytes));
-    std::printf("  resident peak growth   %8.2f MB = %.2fx transports.txt, %.2fx all six files\n",
-                mb(double(g.peakResident)), double(g.peakResident) / double(gLarge.vehicleBytes),
-                double(g.peakResident) / double(gLarge.allBytes));
-    const bool met = double(g.resident) <= 3.0 * double(gLarge.allBytes) + 16e6;
-    std::printf("  target resident kept <= 3x the files' bytes + 16 MB: %s\n",
-                met ? "met" : "MISSED");
+    MemoryGrowth none;
+    for (const Registry* r : {&gEmpty, &gSmall, &gLarge}) {
+        const MemoryGrowth g = gridMemory(*r);
+        if (r == &gEmpty) none = g;
+        std::printf("  %-6s %9.2f MB %11.2f MB %11.2f MB %11.2f MB\n", r->name,
+                    mb(double(r->allBytes)), mb(double(g.resident)), mb(double(g.heapInUse)),
+                    mb(double(g.peakResident)));
+        if (r != &gLarge) continue;
+        const double bytes = double(r->allBytes);
+        std::printf(
+            "  large, less what the empty registry takes, per byte of the six files: "
+            "kept %.2fx, peak %.2fx (transports.txt alone: kept %.2fx)\n",
+            double(g.resident - none.resident) / bytes,
+            double(g.peakResident - none.peakResident) / bytes,
+            double(g.resident - none.resident) / double(r->vehicleBytes));
+        const bool met = double(g.peakResident) <= 3.0 * bytes + double(none.peakResident);
+        std::printf("  target resident peak <= 3x the files' bytes + the empty registry's: %s\n",
+                    met ? "met" : "MISSED");
+    }
 }
 
 // Saving a loaded table must give its file back, or the saves would change what later runs
@@ -242,6 +280,7 @@ bool savesGiveTheFilesBack(const Registry& registry) {
 void makeRegistry(Registry& registry, const fs::path& root) {
     registry.dir = root / registry.name;
     fs::create_directories(registry.dir);
+    if (registry.size.vehicles == 0) return;
     writeRegistry(registry.dir, registry.size, kSeed);
     for (const char* file : kRegistryFiles) registry.allBytes += fileBytes(registry.dir, file);
     for (const char* file : {"categories.txt", "fuels.txt", "models.txt"}) {
@@ -250,35 +289,41 @@ void makeRegistry(Registry& registry, const fs::path& root) {
     registry.vehicleBytes = fileBytes(registry.dir, "transports.txt");
 }
 
+// Every run in milliseconds of wall time (saves wait for the disk). The large registry's runs
+// take a few iterations more, since each is long and its figures carry the targets.
+void registered(benchmark::internal::Benchmark* run, const Registry& registry) {
+    run->Unit(benchmark::kMillisecond)->UseRealTime();
+    if (&registry == &gLarge) run->MinTime(2.0);
+}
+
 void registerRuns() {
-    for (Registry* registry : {&gSmall, &gLarge}) {
+    for (const Registry* registry : {&gSmall, &gLarge}) {
         const std::string prefix = std::string(registry->name) + "/";
-        const bool small = registry == &gSmall;
-        for (const auto& [table, label] : {std::pair{&kVehicles, "vehicles"}, {&kModels, "models"}}) {
+        const auto reg = std::cref(*registry);
+        for (const auto& [table, label] :
+             {std::pair{&kVehicles, "vehicles"}, {&kModels, "models"}}) {
             for (Lookups lookups : {Lookups::OneReading, Lookups::Plain}) {
-                if (lookups == Lookups::Plain && !small) continue;  // hours, not seconds
+                // The plain protocols on the large registry would take hours.
+                if (lookups == Lookups::Plain && registry == &gLarge) continue;
                 const std::string how = lookups == Lookups::Plain ? "plain" : "one-reading";
-                benchmark::RegisterBenchmark((prefix + label + "/load/" + how).c_str(),
-                                             benchLoad, std::cref(*registry), std::cref(*table),
-                                             lookups)
-                    ->Unit(benchmark::kMillisecond)
-                    ->UseRealTime();
-                benchmark::RegisterBenchmark((prefix + label + "/save/" + how).c_str(),
-                                             benchSave, std::cref(*registry), std::cref(*table),
-                                             lookups)
-                    ->Unit(benchmark::kMillisecond)
-                    ->UseRealTime();
+                const auto calls = std::cref(*table);
+                registered(benchmark::RegisterBenchmark((prefix + label + "/load/" + how).c_str(),
+                                                        benchLoad, reg, calls, lookups),
+                           *registry);
+                registered(benchmark::RegisterBenchmark((prefix + label + "/save/" + how).c_str(),
+                                                        benchSave, reg, calls, lookups),
+                           *registry);
             }
         }
-        benchmark::RegisterBenchmark((prefix + "floor/six-files").c_str(), benchFloor,
-                                     std::cref(*registry), readSixFilesOnce, &Registry::allBytes)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
-        benchmark::RegisterBenchmark((prefix + "floor/model-files").c_str(), benchFloor,
-                                     std::cref(*registry), readModelFilesOnce,
-                                     &Registry::modelBytes)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+        registered(benchmark::RegisterBenchmark((prefix + "floor/six-files").c_str(), benchFloor,
+                                                reg, readSixFilesOnce, &Registry::allBytes),
+                   *registry);
+        registered(benchmark::RegisterBenchmark((prefix + "floor/parse-only").c_str(), benchFloor,
+                                                reg, parseSixFilesOnce, &Registry::allBytes),
+                   *registry);
+        registered(benchmark::RegisterBenchmark((prefix + "floor/model-files").c_str(), benchFloor,
+                                                reg, readModelFilesOnce, &Registry::modelBytes),
+                   *registry);
     }
 }
 
@@ -293,6 +338,7 @@ int main(int argc, char** argv) {
     const fs::path root = pattern;
     int status = 0;
     try {
+        makeRegistry(gEmpty, root);
         makeRegistry(gSmall, root);
         makeRegistry(gLarge, root);
         std::printf("Registries (seed %u) in %s:\n", kSeed, root.c_str());
@@ -304,6 +350,7 @@ int main(int argc, char** argv) {
         if (!savesGiveTheFilesBack(gSmall) || !savesGiveTheFilesBack(gLarge)) {
             status = 1;
         } else {
+            std::printf("\n");
             printMemory();
             std::printf("\n");
             benchmark::Initialize(&argc, argv);
@@ -328,6 +375,8 @@ int main(int argc, char** argv) {
                 printRatio(reporter, label + "vehicles load, one-reading / floor",
                            p + "vehicles/load/one-reading", p + "floor/six-files",
                            r == std::string("large") ? "<= 1.5" : nullptr, false, 1.5);
+                printRatio(reporter, label + "vehicles load, one-reading / parse only",
+                           p + "vehicles/load/one-reading", p + "floor/parse-only");
                 printRatio(reporter, label + "vehicles save, one-reading / floor",
                            p + "vehicles/save/one-reading", p + "floor/six-files");
                 printRatio(reporter, label + "models load, one-reading / model floor",

@@ -4,6 +4,11 @@ namespace {
 // One GUI thread runs every load and save, so plain globals suffice.
 ReadingScope* gCurrent = nullptr;
 int gPlainDepth = 0;
+int gRereadDepth = 0;
+
+// Records of a file this small take little room, and copying one is cheaper than reading it
+// again.
+constexpr std::size_t kKeepRecordsUpTo = 256 * 1024;
 }  // namespace
 
 ReadingScope::ReadingScope() {
@@ -19,5 +24,12 @@ ReadingScope::~ReadingScope() {
 
 ReadingScope* ReadingScope::current() { return gPlainDepth == 0 ? gCurrent : nullptr; }
 
+bool ReadingScope::keepsRecords(std::size_t fileBytes) {
+    return gRereadDepth == 0 && fileBytes <= kKeepRecordsUpTo;
+}
+
 PlainLookups::PlainLookups() { ++gPlainDepth; }
 PlainLookups::~PlainLookups() { --gPlainDepth; }
+
+RereadRecords::RereadRecords() { ++gRereadDepth; }
+RereadRecords::~RereadRecords() { --gRereadDepth; }

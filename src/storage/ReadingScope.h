@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <typeindex>
 #include <unordered_map>
@@ -10,10 +11,10 @@
 // files once per row; nothing outlives the call, so the next load or save sees the files as
 // they are then. Scopes nest: an inner one shares the outermost one's readings.
 class ReadingScope {
-public:
+  public:
     // What a scope keeps of one table: built on first use, dropped with the scope.
     class Reading {
-    public:
+      public:
         virtual ~Reading() = default;
     };
 
@@ -24,6 +25,10 @@ public:
 
     // The scope in force, or nullptr: then every lookup reads its file anew.
     static ReadingScope* current();
+
+    // Whether a reading of a file of this many bytes keeps its records as read, rather than
+    // reading each again from the file's bytes when it is looked up: only small files do.
+    static bool keepsRecords(std::size_t fileBytes);
 
     // The reading of type R in this scope, built with R's default constructor on first use.
     template <class R>
@@ -37,7 +42,7 @@ public:
         return static_cast<const R&>(*found->second);
     }
 
-private:
+  private:
     std::unordered_map<std::type_index, std::unique_ptr<Reading>> readings_;
     bool inForce_ = false;
 };
@@ -45,9 +50,19 @@ private:
 // While a PlainLookups lives, no ReadingScope comes into force: every lookup reads its file
 // from the start, as the plain table protocols do. For comparisons in tests and benchmarks.
 class PlainLookups {
-public:
+  public:
     PlainLookups();
     ~PlainLookups();
     PlainLookups(const PlainLookups&) = delete;
     PlainLookups& operator=(const PlainLookups&) = delete;
+};
+
+// While a RereadRecords lives, readings keep no records, however small their files: every
+// lookup reads its record again from the bytes, as it does in large files. For tests.
+class RereadRecords {
+  public:
+    RereadRecords();
+    ~RereadRecords();
+    RereadRecords(const RereadRecords&) = delete;
+    RereadRecords& operator=(const RereadRecords&) = delete;
 };

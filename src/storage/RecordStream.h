@@ -18,7 +18,8 @@ class RecordStream {
     // A stream over bytes already in memory (for tests and tools).
     explicit RecordStream(std::string bytes);
 
-    // Where the next extraction starts reading, counted in bytes from the start.
+    // How many bytes the stream holds, and where the next extraction starts reading them.
+    std::size_t size() const { return bytes_.size(); }
     std::size_t position() const { return pos_; }
     // A stream over the same bytes, which it shares instead of copying, at position and in the
     // good state: it reads on exactly as this stream did when it stood at position in the good

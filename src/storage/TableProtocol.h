@@ -72,10 +72,11 @@ bool saveTable(const TStringGrid& grid) {
     return replaceFileAtomically(Table::kFile, text);
 }
 
-// One reading of a table's file: its bytes, and where the first record of each key begins.
-// A record is read again from there when it is looked up, by the table's reader on a stream
-// in the state the first pass left it in at that point, and so comes out as that pass read it;
-// keeping bytes rather than records keeps a large table's reading near the size of its file.
+// One reading of a table's file: where the first record of each key begins, and either that
+// record as read (small files) or the file's bytes. A record that is not kept is read again
+// from there when it is looked up, by the table's reader on a stream in the state the first
+// pass left it in at that point, and so comes out as that pass read it. Keeping bytes rather
+// than records keeps a large table's reading near the size of its file.
 template <class Table>
 class FirstRecordByKey : public ReadingScope::Reading {
   public:
@@ -83,25 +84,34 @@ class FirstRecordByKey : public ReadingScope::Reading {
 
     FirstRecordByKey() {
         if (!file_.open(Table::kFile)) return;
+        const bool keep = ReadingScope::keepsRecords(file_.size());
         do {
             const std::size_t start = file_.position();
             if (std::unique_ptr<Record> record = Table::read(file_)) {
-                start_.try_emplace(Table::keyOf(*record), start);
+                typename Table::Key key = Table::keyOf(*record);
+                if (!keep) record.reset();
+                first_.try_emplace(std::move(key), First{start, std::move(record)});
             }
         } while (!atEnd(file_));
+        if (keep) file_ = RecordStream();
     }
 
     // The first record with this key, as a new record owned by the caller, or nullptr.
     std::unique_ptr<Record> find(const typename Table::Key& key) const {
-        const auto found = start_.find(key);
-        if (found == start_.end()) return nullptr;
-        RecordStream in = file_.resumedAt(found->second);
+        const auto found = first_.find(key);
+        if (found == first_.end()) return nullptr;
+        if (found->second.record) return std::make_unique<Record>(*found->second.record);
+        RecordStream in = file_.resumedAt(found->second.start);
         return Table::read(in);
     }
 
   private:
+    struct First {
+        std::size_t start;               // where the record begins in the file
+        std::unique_ptr<Record> record;  // the record as read, if kept
+    };
     RecordStream file_;
-    std::unordered_map<typename Table::Key, std::size_t> start_;
+    std::unordered_map<typename Table::Key, First> first_;
 };
 
 // The first record of the table's file whose key matches key, as a new record owned by the

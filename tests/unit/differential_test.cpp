@@ -268,12 +268,28 @@ std::vector<std::string> foundRecords(const std::vector<std::string>& keys) {
     return found;
 }
 
+// How lookups are answered: by reading the file anew each time, or from one reading that
+// keeps the records as read or reads them again from the file's bytes (as large files do).
+enum class Lookups { Plain, KeptRecords, RereadRecords };
+
+class LookupsIn {
+  public:
+    explicit LookupsIn(Lookups lookups) {
+        if (lookups == Lookups::Plain) plain_.emplace();
+        if (lookups == Lookups::RereadRecords) reread_.emplace();
+    }
+
+  private:
+    std::optional<PlainLookups> plain_;
+    std::optional<RereadRecords> reread_;
+};
+
 class OneReadingTest : public WorkDirTest {};
 
 }  // namespace
 
 TEST_F(OneReadingTest, RandomRegistriesLoadSaveAndFindAsThePlainProtocolsDo) {
-    constexpr std::uint32_t kRegistries = 150;
+    constexpr std::uint32_t kRegistries = 100;
     std::vector<std::string> keys{"", " ", "nobody", "-1", "x7", " 7 ", "007"};
     for (const auto* pool : {&kCategoryIds, &kFuelNames, &kModelNames, &kNumbers}) {
         for (const std::string& key : *pool) {
@@ -289,27 +305,26 @@ TEST_F(OneReadingTest, RandomRegistriesLoadSaveAndFindAsThePlainProtocolsDo) {
         for (const TableOps& table : kTables) {
             SCOPED_TRACE(table.file);
             const Rows rows = maker.rows(table.cells.data(), table.columns);
-            std::array<Rows, 2> grids;
-            std::array<SaveOutcome, 2> saves;
-            grids[0] = loaded(table);
-            saves[0] = saved(table, rows);
-            {
-                const PlainLookups plain;
-                grids[1] = loaded(table);
-                saves[1] = saved(table, rows);
+            const auto run = [&](Lookups lookups) {
+                const LookupsIn mode(lookups);
+                return std::pair{loaded(table), saved(table, rows)};
+            };
+            const auto plain = run(Lookups::Plain);
+            for (Lookups lookups : {Lookups::KeptRecords, Lookups::RereadRecords}) {
+                SCOPED_TRACE(lookups == Lookups::KeptRecords ? "records kept" : "records reread");
+                const auto oneReading = run(lookups);
+                ASSERT_EQ(oneReading.first, plain.first) << "load";
+                ASSERT_EQ(oneReading.second, plain.second) << "save";
             }
-            ASSERT_EQ(grids[0], grids[1]) << "load";
-            ASSERT_EQ(saves[0], saves[1]) << "save";
         }
 
         // Finders on their own read anew; inside a scope they answer from one reading.
-        std::vector<std::string> plain = foundRecords(keys);
-        std::vector<std::string> oneReading;
-        {
+        const std::vector<std::string> plain = foundRecords(keys);
+        for (Lookups lookups : {Lookups::KeptRecords, Lookups::RereadRecords}) {
+            const LookupsIn mode(lookups);
             const ReadingScope scope;
-            oneReading = foundRecords(keys);
+            ASSERT_EQ(foundRecords(keys), plain) << "finders";
         }
-        ASSERT_EQ(plain, oneReading) << "finders";
     }
 }
 
