@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds the benchmark in Release and runs it: loads and saves on made-up registries, their
+# ratios and the grid's memory, then the window's opening time on the large registry.
+# Arguments go to the benchmark program (for example --benchmark_filter=large).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/deps.sh
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DREGISTRY_WITH_BENCH=ON >/dev/null
+cmake --build build-bench -j "$(nproc)" --target registry_bench
+build-bench/bench/registry_bench "$@"
+if cmake --build build-bench -j "$(nproc)" --target registry_window_bench >/dev/null 2>&1; then
+    echo
+    QT_QPA_PLATFORM=offscreen build-bench/bench/registry_window_bench 2>/dev/null
+fi
