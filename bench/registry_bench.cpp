@@ -190,7 +190,7 @@ void printRatio(const SummaryReporter& figures, const std::string& label, const 
     const auto* a = figures.figure(top);
     const auto* b = figures.figure(bottom);
     if (!a || !b) {
-        std::printf("  %-44s not run\n", label.c_str());
+        std::printf("  %-48s not run\n", label.c_str());
         return;
     }
     const double ratio = a->seconds / b->seconds;
