@@ -194,7 +194,8 @@ void printRatio(const SummaryReporter& figures, const std::string& label, const 
         return;
     }
     const double ratio = a->seconds / b->seconds;
-    std::printf("  %-44s %10.2f   (%.3f s / %.3f s)", label.c_str(), ratio, a->seconds, b->seconds);
+    std::printf("  %-48s %8.2f   (%.3f ms / %.3f ms)", label.c_str(), ratio, a->seconds * 1e3,
+                b->seconds * 1e3);
     if (target) {
         const bool met = atLeast ? ratio >= bound : ratio <= bound;
         std::printf("   target %s: %s", target, met ? "met" : "MISSED");
