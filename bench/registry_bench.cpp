@@ -13,6 +13,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "MemoryUse.h"
 #include "RegistryFiles.h"
@@ -168,6 +169,8 @@ class SummaryReporter : public benchmark::ConsoleReporter {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.error_occurred || run.iterations == 0) continue;
+            // Of repeated runs, the median stands for them all.
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
             const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
             const auto rate = run.counters.find("bytes_per_second");
             const std::string& name = run.run_name.function_name;
@@ -290,11 +293,13 @@ void makeRegistry(Registry& registry, const fs::path& root) {
     registry.vehicleBytes = fileBytes(registry.dir, "transports.txt");
 }
 
-// Every run in milliseconds of wall time (saves wait for the disk). The large registry's runs
-// take a few iterations more, since each is long and its figures carry the targets.
-void registered(benchmark::internal::Benchmark* run, const Registry& registry) {
+// Every run in milliseconds of wall time (saves wait for the disk), repeated five times, the
+// repetitions of all runs interleaved at random, so that a moment's load on the machine does
+// not make a figure or a ratio; the median counts. The plain protocols' runs take seconds
+// each and are not repeated.
+void registered(benchmark::internal::Benchmark* run, bool repeated) {
     run->Unit(benchmark::kMillisecond)->UseRealTime();
-    if (&registry == &gLarge) run->MinTime(2.0);
+    if (repeated) run->Repetitions(5)->ReportAggregatesOnly(true);
 }
 
 void registerRuns() {
@@ -310,21 +315,21 @@ void registerRuns() {
                 const auto calls = std::cref(*table);
                 registered(benchmark::RegisterBenchmark((prefix + label + "/load/" + how).c_str(),
                                                         benchLoad, reg, calls, lookups),
-                           *registry);
+                           lookups == Lookups::OneReading);
                 registered(benchmark::RegisterBenchmark((prefix + label + "/save/" + how).c_str(),
                                                         benchSave, reg, calls, lookups),
-                           *registry);
+                           lookups == Lookups::OneReading);
             }
         }
         registered(benchmark::RegisterBenchmark((prefix + "floor/six-files").c_str(), benchFloor,
                                                 reg, readSixFilesOnce, &Registry::allBytes),
-                   *registry);
+                   true);
         registered(benchmark::RegisterBenchmark((prefix + "floor/parse-only").c_str(), benchFloor,
                                                 reg, parseSixFilesOnce, &Registry::allBytes),
-                   *registry);
+                   true);
         registered(benchmark::RegisterBenchmark((prefix + "floor/model-files").c_str(), benchFloor,
                                                 reg, readModelFilesOnce, &Registry::modelBytes),
-                   *registry);
+                   true);
     }
 }
 
@@ -354,7 +359,11 @@ int main(int argc, char** argv) {
             std::printf("\n");
             printMemory();
             std::printf("\n");
-            benchmark::Initialize(&argc, argv);
+            std::vector<char*> args(argv, argv + argc);
+            std::string interleave = "--benchmark_enable_random_interleaving=true";
+            args.insert(args.begin() + 1, interleave.data());  // a later flag still wins
+            int count = static_cast<int>(args.size());
+            benchmark::Initialize(&count, args.data());
             registerRuns();
             SummaryReporter reporter;
             benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -34,11 +34,12 @@ void TStringGrid::resizeRows(int rowCount) {
             given = AnsiString();
         }
     }
+    const std::size_t had = blocks_.size();
     blocks_.resize(blocksNeeded);
     const auto cellsPerBlock =
         static_cast<std::size_t>(blockRows) * static_cast<std::size_t>(colCount_);
-    for (Block& block : blocks_) {
-        if (!block) block = std::make_unique<AnsiString[]>(cellsPerBlock);
+    for (std::size_t i = had; i < blocksNeeded; ++i) {
+        blocks_[i] = std::make_unique<AnsiString[]>(cellsPerBlock);
     }
     rowCount_ = rowCount;
 }
