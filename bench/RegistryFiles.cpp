@@ -36,7 +36,7 @@ std::vector<std::string> cp1251(std::initializer_list<const char*> words) {
 
 // Choices from std::mt19937's raw output, whose sequence the standard fixes.
 class Chooser {
-public:
+  public:
     explicit Chooser(std::uint32_t seed) : engine_(seed) {}
     std::size_t below(std::size_t n) { return engine_() % n; }
     const std::string& pick(const std::vector<std::string>& items) {
@@ -55,7 +55,7 @@ public:
         return order;
     }
 
-private:
+  private:
     std::mt19937 engine_;
 };
 
@@ -67,8 +67,7 @@ void writeFile(const std::filesystem::path& path, const std::string& bytes) {
 
 }  // namespace
 
-void writeRegistry(const std::filesystem::path& dir, const RegistrySize& size,
-                   std::uint32_t seed) {
+void writeRegistry(const std::filesystem::path& dir, const RegistrySize& size, std::uint32_t seed) {
     Chooser choose(seed);
     const auto surnames = cp1251({"Иванов", "Петров", "Сидоров", "Кузнецов", "Смирнов", "Попов"});
     const auto names = cp1251({"Иван", "Павел", "Сергей", "Анна", "Мария", "Ольга", "Николай"});
@@ -84,16 +83,16 @@ void writeRegistry(const std::filesystem::path& dir, const RegistrySize& size,
     std::string categories;
     for (int i : choose.shuffled(size.categories)) {
         categoryIds.push_back("C" + std::to_string(i + 1));
-        categories += categoryIds.back() + kBreak + choose.pick(kinds) + " " +
-                      std::to_string(i + 1) + kBreak;
+        categories +=
+            categoryIds.back() + kBreak + choose.pick(kinds) + " " + std::to_string(i + 1) + kBreak;
     }
 
     std::vector<std::string> fuelNames;
     std::string fuels;
     for (int i : choose.shuffled(size.fuels)) {
         fuelNames.push_back(choose.pick(fuelKinds) + "-" + std::to_string(i + 1));
-        fuels += std::to_string(40000000 + choose.below(10000000)) + "\n" + fuelNames.back() +
-                 kBreak;
+        fuels +=
+            std::to_string(40000000 + choose.below(10000000)) + "\n" + fuelNames.back() + kBreak;
     }
 
     std::vector<std::string> modelNames;
@@ -112,8 +111,8 @@ void writeRegistry(const std::filesystem::path& dir, const RegistrySize& size,
         const std::string date = std::to_string(10 + choose.below(18)) + ".0" +
                                  std::to_string(1 + choose.below(9)) + "." +
                                  std::to_string(2015 + choose.below(10));
-        inspections += inspectionNumbers.back() + " " + (choose.below(10) < 9 ? "1" : "0") +
-                       "\n" + date + kBreak;
+        inspections += inspectionNumbers.back() + " " + (choose.below(10) < 9 ? "1" : "0") + "\n" +
+                       date + kBreak;
     }
 
     std::vector<std::string> ownerNumbers;
@@ -121,11 +120,10 @@ void writeRegistry(const std::filesystem::path& dir, const RegistrySize& size,
     for (int i : choose.shuffled(size.owners)) {
         ownerNumbers.push_back(std::to_string(i + 1));
         owners += ownerNumbers.back() + " " + (choose.below(5) < 4 ? "1" : "0") + "\n" +
-                  choose.pick(surnames) + " " + choose.pick(names) + kBreak +
-                  choose.pick(towns) + ", " + choose.pick(streets) + ", " +
-                  std::to_string(1 + choose.below(120)) + kBreak + "\n+7 9" + choose.digits(2) +
-                  " " + choose.digits(3) + "-" + choose.digits(2) + "-" + choose.digits(2) +
-                  kBreak;
+                  choose.pick(surnames) + " " + choose.pick(names) + kBreak + choose.pick(towns) +
+                  ", " + choose.pick(streets) + ", " + std::to_string(1 + choose.below(120)) +
+                  kBreak + "\n+7 9" + choose.digits(2) + " " + choose.digits(3) + "-" +
+                  choose.digits(2) + "-" + choose.digits(2) + kBreak;
     }
 
     std::string transports;

@@ -17,8 +17,7 @@ struct RegistrySize {
 
 // The six table files, in the order categories, fuels, models, inspections, owners, vehicles.
 inline constexpr std::array<const char*, 6> kRegistryFiles{
-    "categories.txt", "fuels.txt",  "models.txt",
-    "inspections.txt", "owners.txt", "transports.txt"};
+    "categories.txt", "fuels.txt", "models.txt", "inspections.txt", "owners.txt", "transports.txt"};
 
 // Writes the six files of a registry of the given size into dir, from seed: the same seed and
 // size give the same bytes. Every reference resolves and every record is as the savers write
