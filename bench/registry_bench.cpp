@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -263,16 +265,19 @@ void printMemory() {
 
 // Saving a loaded table must give its file back, or the saves would change what later runs
 // measure.
+std::string bytesOf(const char* file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 bool savesGiveTheFilesBack(const Registry& registry) {
     const InRegistry in(registry);
     for (const TableCalls* table : {&kModels, &kVehicles}) {
         const char* file = table == &kModels ? "models.txt" : "transports.txt";
-        RecordStream before;
-        before.open(file);
-        const std::uint64_t size = fs::file_size(file);
+        const std::string before = bytesOf(file);
         TStringGrid grid(table->columns, 1);
         table->load(grid);
-        if (!table->save(grid) || fs::file_size(file) != size) {
+        if (!table->save(grid) || bytesOf(file) != before) {
             std::fprintf(stderr, "%s/%s: a save does not give the file back\n", registry.name,
                          file);
             return false;
