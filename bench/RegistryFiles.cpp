@@ -82,7 +82,7 @@ void writeRegistry(const std::filesystem::path& dir, const RegistrySize& size, s
     std::vector<std::string> categoryIds;
     std::string categories;
     for (int i : choose.shuffled(size.categories)) {
-        categoryIds.push_back("C" + std::to_string(i + 1));
+        categoryIds.push_back(std::string("C") + std::to_string(i + 1));
         categories +=
             categoryIds.back() + kBreak + choose.pick(kinds) + " " + std::to_string(i + 1) + kBreak;
     }
