@@ -35,10 +35,12 @@ inline void clearRow(TStringGrid& grid, int row, int columns) {
 }  // namespace protocol_detail
 
 // Fills grid from the table's file: its records in file order, then one empty input row.
-// A file that cannot be opened gives the input row alone.
+// A file that cannot be opened gives the input row alone. A grid with fewer columns than the
+// table gets the table's columns first.
 template <class Table>
 void loadTable(TStringGrid& grid) {
     ReadingScope scope;
+    if (grid.ColCount() < Table::kColumns) grid.setColCount(Table::kColumns);
     grid.setRowCount(1);
     protocol_detail::clearRow(grid, 0, Table::kColumns);
     RecordStream in;
@@ -56,9 +58,10 @@ void loadTable(TStringGrid& grid) {
 // grid order; the others are left out. The file is replaced whole or not at all. Nothing is
 // done when a file that the rows' references are looked up in cannot be read, since no row
 // could then resolve and the table would lose all its records. Returns true if the file was
-// rewritten. The grid is not changed.
+// rewritten. The grid is not changed; a grid with fewer columns than the table is not saved.
 template <class Table>
 bool saveTable(const TStringGrid& grid) {
+    if (grid.ColCount() < Table::kColumns) return false;
     for (const char* reference : Table::kReferences) {
         if (!isReadableFile(reference)) return false;
     }

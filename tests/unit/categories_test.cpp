@@ -147,3 +147,12 @@ TEST_F(CategoriesTest, SavedRowsStayInTheGridAfterTheSave) {
     ASSERT_TRUE(saveCategories(grid));
     EXPECT_EQ(gridRows(grid), (Rows{{"", "no id"}, {"A", "a"}, {"", ""}}));
 }
+
+TEST_F(CategoriesTest, GridWithTooFewColumnsIsWidenedOnLoadAndNotSaved) {
+    writeFile("categories.txt", "A" + kBreak + "a" + kBreak);
+    TStringGrid narrow(1, 1);
+    EXPECT_FALSE(saveCategories(narrow));
+    EXPECT_EQ(readFile("categories.txt"), "A" + kBreak + "a" + kBreak);
+    loadCategories(narrow);
+    EXPECT_EQ(gridRows(narrow), (Rows{{"A", "a"}, {"", ""}}));
+}
