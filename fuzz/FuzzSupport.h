@@ -99,6 +99,13 @@ inline std::vector<std::string> rowOf(const TStringGrid& grid, int row, int colu
     return cells;
 }
 
+inline std::vector<std::vector<std::string>> rowsOf(const TStringGrid& grid) {
+    std::vector<std::vector<std::string>> rows;
+    for (int row = 0; row < grid.RowCount(); ++row)
+        rows.push_back(rowOf(grid, row, grid.ColCount()));
+    return rows;
+}
+
 // The checks for one table, given by Ops (record type, file, columns, and the table's reader,
 // formatter, validity rule, loader, saver and finder):
 // - reading the input record by record never fails, and every record that passes the

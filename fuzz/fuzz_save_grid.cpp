@@ -1,0 +1,147 @@
+// Feeds arbitrary cell texts to the savers: a grid of one table (chosen by the input's last
+// byte) is saved and loaded again. Every row that passes the validity rule must come back in
+// order with its texts normalized, numbers and flags as shown, references resolved; saving
+// the loaded grid is a fixed point.
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include "FuzzSupport.h"
+#include "storage/CellRules.h"
+#include "tables/categories.h"
+#include "tables/fuels.h"
+#include "tables/inspections.h"
+#include "tables/models.h"
+#include "tables/owners.h"
+#include "tables/transports.h"
+
+namespace {
+
+// How a column comes back from a save and a load: a text normalized, a number or a flag as the
+// display rules show the cell, a reference as some key of the record found (not empty).
+enum class Kind { Text, Number, Flag, Reference };
+
+struct Table {
+    const char* file;
+    std::vector<Kind> columns;
+    void (*load)(TStringGrid&);
+    bool (*save)(const TStringGrid&);
+    bool (*passes)(const TStringGrid&, int);
+};
+
+template <class Record, RowFault (*check)(const Record&)>
+bool passes(const TStringGrid& grid, int row) {
+    return check(Record(grid, row)).ok();
+}
+
+const Table kTables[] = {
+    {"categories.txt",
+     {Kind::Text, Kind::Text},
+     loadCategories,
+     saveCategories,
+     passes<Category, checkCategory>},
+    {"fuels.txt", {Kind::Text, Kind::Number}, loadFuels, saveFuels, passes<Fuel, checkFuel>},
+    {"inspections.txt",
+     {Kind::Number, Kind::Text, Kind::Flag},
+     loadInspections,
+     saveInspections,
+     passes<Inspection, checkInspection>},
+    {"owners.txt",
+     {Kind::Number, Kind::Text, Kind::Text, Kind::Text, Kind::Flag},
+     loadOwners,
+     saveOwners,
+     passes<Owner, checkOwner>},
+    {"models.txt",
+     {Kind::Text, Kind::Text, Kind::Text, Kind::Reference, Kind::Reference},
+     loadModels,
+     saveModels,
+     passes<Model, checkModel>},
+    {"transports.txt",
+     {Kind::Text, Kind::Reference, Kind::Reference, Kind::Reference},
+     loadTransports,
+     saveTransports,
+     passes<Transport, checkTransport>},
+};
+
+std::string shown(Kind kind, const AnsiString& cell) {
+    switch (kind) {
+        case Kind::Text:
+            return fuzz::normalized(cell);
+        case Kind::Number:
+            return showNumber(cellNumber(cell)).str();
+        case Kind::Flag:
+            return showFlag(cellFlag(cell)).str();
+        case Kind::Reference:
+            return "";
+    }
+    return "";
+}
+
+std::string readFile(const char* name) {
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::enterWorkDirectory();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzedDataProvider input(data, size);
+    const Table& table = kTables[input.ConsumeIntegralInRange<std::size_t>(0, 5)];
+    const int columns = static_cast<int>(table.columns.size());
+    std::vector<std::vector<std::string>> cells;
+    while (input.remaining_bytes() > 0 && cells.size() < 64) {
+        std::vector<std::string> row;
+        for (int col = 0; col < columns; ++col) row.push_back(input.ConsumeRandomLengthString(64));
+        cells.push_back(row);
+    }
+
+    TStringGrid grid(columns, static_cast<int>(cells.size()) + 1);
+    std::vector<std::vector<std::string>> expected;
+    for (int row = 0; row < static_cast<int>(cells.size()); ++row) {
+        for (int col = 0; col < columns; ++col) {
+            grid.setCells(col, row,
+                          cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)]);
+        }
+        if (!table.passes(grid, row)) continue;
+        std::vector<std::string> shownRow;
+        for (int col = 0; col < columns; ++col) {
+            shownRow.push_back(
+                shown(table.columns[static_cast<std::size_t>(col)], grid.Cells(col, row)));
+        }
+        expected.push_back(shownRow);
+    }
+
+    FUZZ_CHECK(table.save(grid), "the save failed");
+    TStringGrid loaded(columns, 1);
+    table.load(loaded);
+    FUZZ_CHECK(loaded.RowCount() == static_cast<int>(expected.size()) + 1,
+               "the valid rows did not all come back, or others did");
+    for (int row = 0; row < static_cast<int>(expected.size()); ++row) {
+        for (int col = 0; col < columns; ++col) {
+            const AnsiString& cell = loaded.Cells(col, row);
+            if (table.columns[static_cast<std::size_t>(col)] == Kind::Reference) {
+                FUZZ_CHECK(!cell.IsEmpty(), "a resolved reference came back empty");
+            } else {
+                FUZZ_CHECK(
+                    cell.str() ==
+                        expected[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)],
+                    "a saved cell came back other than shown");
+            }
+        }
+        FUZZ_CHECK(table.passes(loaded, row), "a saved row came back invalid");
+    }
+
+    FUZZ_CHECK(table.save(loaded), "the second save failed");
+    const std::string secondSave = readFile(table.file);
+    TStringGrid reloaded(columns, 1);
+    table.load(reloaded);
+    FUZZ_CHECK(fuzz::rowsOf(reloaded) == fuzz::rowsOf(loaded), "a second round trip changed rows");
+    FUZZ_CHECK(table.save(reloaded), "the third save failed");
+    FUZZ_CHECK(readFile(table.file) == secondSave, "saving the loaded grid is no fixed point");
+    fuzz::restoreReference(table.file);
+    return 0;
+}
