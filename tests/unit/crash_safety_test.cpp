@@ -161,8 +161,9 @@ TEST_F(CrashSafetyTest, KilledSavesLeaveTheOldOrTheNewFileAndNoTemporaryBehind) 
         ASSERT_LE(left, 1) << "kill " << kills;
         leftTemporary += left;
     }
-    std::cerr << "save " << std::chrono::duration_cast<std::chrono::microseconds>(saveTime).count()
-              << "us temps " << leftTemporary << " new " << sawNew << "\n";
+    ::close(inotifyFd);
+    RecordProperty("kills_that_left_a_temporary", leftTemporary);
+    RecordProperty("kills_after_a_completed_save", sawNew);
     EXPECT_EQ(kills, kKills) << "the deadline cut the run short";
     // Without these the kills never hit a save in progress and the test proved nothing.
     EXPECT_GT(leftTemporary, 0);
