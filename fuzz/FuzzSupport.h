@@ -48,13 +48,15 @@ inline void writeFile(const std::string& name, std::string_view bytes) {
 }
 
 // Makes a fresh temporary directory the working directory and writes the reference tables
-// into it; removed again when the run ends. A memory file system is used where there is one,
-// since every save syncs its file.
+// into it; removed again when the run ends normally. It goes under $TMPDIR if that is set,
+// else into a memory file system where there is one, since every save syncs its file.
 inline void enterWorkDirectory() {
     static std::filesystem::path dir;
     std::error_code error;
     std::filesystem::path base = "/dev/shm";
-    if (!std::filesystem::is_directory(base, error) || ::access(base.c_str(), W_OK) != 0) {
+    if (const char* tmp = std::getenv("TMPDIR"); tmp != nullptr && *tmp != '\0') {
+        base = tmp;
+    } else if (!std::filesystem::is_directory(base, error) || ::access(base.c_str(), W_OK) != 0) {
         base = std::filesystem::temp_directory_path();
     }
     std::string pattern = (base / "registry-fuzz-XXXXXX").string();

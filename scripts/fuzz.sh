@@ -31,6 +31,11 @@ export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:strict_string
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 mkdir -p "$build/artifacts" "$build/logs"
+# The targets' working directories, on a memory file system where there is one (saves sync),
+# removed afterwards even when a target stopped on a failure.
+TMPDIR=$(mktemp -d /dev/shm/registry-fuzz.XXXXXX 2>/dev/null || mktemp -d)
+export TMPDIR
+trap 'rm -rf "$TMPDIR"' EXIT
 failed=()
 printf '%-22s %12s %8s %s\n' target executions corpus result
 for target in "${targets[@]}"; do
