@@ -9,8 +9,8 @@
 
 #include "GridRows.h"
 #include "RegistryFiles.h"
+#include "LookupModes.h"
 #include "WorkDir.h"
-#include "storage/ReadingScope.h"
 
 namespace {
 using registry_files::kBreak;
@@ -19,42 +19,11 @@ using registry_files::writeTableFile;
 
 const std::vector<std::string> kInputRow(5, "");
 
-// Every case runs twice: with the lookups of one load or save answered from one reading of
-// each referenced file, and with every lookup reading its file anew. Both must agree.
-class ModelsTest : public WorkDirTest, public ::testing::WithParamInterface<bool> {
-  protected:
-    void SetUp() override {
-        WorkDirTest::SetUp();
-        if (GetParam()) plain_.emplace();
-        registry_files::writeSmallRegistry();
-    }
-    void TearDown() override {
-        plain_.reset();
-        WorkDirTest::TearDown();
-    }
+constexpr TableUnderTest kModels{5, "models.txt", loadModels, saveModels};
 
-    // The file that saving rows gives.
-    std::string saved(const Rows& rows) {
-        fillGrid(grid, 5, rows);
-        EXPECT_TRUE(saveModels(grid));
-        return readFile("models.txt");
-    }
-    static Rows loaded() {
-        TStringGrid shown(5, 1);
-        loadModels(shown);
-        return gridRows(shown);
-    }
+class ModelsTest : public LookupModesTest<kModels> {};
 
-    TStringGrid grid{5, 1};
-
-  private:
-    std::optional<PlainLookups> plain_;
-};
-
-INSTANTIATE_TEST_SUITE_P(Lookups, ModelsTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& param) {
-                             return param.param ? "ReadAtEveryLookup" : "ReadOncePerCall";
-                         });
+INSTANTIATE_TEST_SUITE_P(Lookups, ModelsTest, ::testing::Values(false, true), lookupModeName);
 }  // namespace
 
 TEST_P(ModelsTest, WorkedExampleIsStoredAsTenLinesAndLoadsBack) {

@@ -10,8 +10,8 @@
 
 #include "GridRows.h"
 #include "RegistryFiles.h"
+#include "LookupModes.h"
 #include "WorkDir.h"
-#include "storage/ReadingScope.h"
 #include "tables/inspections.h"
 #include "tables/owners.h"
 
@@ -22,42 +22,11 @@ using registry_files::writeTableFile;
 
 const std::vector<std::string> kInputRow(4, "");
 
-// Every case runs twice: with the lookups of one load or save answered from one reading of
-// each referenced file, and with every lookup reading its file anew. Both must agree.
-class TransportsTest : public WorkDirTest, public ::testing::WithParamInterface<bool> {
-  protected:
-    void SetUp() override {
-        WorkDirTest::SetUp();
-        if (GetParam()) plain_.emplace();
-        registry_files::writeSmallRegistry();
-    }
-    void TearDown() override {
-        plain_.reset();
-        WorkDirTest::TearDown();
-    }
+constexpr TableUnderTest kTransports{4, "transports.txt", loadTransports, saveTransports};
 
-    // The file that saving rows gives.
-    std::string saved(const Rows& rows) {
-        fillGrid(grid, 4, rows);
-        EXPECT_TRUE(saveTransports(grid));
-        return readFile("transports.txt");
-    }
-    static Rows loaded() {
-        TStringGrid shown(4, 1);
-        loadTransports(shown);
-        return gridRows(shown);
-    }
+class TransportsTest : public LookupModesTest<kTransports> {};
 
-    TStringGrid grid{4, 1};
-
-  private:
-    std::optional<PlainLookups> plain_;
-};
-
-INSTANTIATE_TEST_SUITE_P(Lookups, TransportsTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& param) {
-                             return param.param ? "ReadAtEveryLookup" : "ReadOncePerCall";
-                         });
+INSTANTIATE_TEST_SUITE_P(Lookups, TransportsTest, ::testing::Values(false, true), lookupModeName);
 }  // namespace
 
 TEST_P(TransportsTest, WorkedExampleIsStoredAsEightLinesInColumnOrder) {
