@@ -155,3 +155,17 @@ bool hasBreakWord(const AnsiString& text) {
     }
     return false;
 }
+
+bool readNumberLine(RecordStream& in, std::uint32_t& number, bool& flag) {
+    std::uint32_t flagValue = 0;
+    in.extractNumber(number);
+    if (atEnd(in)) return false;
+    in.extractNumber(flagValue);
+    if (atEnd(in)) return false;
+    flag = flagValue == 1;
+    return true;
+}
+
+AnsiString formatNumberLine(std::uint32_t number, bool flag) {
+    return AnsiString(number) + (flag ? " 1\n" : " 0\n");
+}

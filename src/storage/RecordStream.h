@@ -72,3 +72,11 @@ inline constexpr const char* kFieldBreak = "\n<br/>\n";
 // True if some word of text (a run of non-whitespace bytes) begins with '<': such a text
 // cannot be stored as a field, since reading would end the field at that word.
 bool hasBreakWord(const AnsiString& text);
+
+// The number line of a record that opens with a number and a flag: both read by the number
+// extraction, the flag true only for the value 1. False when the end test holds after either,
+// and the record is then not read.
+bool readNumberLine(RecordStream& in, std::uint32_t& number, bool& flag);
+
+// The number line as it is written: the number, one blank, the flag digit, a line feed.
+AnsiString formatNumberLine(std::uint32_t number, bool flag);

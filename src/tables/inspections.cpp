@@ -16,18 +16,15 @@ Inspection::Inspection(std::uint32_t number_, AnsiString passedOn_, bool admitte
 
 std::unique_ptr<Inspection> readInspection(RecordStream& in) {
     std::uint32_t number = 0;
-    std::uint32_t flag = 0;
-    in.extractNumber(number);
-    if (atEnd(in)) return nullptr;
-    in.extractNumber(flag);
-    if (atEnd(in)) return nullptr;
+    bool admitted = false;
+    if (!readNumberLine(in, number, admitted)) return nullptr;
     AnsiString passedOn = readField(in);
-    return std::make_unique<Inspection>(number, std::move(passedOn), flag == 1);
+    return std::make_unique<Inspection>(number, std::move(passedOn), admitted);
 }
 
 AnsiString formatInspection(const Inspection& inspection) {
-    return AnsiString(inspection.number) + " " + showFlag(inspection.admitted) + "\n" +
-           Trim(inspection.passedOn) + kFieldBreak;
+    return formatNumberLine(inspection.number, inspection.admitted) + Trim(inspection.passedOn) +
+           kFieldBreak;
 }
 
 RowFault checkInspection(const Inspection& inspection) {

@@ -23,23 +23,21 @@ Owner::Owner(std::uint32_t number_, AnsiString name_, AnsiString address_, AnsiS
 
 std::unique_ptr<Owner> readOwner(RecordStream& in) {
     std::uint32_t number = 0;
-    std::uint32_t flag = 0;
-    in.extractNumber(number);
-    if (atEnd(in)) return nullptr;
-    in.extractNumber(flag);
-    if (atEnd(in)) return nullptr;
+    bool isPerson = false;
+    if (!readNumberLine(in, number, isPerson)) return nullptr;
     AnsiString name = readField(in);
     if (atEnd(in)) return nullptr;
     AnsiString address = readField(in);
     if (atEnd(in)) return nullptr;
     AnsiString phone = readField(in);
     return std::make_unique<Owner>(number, std::move(name), std::move(address), std::move(phone),
-                                   flag == 1);
+                                   isPerson);
 }
 
 AnsiString formatOwner(const Owner& owner) {
-    return AnsiString(owner.number) + " " + showFlag(owner.isPerson) + "\n" + Trim(owner.name) +
-           kFieldBreak + Trim(owner.address) + kFieldBreak + "\n" + Trim(owner.phone) + kFieldBreak;
+    // An empty line stands before the telephone.
+    return formatNumberLine(owner.number, owner.isPerson) + Trim(owner.name) + kFieldBreak +
+           Trim(owner.address) + kFieldBreak + "\n" + Trim(owner.phone) + kFieldBreak;
 }
 
 RowFault checkOwner(const Owner& owner) {
