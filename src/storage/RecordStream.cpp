@@ -148,7 +148,10 @@ AnsiString readField(RecordStream& in) {
 }
 
 bool hasBreakWord(const AnsiString& text) {
-    const std::string& bytes = text.str();
+    // Judged on the text as a field stores it: Trim also strips control bytes that are no
+    // whitespace to the reader, so "\x01<b" is written as the break word "<b".
+    const AnsiString stored = Trim(text);
+    const std::string& bytes = stored.str();
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const bool wordStart = i == 0 || isRecordSpace(static_cast<unsigned char>(bytes[i - 1]));
         if (wordStart && bytes[i] == '<') return true;

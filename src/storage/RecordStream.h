@@ -69,8 +69,9 @@ AnsiString readField(RecordStream& in);
 // The field break, written after every text field.
 inline constexpr const char* kFieldBreak = "\n<br/>\n";
 
-// True if some word of text (a run of non-whitespace bytes) begins with '<': such a text
-// cannot be stored as a field, since reading would end the field at that word.
+// True if some word of the text as a field stores it (trimmed; a word is a run of
+// non-whitespace bytes) begins with '<': such a text cannot be stored as a field, since
+// reading would end the field at that word.
 bool hasBreakWord(const AnsiString& text);
 
 // The number line of a record that opens with a number and a flag: both read by the number

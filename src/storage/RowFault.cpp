@@ -5,9 +5,7 @@
 
 RowFault textFault(const AnsiString& text, int column, bool required) {
     if (required && Trim(text).IsEmpty()) return {Fault::Empty, column};
-    // The file gets the trimmed text, and Trim also strips control bytes that are no
-    // whitespace to the reader: "\x01<b" is written as the break word "<b".
-    if (hasBreakWord(Trim(text))) return {Fault::BreakWord, column};
+    if (hasBreakWord(text)) return {Fault::BreakWord, column};
     return {};
 }
 

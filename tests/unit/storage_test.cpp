@@ -108,6 +108,9 @@ TEST(BreakWord, IsAWordThatBeginsWithLessThan) {
     EXPECT_FALSE(hasBreakWord("a<b"));
     EXPECT_FALSE(hasBreakWord("a< b"));
     EXPECT_FALSE(hasBreakWord(""));
+    // Trimming strips control bytes that the reader keeps, so the stored text is judged.
+    EXPECT_TRUE(hasBreakWord("\x01<b"));
+    EXPECT_FALSE(hasBreakWord("a\x01<b"));
 }
 
 TEST(CellRules, NumberCellsRoundTripEveryShownValue) {
