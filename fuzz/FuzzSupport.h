@@ -186,3 +186,14 @@ void checkTable(const std::uint8_t* data, std::size_t size) {
 }
 
 }  // namespace fuzz
+
+// The entry points of the fuzz target of one table, given its Ops as checkTable takes them.
+#define REGISTRY_TABLE_FUZZ_TARGET(Ops)                                                 \
+    extern "C" int LLVMFuzzerInitialize(int*, char***) {                                \
+        fuzz::enterWorkDirectory();                                                     \
+        return 0;                                                                       \
+    }                                                                                   \
+    extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) { \
+        fuzz::checkTable<Ops>(data, size);                                              \
+        return 0;                                                                       \
+    }

@@ -17,12 +17,4 @@ struct Ops {
 };
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::enterWorkDirectory();
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzz::checkTable<Ops>(data, size);
-    return 0;
-}
+REGISTRY_TABLE_FUZZ_TARGET(Ops)
