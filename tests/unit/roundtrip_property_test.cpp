@@ -321,7 +321,9 @@ class RoundTripTest : public WorkDirTest {
         // The loaded grid saved again: a fixed point from here on.
         EXPECT_TRUE(ops.save(loaded)) << where;
         const std::string secondSave = readFile(ops.file);
-        if (!messy) EXPECT_EQ(secondSave, firstSave) << where;
+        if (!messy) {
+            EXPECT_EQ(secondSave, firstSave) << where;
+        }
         TStringGrid reloaded(ops.columns, 1);
         ops.load(reloaded);
         EXPECT_EQ(gridRows(reloaded), loadedRows) << where;

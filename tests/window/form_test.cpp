@@ -99,8 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
                {100, 100, 100, 100},
                {"Гос. номер", "Номер тех. талона", "Модель", "Номер владельца"},
                7}),
-    [](const ::testing::TestParamInfo<Choice>& info) {
-        return "Item" + std::to_string(info.param.item);
+    [](const ::testing::TestParamInfo<Choice>& param) {
+        return "Item" + std::to_string(param.param.item);
     });
 
 TEST_F(FormTest, TypedTextIsDiscardedWhenATableIsChosenAgain) {
@@ -214,8 +214,9 @@ TEST_F(FormTest, CyrillicTypedIntoTheGridIsStoredAsWindows1251AndShownBack) {
     form->pTable->setCurrentIndex(input);
     form->pTable->setFocus();
     // Typing opens the editor; Return ends the edit.
-    for (const QString& key : {"Ё", "ж", "и", "к", " ", "№", "5"}) {
-        QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, key,
+    for (const char* key : {"Ё", "ж", "и", "к", " ", "№", "5"}) {
+        QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown,
+                            QString::fromUtf8(key),
                             Qt::NoModifier);
     }
     QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, "ä",
