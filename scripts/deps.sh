@@ -8,7 +8,7 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core
     clang libclang-rt-14-dev
-    xvfb x11-apps imagemagick xdotool
+    xvfb xauth x11-apps imagemagick xdotool
 )
 
 missing=()
