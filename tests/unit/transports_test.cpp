@@ -5,12 +5,11 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <functional>
 #include <optional>
 
 #include "GridRows.h"
-#include "RegistryFiles.h"
 #include "LookupModes.h"
+#include "RegistryFiles.h"
 #include "WorkDir.h"
 #include "tables/inspections.h"
 #include "tables/owners.h"
@@ -129,40 +128,32 @@ TEST_P(TransportsTest, PlateIsTrimmedAndAPlateTheFileCannotHoldIsLeftOut) {
 }
 
 TEST_P(TransportsTest, ChangedKeyInAReferencedTableEmptiesTheCellAndTheNextSaveDropsIt) {
+    // Each change gives the first record of a referenced table a new key, through that
+    // table's own load and save.
     struct Case {
         const char* change;
-        std::function<void()> edit;
+        int columns;
+        void (*load)(TStringGrid&);
+        bool (*save)(const TStringGrid&);
+        const char* newKey;
         std::vector<std::string> first;  // the first vehicle as shown afterwards
     } cases[] = {
-        {"model renamed",
-         [] {
-             TStringGrid models(5, 1);
-             loadModels(models);
-             models.setCells(0, 0, "Sedan Y");
-             ASSERT_TRUE(saveModels(models));
-         },
-         {"A1", "4", "", "17"}},
-        {"owner renumbered",
-         [] {
-             TStringGrid owners(5, 1);
-             loadOwners(owners);
-             owners.setCells(0, 0, "18");
-             ASSERT_TRUE(saveOwners(owners));
-         },
-         {"A1", "4", "Sedan X", ""}},
+        {"model renamed", 5, loadModels, saveModels, "Sedan Y", {"A1", "4", "", "17"}},
+        {"owner renumbered", 5, loadOwners, saveOwners, "18", {"A1", "4", "Sedan X", ""}},
         {"inspection renumbered",
-         [] {
-             TStringGrid inspections(3, 1);
-             loadInspections(inspections);
-             inspections.setCells(0, 0, "5");
-             ASSERT_TRUE(saveInspections(inspections));
-         },
+         3,
+         loadInspections,
+         saveInspections,
+         "5",
          {"A1", "", "Sedan X", "17"}},
     };
     for (const Case& c : cases) {
         registry_files::writeSmallRegistry();
         saved({{"A1", "4", "Sedan X", "17"}, {"B2", "9", "M1", "-1"}, kInputRow});
-        c.edit();
+        TStringGrid referenced(c.columns, 1);
+        c.load(referenced);
+        referenced.setCells(0, 0, c.newKey);
+        ASSERT_TRUE(c.save(referenced)) << c.change;
         // The second vehicle's owner 4294967295 was loaded and saved back with its table.
         const std::vector<std::string> second = {"B2", "9", "M1", "4294967295"};
         loadTransports(grid);
