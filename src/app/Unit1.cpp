@@ -57,5 +57,5 @@ void TForm1::pBtnAddClick(TObject* /*Sender*/) {
 void TForm1::pBtnSaveClick(TObject* /*Sender*/) {
     const int k = cmbSelect->ItemIndex();
     if (k < 0 || k >= kTableCount) return;
-    tableChoice(k).save(pTable->grid());
+    saved(tableChoice(k).save(pTable->grid()));
 }

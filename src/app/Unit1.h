@@ -39,9 +39,10 @@ class TForm1 : public TForm {
     // marked, reference cells offer their keys, blocks are copied and pasted, rows deleted,
     // and the buttons have shortcuts.
     void setUpEditing();
-    // What follows a load or a save besides the old handlers: the grid is the clean state.
+    // What follows a load, or a save that rewrote the file (written), besides the old
+    // handlers: the grid is then the clean state.
     void loaded();
-    void saved();
+    void saved(bool written);
 
     EditTracker* tracker_ = nullptr;  // owned by pTable
 };

@@ -64,7 +64,6 @@ void TForm1::setUpEditing() {
         commandOn(this, "Сохранить изменения", {QKeySequence::Save}, Qt::WindowShortcut, [this] {
             pTable->commitEdit();
             pBtnSaveClick(pBtnSave);
-            saved();
         });
     pTable->addAction(add);
     pTable->addAction(save);
@@ -74,8 +73,9 @@ void TForm1::setUpEditing() {
 
 void TForm1::loaded() { tracker_->markClean(); }
 
-void TForm1::saved() {
-    tracker_->markClean();
+void TForm1::saved(bool written) {
+    // A save that was refused or failed left the file as it was: the edits are still unsaved.
+    if (written) tracker_->markClean();
     // The rows were judged against the files as they were; a save may have changed them.
     pTable->gridModel().rejudge();
 }

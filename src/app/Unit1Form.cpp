@@ -76,10 +76,7 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
     pBtnSave = new TButton(Panel1);
     place(pBtnSave, {16, 96, 145, 25});
     pBtnSave->setText(QString::fromUtf8("Сохранить изменения"));
-    pBtnSave->OnClick = [this](TObject* sender) {
-        pBtnSaveClick(sender);
-        saved();
-    };
+    pBtnSave->OnClick = [this](TObject* sender) { pBtnSaveClick(sender); };
 
     setTabOrder(Panel1, Panel2);
     setTabOrder(cmbSelect, pBtnAdd);

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QStringListModel>
 #include <QTest>
+#include <cstdio>
 
 #include "FormFixture.h"
 
@@ -181,6 +182,19 @@ TEST_F(EditingTest, CtrlSSavesAndTheTitleMarksUnsavedEdits) {
               std::string::npos);
     EXPECT_FALSE(form->isWindowModified());
     EXPECT_EQ(form->pTable->grid().RowCount(), 6);  // the grid is not reloaded
+}
+
+TEST_F(EditingTest, RefusedSaveKeepsTheUnsavedMark) {
+    openShown();
+    choose(2);  // models: a save needs categories.txt and fuels.txt
+    ASSERT_TRUE(type(1, 0, "Другая"));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(form->isWindowModified());
+    const std::string before = readFile("models.txt");
+    ASSERT_EQ(std::remove("fuels.txt"), 0);
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(readFile("models.txt"), before);
+    EXPECT_TRUE(form->isWindowModified());
 }
 
 TEST_F(EditingTest, CtrlSKeepsTheEditThatIsStillOpen) {
