@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -32,7 +33,10 @@ bool writeAll(int fd, std::string_view data) {
             if (errno == EINTR) continue;
             return false;
         }
-        if (written == 0) return false;
+        if (written == 0) {
+            errno = ENOSPC;  // a write that takes nothing and says nothing: the device is full
+            return false;
+        }
         data.remove_prefix(static_cast<std::size_t>(written));
     }
     return true;
@@ -115,20 +119,24 @@ int createLockedTemporary(const std::string& pattern, std::vector<char>& name, i
 
 }  // namespace
 
-bool replaceFileAtomically(const std::string& path, std::string_view content) {
+FileReplacement replaceFileAtomically(const std::string& path, std::string_view content) {
+    FileReplacement outcome;
+    const auto fail = [&](const char* call, const std::string& on, int error = errno) {
+        outcome.error = SystemError{call, error, on};
+        return outcome;
+    };
     mode_t mode = 0;
     struct stat old {};
     if (::stat(path.c_str(), &old) == 0) {
+        if (!S_ISREG(old.st_mode)) return fail("stat", path, EINVAL);
         // Root may write anything; the permission bits still say what the user meant.
-        if (!S_ISREG(old.st_mode) || (old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
-            ::access(path.c_str(), W_OK) != 0) {
-            return false;
-        }
+        if ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return fail("access", path, EACCES);
+        if (::access(path.c_str(), W_OK) != 0) return fail("access", path);
         mode = old.st_mode & 07777;
     } else if (errno == ENOENT) {
         mode = newFileMode();
     } else {
-        return false;
+        return fail("stat", path);
     }
 
     const std::string dir = directoryOf(path);
@@ -137,16 +145,28 @@ bool replaceFileAtomically(const std::string& path, std::string_view content) {
     std::vector<char> name;
     int lockFd = -1;
     const int fd = createLockedTemporary(dir + "/" + prefix + "XXXXXX", name, lockFd);
-    if (fd < 0) return false;
+    if (fd < 0) return fail("mkostemp", dir);
+    const std::string temporary(name.data());
 
-    bool ok = writeAll(fd, content) && ::fsync(fd) == 0 && ::fchmod(fd, mode) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(name.data(), path.c_str()) == 0;
-    if (!ok) ::unlink(name.data());
+    std::optional<SystemError> error;
+    const auto check = [&](bool done, const char* call) {
+        if (!done && !error) error = SystemError{call, errno, temporary};
+    };
+    check(writeAll(fd, content), "write");
+    if (!error) check(::fsync(fd) == 0, "fsync");
+    if (!error) check(::fchmod(fd, mode) == 0, "fchmod");
+    check(::close(fd) == 0, "close");
+    if (!error && ::rename(temporary.c_str(), path.c_str()) != 0) {
+        error = SystemError{"rename", errno, path};
+    }
+    if (error) ::unlink(temporary.c_str());
     ::close(lockFd);
-    if (!ok) return false;
+    if (error) {
+        outcome.error = std::move(error);
+        return outcome;
+    }
     syncDirectory(dir);
-    return true;
+    return outcome;
 }
 
 bool isReadableFile(const std::string& path) {

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "storage/Outcome.h"
+
 // Replaces the file at path with content as a whole, or leaves it exactly as it was.
 //
 // The content goes to a new temporary file beside it (created exclusively, under a random
@@ -12,8 +14,9 @@
 // (those of saves still running hold a lock and stay). A file that exists but may not be
 // written (no write permission bit, or not a regular file) is left alone. The replacement
 // keeps the old file's permission bits; a new file gets the usual ones (0666 less the umask).
-// Returns true if path now holds content.
-bool replaceFileAtomically(const std::string& path, std::string_view content);
+// The outcome names the system call that failed, with its errno, if path does not now hold
+// content.
+FileReplacement replaceFileAtomically(const std::string& path, std::string_view content);
 
 // True if the file at path exists and can be opened for reading.
 bool isReadableFile(const std::string& path);

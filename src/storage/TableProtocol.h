@@ -72,7 +72,7 @@ bool saveTable(const TStringGrid& grid) {
         const typename Table::Record record(grid, row);
         if (Table::check(record).ok()) text += Table::format(record).str();
     }
-    return replaceFileAtomically(Table::kFile, text);
+    return replaceFileAtomically(Table::kFile, text).ok();
 }
 
 // One reading of a table's file: where the first record of each key begins, and either that

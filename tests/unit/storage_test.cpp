@@ -190,7 +190,7 @@ TEST_F(AtomicFileTest, FailedWriteLeavesOldFileAndNoTemporary) {
     struct rlimit small = saved;
     small.rlim_cur = 1000;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool replaced = replaceFileAtomically("t.txt", std::string(5000, 'x'));
+    const bool replaced = replaceFileAtomically("t.txt", std::string(5000, 'x')).ok();
     ::setrlimit(RLIMIT_FSIZE, &saved);
     ::signal(SIGXFSZ, previous);
     EXPECT_FALSE(replaced);

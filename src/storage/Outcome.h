@@ -1,0 +1,109 @@
+#pragma once
+
+// What a load or a save did, as values the window can turn into a line of text and tests can
+// assert: in place of a bare bool, which could not say why a save did not happen.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "storage/RowFault.h"
+
+// A system call that failed: which call, its errno and the path it was given.
+struct SystemError {
+    std::string call;  // "open", "write", "fsync", "rename", ...
+    int error = 0;     // errno as the call left it
+    std::string path;
+
+    // "write transports.txt: No space left on device" (strerror's English text).
+    std::string describe() const;
+};
+
+// Which file a table was read from, to notice at the next save whether someone else has
+// changed it since. A file that did not exist has exists == false and nothing else set.
+struct FileIdentity {
+    bool exists = false;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modifiedNs = 0;  // modification time in nanoseconds since the epoch
+    std::uint64_t hash = 0;       // of the bytes read (0 when unknown)
+
+    // Same file with the same contents as far as the fields known on both sides tell: a hash
+    // of 0 on either side is not compared.
+    bool sameAs(const FileIdentity& other) const;
+};
+
+// Something that went less well than asked but did not stop a replacement.
+struct ReplacementNote {
+    enum class Kind {
+        BackupNotMade,  // the old version could not be kept in the backup folder
+        OwnerNotKept,   // the new file could not be given the old file's owner or group
+    };
+    Kind kind;
+    SystemError error;
+};
+
+// What replacing a file whole did. Without error the path now holds the new content.
+struct FileReplacement {
+    std::optional<SystemError> error;
+    std::vector<ReplacementNote> notes;
+    std::string backup;  // the backup made of the old version, if one was made
+
+    bool ok() const { return !error.has_value(); }
+    explicit operator bool() const { return ok(); }
+};
+
+// One grid row that a save left out, and why.
+struct LeftOutRow {
+    int row = -1;
+    RowFault fault;
+};
+
+struct SaveOutcome {
+    enum class Status {
+        Written,              // the file holds the rows that pass the rule
+        GridTooNarrow,        // the grid has fewer columns than the table: nothing done
+        ReferenceUnreadable,  // a file the references are looked up in cannot be read
+        NotRegularFile,       // a directory, FIFO, device or socket stands under the name
+        ChangedOnDisk,        // the file differs from what was loaded: not written over
+        Locked,               // another save of the folder held its lock too long
+        SystemFailure,        // a system call failed: the file is as it was
+    };
+    Status status = Status::Written;
+    int rowsWritten = 0;
+    std::vector<LeftOutRow> leftOut;     // in grid order, empty rows among them
+    std::string reference;               // ReferenceUnreadable: that file's name
+    std::optional<SystemError> error;    // SystemFailure, and the cause of other refusals
+    std::vector<ReplacementNote> notes;  // Written: what went less well than asked
+    std::string backup;                  // Written: the backup of the replaced version
+    FileIdentity written;                // Written: the file as it now stands
+
+    bool ok() const { return status == Status::Written; }
+};
+
+// Where reading a file ended before its end: at the start of the record that could not be
+// read, with the bytes from there on left unread.
+struct ReadingStop {
+    std::size_t offset = 0;  // byte offset of the record that could not be read
+    int line = 1;            // its line, counted from 1
+    std::size_t bytesLeft = 0;
+};
+
+struct LoadOutcome {
+    enum class Status {
+        Read,            // the file was read (possibly ending early, see stop)
+        Missing,         // no file under the name: the table is empty
+        NotRegularFile,  // a directory, FIFO, device or socket under the name: not read
+        SystemFailure,   // it exists but could not be opened or read
+    };
+    Status status = Status::Read;
+    int records = 0;
+    std::optional<ReadingStop> stop;   // reading ended before the end of the file
+    std::optional<SystemError> error;  // NotRegularFile, SystemFailure
+    FileIdentity identity;             // what was read, for the next save to compare
+
+    bool complete() const { return status != Status::Read || !stop.has_value(); }
+};
