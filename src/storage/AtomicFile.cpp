@@ -128,7 +128,10 @@ FileReplacement replaceFileAtomically(const std::string& path, std::string_view 
     mode_t mode = 0;
     struct stat old {};
     if (::stat(path.c_str(), &old) == 0) {
-        if (!S_ISREG(old.st_mode)) return fail("stat", path, EINVAL);
+        if (!S_ISREG(old.st_mode)) {
+            outcome.refusal = FileReplacement::Refusal::NotRegularFile;
+            return fail("stat", path, S_ISDIR(old.st_mode) ? EISDIR : ENODEV);
+        }
         // Root may write anything; the permission bits still say what the user meant.
         if ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return fail("access", path, EACCES);
         if (::access(path.c_str(), W_OK) != 0) return fail("access", path);
@@ -170,10 +173,11 @@ FileReplacement replaceFileAtomically(const std::string& path, std::string_view 
 }
 
 bool isReadableFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking, so that a FIFO under the name does not wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat info {};
-    const bool readable = ::fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
+    const bool readable = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     ::close(fd);
     return readable;
 }

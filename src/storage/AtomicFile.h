@@ -18,5 +18,5 @@
 // content.
 FileReplacement replaceFileAtomically(const std::string& path, std::string_view content);
 
-// True if the file at path exists and can be opened for reading.
+// True if the file at path is a regular file that can be opened for reading.
 bool isReadableFile(const std::string& path);

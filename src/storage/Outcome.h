@@ -46,13 +46,21 @@ struct ReplacementNote {
     SystemError error;
 };
 
-// What replacing a file whole did. Without error the path now holds the new content.
+// What replacing a file whole did. Without error (and refusal) the path now holds the new
+// content.
 struct FileReplacement {
-    std::optional<SystemError> error;
+    enum class Refusal {
+        None,
+        NotRegularFile,  // the name holds a directory, FIFO, device or socket
+        ChangedOnDisk,   // the file is not the one the caller expected
+        Locked,          // another save of the folder held its lock too long
+    };
+    Refusal refusal = Refusal::None;
+    std::optional<SystemError> error;  // the failed call; also the cause of a refusal
     std::vector<ReplacementNote> notes;
     std::string backup;  // the backup made of the old version, if one was made
 
-    bool ok() const { return !error.has_value(); }
+    bool ok() const { return refusal == Refusal::None && !error.has_value(); }
     explicit operator bool() const { return ok(); }
 };
 

@@ -1,43 +1,101 @@
 #include "storage/RecordStream.h"
 
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <functional>
 
 #include "platform/SysUtils.h"
 
 RecordStream::RecordStream(std::string bytes)
     : shared_(std::make_shared<const std::string>(std::move(bytes))), bytes_(*shared_) {}
 
+namespace {
+
+FileIdentity identityFrom(const struct stat& info) {
+    FileIdentity identity;
+    identity.exists = true;
+    identity.device = static_cast<std::uint64_t>(info.st_dev);
+    identity.inode = static_cast<std::uint64_t>(info.st_ino);
+    identity.size = static_cast<std::uint64_t>(info.st_size);
+    identity.modifiedNs = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 +
+                          static_cast<std::int64_t>(info.st_mtim.tv_nsec);
+    return identity;
+}
+
+// Reads the whole of a regular file; false with errno set on a read error.
+bool readAll(int fd, std::size_t expected, std::string& bytes) {
+    bytes.resize(expected);
+    std::size_t got = 0;
+    for (;;) {
+        if (got == bytes.size()) {
+            // The file may have grown since it was measured: read on until the end.
+            bytes.resize(bytes.size() + std::max<std::size_t>(bytes.size() / 2, 4096));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+    return true;
+}
+
+}  // namespace
+
 bool RecordStream::open(const std::string& path) {
     shared_.reset();
     bytes_ = {};
     pos_ = 0;
     eof_ = false;
-    fail_ = false;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        fail_ = true;
+    fail_ = true;  // until the file has been read
+    openError_.reset();
+    notRegular_ = false;
+    identity_ = FileIdentity();
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer for ever.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        openError_ = SystemError{"open", errno, path};
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        openError_ = SystemError{"fstat", errno, path};
+        ::close(fd);
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        notRegular_ = true;
+        openError_ = SystemError{"open", S_ISDIR(info.st_mode) ? EISDIR : ENODEV, path};
+        ::close(fd);
         return false;
     }
     std::string bytes;
-    file.seekg(0, std::ios::end);
-    const std::streamoff size = file.tellg();
-    file.seekg(0, std::ios::beg);
-    if (size > 0) {
-        bytes.resize(static_cast<std::size_t>(size));
-        file.read(bytes.data(), size);
-        bytes.resize(static_cast<std::size_t>(file.gcount()));
-    } else {
-        // Not a regular file with a size (a pipe, say): read what comes.
-        bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    }
-    if (file.bad()) {
-        fail_ = true;
+    const bool read = readAll(fd, static_cast<std::size_t>(info.st_size), bytes);
+    const int readError = errno;
+    ::close(fd);
+    if (!read) {
+        openError_ = SystemError{"read", readError, path};
         return false;
     }
+    identity_ = identityFrom(info);
+    identity_.hash = std::hash<std::string_view>{}(bytes);
+    fail_ = false;
     shared_ = std::make_shared<const std::string>(std::move(bytes));
     bytes_ = *shared_;
     return true;
+}
+
+FileIdentity identityOf(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return FileIdentity();
+    return identityFrom(info);
 }
 
 RecordStream RecordStream::resumedAt(std::size_t position) const {

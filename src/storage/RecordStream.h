@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/AnsiString.h"
+#include "storage/Outcome.h"
 
 // An input stream over one table file, read whole when it is opened, with the two states of a
 // standard input stream that the record rules rely on: end-of-file and failure.
@@ -13,8 +14,16 @@ class RecordStream {
   public:
     RecordStream() = default;
     // Opens the file and reads it into memory. Returns false if it cannot be opened or read;
-    // the stream is then in its failure state.
+    // the stream is then in its failure state and openError() says why. Only a regular file
+    // is read: a directory, FIFO, device or socket under the name is opened without blocking,
+    // seen for what it is before anything is read, and counts as a file that cannot be opened.
     bool open(const std::string& path);
+    // Why the last open() failed (ENOENT for a missing file), or nothing.
+    const std::optional<SystemError>& openError() const { return openError_; }
+    // True if the last open() failed because the name is not a regular file.
+    bool notRegularFile() const { return notRegular_; }
+    // The file the last successful open() read, with a hash of its bytes.
+    const FileIdentity& identity() const { return identity_; }
     // A stream over bytes already in memory (for tests and tools).
     explicit RecordStream(std::string bytes);
 
@@ -52,7 +61,14 @@ class RecordStream {
     std::size_t pos_ = 0;
     bool eof_ = false;
     bool fail_ = false;
+    std::optional<SystemError> openError_;
+    bool notRegular_ = false;
+    FileIdentity identity_;
 };
+
+// The identity of the file at path as it stands now, without its hash (exists == false if
+// there is none); follows a symlink.
+FileIdentity identityOf(const std::string& path);
 
 // Whitespace as the classic locale sees it: blank and 0x09..0x0D; never a byte from 0x80 up.
 inline bool isRecordSpace(unsigned char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
