@@ -119,7 +119,8 @@ int createLockedTemporary(const std::string& pattern, std::vector<char>& name, i
 
 }  // namespace
 
-FileReplacement replaceFileAtomically(const std::string& path, std::string_view content) {
+FileReplacement replaceFileAtomically(const std::string& path, std::string_view content,
+                                      const ReplaceOptions& /*options*/) {
     FileReplacement outcome;
     const auto fail = [&](const char* call, const std::string& on, int error = errno) {
         outcome.error = SystemError{call, error, on};

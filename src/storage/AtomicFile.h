@@ -5,6 +5,13 @@
 
 #include "storage/Outcome.h"
 
+// What a replacement does besides writing the new content.
+struct ReplaceOptions {
+    // The file the caller read: a file that no longer matches it is not written over
+    // (Refusal::ChangedOnDisk). Null: whatever stands there is replaced.
+    const FileIdentity* expected = nullptr;
+};
+
 // Replaces the file at path with content as a whole, or leaves it exactly as it was.
 //
 // The content goes to a new temporary file beside it (created exclusively, under a random
@@ -16,7 +23,8 @@
 // keeps the old file's permission bits; a new file gets the usual ones (0666 less the umask).
 // The outcome names the system call that failed, with its errno, if path does not now hold
 // content.
-FileReplacement replaceFileAtomically(const std::string& path, std::string_view content);
+FileReplacement replaceFileAtomically(const std::string& path, std::string_view content,
+                                      const ReplaceOptions& options = {});
 
 // True if the file at path is a regular file that can be opened for reading.
 bool isReadableFile(const std::string& path);
