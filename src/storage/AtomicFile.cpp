@@ -7,40 +7,19 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <vector>
 
+#include "storage/Backup.h"
+#include "storage/FileCalls.h"
+#include "storage/FolderLock.h"
+#include "storage/RecordStream.h"
+
 namespace {
 
-std::string directoryOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-std::string baseNameOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// Writes all of data, resuming after short writes; false on any error.
-bool writeAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t written = ::write(fd, data.data(), data.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (written == 0) {
-            errno = ENOSPC;  // a write that takes nothing and says nothing: the device is full
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
+using file_calls::injectedFailure;
 
 mode_t newFileMode() {
     const mode_t mask = ::umask(0);
@@ -93,7 +72,7 @@ int createLockedTemporary(const std::string& pattern, std::vector<char>& name, i
     for (int attempt = 0; attempt < 8; ++attempt) {
         name.assign(pattern.begin(), pattern.end());
         name.push_back('\0');
-        const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+        const int fd = injectedFailure("mkostemp") ? -1 : ::mkostemp(name.data(), O_CLOEXEC);
         if (fd < 0) return -1;
         // Where locks are not supported no other save can take one either, so none removes
         // this file.
@@ -117,61 +96,142 @@ int createLockedTemporary(const std::string& pattern, std::vector<char>& name, i
     return -1;
 }
 
+// The name path finally stands for after following symlinks (at most 40, as the kernel
+// does); a name that is missing, or no link, stands for itself.
+std::string resolveLinks(std::string path) {
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+        std::vector<char> link(static_cast<std::size_t>(info.st_size) + 256);
+        const ssize_t length = ::readlink(path.c_str(), link.data(), link.size());
+        if (length < 0 || static_cast<std::size_t>(length) == link.size()) return path;
+        std::string next(link.data(), static_cast<std::size_t>(length));
+        if (next.front() != '/' && path.find('/') != std::string::npos) {
+            next = file_calls::directoryOf(path) + "/" + next;
+        }
+        path = std::move(next);
+    }
+    return path;
+}
+
+// Gives the temporary file the owner and group of the file it replaces; where the saver may
+// not (only root may give a file away), it keeps at least the group if it can, and notes it.
+void keepOwner(int fd, const struct stat& old, const std::string& path, FileReplacement& outcome) {
+    struct stat made {};
+    if (::fstat(fd, &made) != 0) return;
+    if (made.st_uid == old.st_uid && made.st_gid == old.st_gid) return;
+    if (!injectedFailure("fchown") && ::fchown(fd, old.st_uid, old.st_gid) == 0) return;
+    outcome.notes.push_back({ReplacementNote::Kind::OwnerNotKept, {"fchown", errno, path}});
+    if (made.st_gid != old.st_gid) {
+        [[maybe_unused]] const int ignored = ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    }
+}
+
 }  // namespace
 
 FileReplacement replaceFileAtomically(const std::string& path, std::string_view content,
-                                      const ReplaceOptions& /*options*/) {
+                                      const ReplaceOptions& options) {
     FileReplacement outcome;
     const auto fail = [&](const char* call, const std::string& on, int error = errno) {
         outcome.error = SystemError{call, error, on};
         return outcome;
     };
+    // The file a link points to is replaced, in its own folder, and the link stays.
+    const std::string target = resolveLinks(path);
+    const std::string dir = file_calls::directoryOf(target);
+    const FolderLock lock(dir, options.lockWait);
+    if (lock.timedOut()) {
+        outcome.refusal = FileReplacement::Refusal::Locked;
+        outcome.error = lock.error();
+        return outcome;
+    }
+    if (lock.unsupported()) {
+        outcome.notes.push_back({ReplacementNote::Kind::LockNotTaken, *lock.error()});
+    } else if (!lock.held()) {
+        outcome.error = lock.error();
+        return outcome;
+    }
+
     mode_t mode = 0;
     struct stat old {};
-    if (::stat(path.c_str(), &old) == 0) {
+    const bool existed = ::stat(target.c_str(), &old) == 0;
+    if (existed) {
         if (!S_ISREG(old.st_mode)) {
             outcome.refusal = FileReplacement::Refusal::NotRegularFile;
-            return fail("stat", path, S_ISDIR(old.st_mode) ? EISDIR : ENODEV);
+            return fail("stat", target, S_ISDIR(old.st_mode) ? EISDIR : ENODEV);
         }
         // Root may write anything; the permission bits still say what the user meant.
-        if ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return fail("access", path, EACCES);
-        if (::access(path.c_str(), W_OK) != 0) return fail("access", path);
+        if ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+            return fail("access", target, EACCES);
+        }
+        if (::access(target.c_str(), W_OK) != 0) return fail("access", target);
         mode = old.st_mode & 07777;
     } else if (errno == ENOENT) {
         mode = newFileMode();
     } else {
-        return fail("stat", path);
+        return fail("stat", target);
+    }
+    if (options.expected != nullptr && fileChangedSince(*options.expected, target)) {
+        outcome.refusal = FileReplacement::Refusal::ChangedOnDisk;
+        return outcome;
+    }
+    if (existed && options.keepBackups > 0) {
+        BackupResult backup = makeBackup(target, old);
+        if (backup.error) {
+            outcome.notes.push_back({ReplacementNote::Kind::BackupNotMade, *backup.error});
+        }
+        outcome.backup = std::move(backup.path);
     }
 
-    const std::string dir = directoryOf(path);
-    const std::string prefix = "." + baseNameOf(path) + ".saving-";
+    const std::string prefix = "." + file_calls::baseNameOf(target) + ".saving-";
     removeStaleTemporaries(dir, prefix);
     std::vector<char> name;
     int lockFd = -1;
     const int fd = createLockedTemporary(dir + "/" + prefix + "XXXXXX", name, lockFd);
-    if (fd < 0) return fail("mkostemp", dir);
-    const std::string temporary(name.data());
-
     std::optional<SystemError> error;
+    if (fd < 0) error = SystemError{"mkostemp", errno, dir};
+    const std::string temporary(fd < 0 ? "" : name.data());
     const auto check = [&](bool done, const char* call) {
         if (!done && !error) error = SystemError{call, errno, temporary};
     };
-    check(writeAll(fd, content), "write");
-    if (!error) check(::fsync(fd) == 0, "fsync");
-    if (!error) check(::fchmod(fd, mode) == 0, "fchmod");
-    check(::close(fd) == 0, "close");
-    if (!error && ::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = SystemError{"rename", errno, path};
+    if (fd >= 0) {
+        check(file_calls::writeAll(fd, content), "write");
+        if (!error) check(!injectedFailure("fsync") && ::fsync(fd) == 0, "fsync");
+        // Before the bits: a change of owner clears the set-user and set-group bits.
+        if (!error && existed) keepOwner(fd, old, target, outcome);
+        if (!error) check(!injectedFailure("fchmod") && ::fchmod(fd, mode) == 0, "fchmod");
+        check(::close(fd) == 0, "close");
+        if (!error &&
+            (injectedFailure("rename") || ::rename(temporary.c_str(), target.c_str()) != 0)) {
+            error = SystemError{"rename", errno, target};
+        }
+        if (error) ::unlink(temporary.c_str());
+        ::close(lockFd);
     }
-    if (error) ::unlink(temporary.c_str());
-    ::close(lockFd);
     if (error) {
+        // The version kept stands unreplaced: its backup would be a second name for it.
+        if (!outcome.backup.empty()) ::unlink(outcome.backup.c_str());
+        outcome.backup.clear();
         outcome.error = std::move(error);
         return outcome;
     }
     syncDirectory(dir);
+    if (options.keepBackups > 0) pruneBackups(target, options.keepBackups);
     return outcome;
 }
+
+bool fileChangedSince(const FileIdentity& loaded, const std::string& path) {
+    const FileIdentity now = identityOf(path);
+    if (!loaded.exists || !now.exists) return loaded.exists != now.exists;
+    if (loaded.sameAs(now)) return false;
+    // Touched, or written again with the same bytes (another save of the same rows): only the
+    // bytes tell that from a change.
+    if (loaded.size != now.size || loaded.hash == 0) return true;
+    RecordStream current;
+    return !current.open(path) || current.identity().hash != loaded.hash;
+}
+
+void ignoreFileSizeSignal() { ::signal(SIGXFSZ, SIG_IGN); }
 
 bool isReadableFile(const std::string& path) {
     // Without blocking, so that a FIFO under the name does not wait for a writer.

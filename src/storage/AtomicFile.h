@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -10,7 +11,16 @@ struct ReplaceOptions {
     // The file the caller read: a file that no longer matches it is not written over
     // (Refusal::ChangedOnDisk). Null: whatever stands there is replaced.
     const FileIdentity* expected = nullptr;
+    // How many old versions of the file to keep in the backup folder beside it (see
+    // Backup.h); 0: the replaced version is not kept.
+    int keepBackups = 0;
+    // How long to wait for another save of the same folder to let go of the folder's lock
+    // (see FolderLock.h) before refusing (Refusal::Locked).
+    std::chrono::milliseconds lockWait{3000};
 };
+
+// The number of backups a table keeps.
+inline constexpr int kBackupsKept = 10;
 
 // Replaces the file at path with content as a whole, or leaves it exactly as it was.
 //
@@ -20,11 +30,30 @@ struct ReplaceOptions {
 // removed. Temporary files left behind by killed saves of the same path are removed first
 // (those of saves still running hold a lock and stay). A file that exists but may not be
 // written (no write permission bit, or not a regular file) is left alone. The replacement
-// keeps the old file's permission bits; a new file gets the usual ones (0666 less the umask).
+// keeps the old file's permission bits, and its owner and group where the saver may set them
+// (else noted: OwnerNotKept); a new file gets the usual ones (0666 less the umask).
+//
+// Where path is a symlink, the file it points to is replaced (the temporary file is made in
+// that file's folder) and the link stays. The whole replacement holds the folder's lock. A file
+// that does not match options.expected is not written over. With options.keepBackups, the
+// version replaced is kept as a backup first (outcome.backup); a backup that cannot be made
+// does not stop the replacement but is noted (BackupNotMade), and the oldest backups beyond
+// keepBackups are removed after it.
+//
 // The outcome names the system call that failed, with its errno, if path does not now hold
 // content.
 FileReplacement replaceFileAtomically(const std::string& path, std::string_view content,
                                       const ReplaceOptions& options = {});
+
+// True if the file at path is not the one that loaded describes: one that exists now and did
+// not, or the reverse, or whose status differs, unless only its times or inode changed and its
+// bytes, read again, have loaded's size and hash. What a save checks under its lock, for the
+// window to ask beforehand.
+bool fileChangedSince(const FileIdentity& loaded, const std::string& path);
+
+// Makes a write past the file-size limit fail with EFBIG, which a save reports, instead of
+// killing the process with its unsaved edits. Called once at start.
+void ignoreFileSizeSignal();
 
 // True if the file at path is a regular file that can be opened for reading.
 bool isReadableFile(const std::string& path);

@@ -41,6 +41,7 @@ struct ReplacementNote {
     enum class Kind {
         BackupNotMade,  // the old version could not be kept in the backup folder
         OwnerNotKept,   // the new file could not be given the old file's owner or group
+        LockNotTaken,   // the file system has no locks: other saves were not kept out
     };
     Kind kind;
     SystemError error;

@@ -1,0 +1,15 @@
+#pragma once
+
+// For tests only: makes a system call of the savers fail, to prove what a save does when it
+// does. The program never calls these.
+
+#include <string>
+
+namespace failure_injection {
+
+// From now on every call named call (as SystemError::call names it: "write", "fsync",
+// "rename", "link", "fchown", ...) fails with error, until clear().
+void fail(const std::string& call, int error);
+void clear();
+
+}  // namespace failure_injection

@@ -1,0 +1,64 @@
+#include "storage/FileCalls.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+#include <vector>
+
+#include "storage/FailureInjection.h"
+
+namespace {
+std::vector<std::pair<std::string, int>>& injected() {
+    static std::vector<std::pair<std::string, int>> failures;
+    return failures;
+}
+}  // namespace
+
+namespace failure_injection {
+void fail(const std::string& call, int error) { injected().emplace_back(call, error); }
+void clear() { injected().clear(); }
+}  // namespace failure_injection
+
+namespace file_calls {
+
+std::string directoryOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string baseNameOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool writeAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        if (injectedFailure("write")) return false;
+        const ssize_t written = ::write(fd, data.data(), data.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (written == 0) {
+            errno = ENOSPC;  // a write that takes nothing and says nothing: the device is full
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+bool injectedFailure(const char* call) {
+    for (const auto& [name, error] : injected()) {
+        if (name == call) {
+            errno = error;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace file_calls
