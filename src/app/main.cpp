@@ -2,8 +2,10 @@
 #include "app/Unit1.h"
 #include "platform/SysUtils.h"
 #include "platform/widgets/Forms.h"
+#include "storage/AtomicFile.h"
 
 int main(int argc, char** argv) {
+    ignoreFileSizeSignal();
     TApplication application(argc, argv);
     try {
         Application->Initialize();

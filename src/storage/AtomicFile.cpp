@@ -223,10 +223,11 @@ FileReplacement replaceFileAtomically(const std::string& path, std::string_view 
 bool fileChangedSince(const FileIdentity& loaded, const std::string& path) {
     const FileIdentity now = identityOf(path);
     if (!loaded.exists || !now.exists) return loaded.exists != now.exists;
-    if (loaded.sameAs(now)) return false;
-    // Touched, or written again with the same bytes (another save of the same rows): only the
-    // bytes tell that from a change.
-    if (loaded.size != now.size || loaded.hash == 0) return true;
+    if (loaded.size != now.size) return true;
+    if (loaded.hash == 0) return !loaded.sameAs(now);
+    // The bytes decide even when the status is the same: a file written again within the
+    // clock tick of the reading keeps its modification time. And a file only touched, or
+    // written again with the same bytes (another save of the same rows), has not changed.
     RecordStream current;
     return !current.open(path) || current.identity().hash != loaded.hash;
 }

@@ -46,9 +46,8 @@ FileReplacement replaceFileAtomically(const std::string& path, std::string_view 
                                       const ReplaceOptions& options = {});
 
 // True if the file at path is not the one that loaded describes: one that exists now and did
-// not, or the reverse, or whose status differs, unless only its times or inode changed and its
-// bytes, read again, have loaded's size and hash. What a save checks under its lock, for the
-// window to ask beforehand.
+// not, or the reverse, or one whose bytes differ from loaded's (size and hash; with no hash
+// known, its status). What a save checks under its lock, for the window to ask beforehand.
 bool fileChangedSince(const FileIdentity& loaded, const std::string& path);
 
 // Makes a write past the file-size limit fail with EFBIG, which a save reports, instead of

@@ -6,6 +6,26 @@
 
 #include "platform/widgets/TextCodec.h"
 
+namespace {
+
+// A cell longer than this is shown cut, with a note of how much is not shown: the text layout
+// of a view cannot take hundreds of megabytes in one cell. The grid, the edit role and the
+// file keep the whole text.
+constexpr std::size_t kShownBytes = 64 * 1024;
+
+QString shownText(const AnsiString& text) {
+    const std::string& bytes = text.str();
+    if (bytes.size() <= kShownBytes) return toQString(text);
+    const std::size_t left = bytes.size() - kShownBytes;
+    const bool few = left % 10 >= 2 && left % 10 <= 4 && (left % 100 < 12 || left % 100 > 14);
+    return toQString(std::string_view(bytes).substr(0, kShownBytes)) +
+           QString::fromUtf8("… (ещё %1 %2)")
+               .arg(left)
+               .arg(QString::fromUtf8(few ? "байта" : "байт"));
+}
+
+}  // namespace
+
 GridModel::GridModel(TStringGrid& grid, QObject* parent)
     : QAbstractTableModel(parent), grid_(grid) {
     grid_.setObserver(this);
@@ -30,6 +50,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid)) return {};
     switch (role) {
         case Qt::DisplayRole:
+            return shownText(grid_.Cells(index.column(), index.row()));
         case Qt::EditRole:
             return toQString(grid_.Cells(index.column(), index.row()));
         case Qt::BackgroundRole:
