@@ -136,9 +136,19 @@ FileReplacement replaceFileAtomically(const std::string& path, std::string_view 
         outcome.error = SystemError{call, error, on};
         return outcome;
     };
+    const auto refuseNotRegular = [&](const struct stat& info, const std::string& on) {
+        outcome.refusal = FileReplacement::Refusal::NotRegularFile;
+        return fail("stat", on, S_ISDIR(info.st_mode) ? EISDIR : ENODEV);
+    };
     // The file a link points to is replaced, in its own folder, and the link stays.
     const std::string target = resolveLinks(path);
     const std::string dir = file_calls::directoryOf(target);
+    struct stat old {};
+    // Refused before the lock too, which would otherwise be taken in the folder of a device
+    // that a link points to, such as /dev.
+    if (::stat(target.c_str(), &old) == 0 && !S_ISREG(old.st_mode)) {
+        return refuseNotRegular(old, target);
+    }
     const FolderLock lock(dir, options.lockWait);
     if (lock.timedOut()) {
         outcome.refusal = FileReplacement::Refusal::Locked;
@@ -153,13 +163,9 @@ FileReplacement replaceFileAtomically(const std::string& path, std::string_view 
     }
 
     mode_t mode = 0;
-    struct stat old {};
-    const bool existed = ::stat(target.c_str(), &old) == 0;
+    const bool existed = ::stat(target.c_str(), &old) == 0;  // again, as it stands under the lock
     if (existed) {
-        if (!S_ISREG(old.st_mode)) {
-            outcome.refusal = FileReplacement::Refusal::NotRegularFile;
-            return fail("stat", target, S_ISDIR(old.st_mode) ? EISDIR : ENODEV);
-        }
+        if (!S_ISREG(old.st_mode)) return refuseNotRegular(old, target);
         // Root may write anything; the permission bits still say what the user meant.
         if ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
             return fail("access", target, EACCES);

@@ -137,10 +137,14 @@ TEST_F(FileSafetyTest, FileSizeLimitFailsTheWriteWithEFBIGAndTheProcessLives) {
     EXPECT_EQ(readFile("t.txt"), "old");
 }
 
-TEST_F(FileSafetyTest, FifoOrDirectoryUnderATableNameIsNeitherReadNorReplaced) {
-    for (const bool fifo : {true, false}) {
-        SCOPED_TRACE(fifo ? "FIFO" : "directory");
-        ASSERT_EQ(fifo ? ::mkfifo("categories.txt", 0644) : ::mkdir("categories.txt", 0755), 0);
+TEST_F(FileSafetyTest, FifoDirectoryOrDeviceUnderATableNameIsNeitherReadNorReplaced) {
+    enum Kind { Fifo, Directory, LinkToDevice };
+    for (const Kind kind : {Fifo, Directory, LinkToDevice}) {
+        SCOPED_TRACE(kind);
+        ASSERT_EQ(kind == Fifo        ? ::mkfifo("categories.txt", 0644)
+                  : kind == Directory ? ::mkdir("categories.txt", 0755)
+                                      : ::symlink("/dev/zero", "categories.txt"),
+                  0);
         // Waiting for a writer that never comes would hang here: the alarm ends the test.
         ::alarm(10);
         TStringGrid grid(2, 1);
@@ -154,13 +158,16 @@ TEST_F(FileSafetyTest, FifoOrDirectoryUnderATableNameIsNeitherReadNorReplaced) {
         const FileReplacement outcome = replaceFileAtomically("categories.txt", "K\n<br/>\n");
         EXPECT_EQ(outcome.refusal, Refusal::NotRegularFile);
         ASSERT_TRUE(outcome.error.has_value());
-        EXPECT_EQ(outcome.error->error, fifo ? ENODEV : EISDIR);
+        EXPECT_EQ(outcome.error->error, kind == Directory ? EISDIR : ENODEV);
         grid.setCells(0, 0, "K1");
         EXPECT_FALSE(saveCategories(grid));
         ::alarm(0);
         const struct stat info = statusOf("categories.txt");
-        EXPECT_TRUE(fifo ? S_ISFIFO(info.st_mode) : S_ISDIR(info.st_mode));
+        EXPECT_TRUE(kind == Fifo        ? S_ISFIFO(info.st_mode)
+                    : kind == Directory ? S_ISDIR(info.st_mode)
+                                        : S_ISLNK(info.st_mode));
         std::filesystem::remove("categories.txt");
+        EXPECT_EQ(entries(), std::vector<std::string>{}) << "nothing made beside it";
     }
 }
 
