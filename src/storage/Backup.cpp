@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
+#include <string_view>
 #include <vector>
 
 #include "storage/FileCalls.h"
@@ -31,8 +33,9 @@ std::string timestampNow() {
 // optional "-N" that tells apart backups made within one microsecond.
 bool isBackupOf(const std::string& name, const std::string& file) {
     if (name.size() <= file.size() || name.compare(0, file.size(), file) != 0 ||
-        name[file.size()] != '.')
+        name[file.size()] != '.') {
         return false;
+    }
     const std::string_view stamp = std::string_view(name).substr(file.size() + 1);
     constexpr std::string_view kStamp = "ddddddddTdddddd.ddddddZ";
     if (stamp.size() < kStamp.size()) return false;
@@ -45,34 +48,40 @@ bool isBackupOf(const std::string& name, const std::string& file) {
     return counter.size() == 2 && counter[0] == '-' && counter[1] >= '1' && counter[1] <= '9';
 }
 
-// Opens the backup folder beside path, making it if missing.
-int openBackupFolder(const std::string& dir, std::string& folder, SystemError& error) {
-    folder = dir + "/" + kBackupFolder;
+struct OpenedFolder {
+    int fd = -1;
+    std::string path;
+    std::optional<SystemError> error;  // when fd is -1
+};
+
+// Opens the backup folder in dir, making it if missing: with dir's permission bits (its
+// sticky bit among them, so that in a folder everyone may write, no one removes another's
+// backups) and, where the saver may set them, its owner and group.
+OpenedFolder openBackupFolder(const std::string& dir) {
+    OpenedFolder folder;
+    folder.path = dir + "/" + kBackupFolder;
     struct stat parent {};
     if (::stat(dir.c_str(), &parent) != 0) {
-        error = SystemError{"stat", errno, dir};
-        return -1;
+        folder.error = SystemError{"stat", errno, dir};
+        return folder;
     }
-    bool made = false;
-    if (injectedFailure("mkdir") || ::mkdir(folder.c_str(), parent.st_mode & 0777) != 0) {
-        if (errno != EEXIST) {
-            error = SystemError{"mkdir", errno, folder};
-            return -1;
-        }
-    } else {
-        made = true;
+    const bool made =
+        !injectedFailure("mkdir") && ::mkdir(folder.path.c_str(), parent.st_mode & 01777) == 0;
+    if (!made && errno != EEXIST) {
+        folder.error = SystemError{"mkdir", errno, folder.path};
+        return folder;
     }
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        error = SystemError{"open", errno, folder};
-        return -1;
+    folder.fd = ::open(folder.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder.fd < 0) {
+        folder.error = SystemError{"open", errno, folder.path};
+        return folder;
     }
-    // Whoever owns the tables' folder owns their backups' folder, so that root saving a
-    // user's tables does not leave a folder the user cannot keep backups in.
+    // So that root saving a user's tables does not leave a folder the user cannot keep
+    // backups in.
     if (made && (parent.st_uid != ::geteuid() || parent.st_gid != ::getegid())) {
-        [[maybe_unused]] const int ignored = ::fchown(fd, parent.st_uid, parent.st_gid);
+        [[maybe_unused]] const int ignored = ::fchown(folder.fd, parent.st_uid, parent.st_gid);
     }
-    return fd;
+    return folder;
 }
 
 // Copies the file at path into folderFd under name; the failed call if it fails, the partial
@@ -115,11 +124,9 @@ std::optional<SystemError> copyInto(const std::string& path, const struct stat& 
 
 BackupResult makeBackup(const std::string& path, const struct stat& old) {
     BackupResult result;
-    std::string folder;
-    SystemError error;
-    const int folderFd = openBackupFolder(file_calls::directoryOf(path), folder, error);
-    if (folderFd < 0) {
-        result.error = std::move(error);
+    const OpenedFolder folder = openBackupFolder(file_calls::directoryOf(path));
+    if (folder.fd < 0) {
+        result.error = folder.error;
         return result;
     }
     const std::string stem = file_calls::baseNameOf(path) + "." + timestampNow();
@@ -128,21 +135,19 @@ BackupResult makeBackup(const std::string& path, const struct stat& old) {
     for (int counter = 1; counter <= 9; ++counter) {
         made = injectedFailure("link")
                    ? -1
-                   : ::linkat(AT_FDCWD, path.c_str(), folderFd, name.c_str(), 0);
+                   : ::linkat(AT_FDCWD, path.c_str(), folder.fd, name.c_str(), 0);
         if (made == 0 || errno != EEXIST) break;
         name = stem + "-" + std::to_string(counter);
     }
     if (made != 0) {
         // No hard links here (or none across to the folder): a copy will do.
-        result.error = copyInto(path, old, folderFd, folder, name);
-        if (result.error) {
-            ::close(folderFd);
-            return result;
-        }
+        result.error = copyInto(path, old, folder.fd, folder.path, name);
     }
-    ::fsync(folderFd);  // the old version must outlast the rename that replaces it
-    ::close(folderFd);
-    result.path = folder + "/" + name;
+    if (!result.error) {
+        ::fsync(folder.fd);  // the old version must outlast the rename that replaces it
+        result.path = folder.path + "/" + name;
+    }
+    ::close(folder.fd);
     return result;
 }
 
