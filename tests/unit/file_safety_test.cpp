@@ -257,9 +257,11 @@ TEST_F(FileSafetyTest, BackupsOfAPrivateFileArePrivateWhetherLinkedOrCopied) {
         writeFile("t.txt", "private");
         ASSERT_EQ(::chmod("t.txt", 0600), 0);
         if (copied) failure_injection::fail("link", EPERM);
+        const ino_t replaced = statusOf("t.txt").st_ino;
         const FileReplacement outcome = replaceFileAtomically("t.txt", "new", withBackups());
         failure_injection::clear();
         ASSERT_TRUE(outcome.ok());
+        EXPECT_EQ(statusOf(outcome.backup).st_ino == replaced, !copied);
         EXPECT_EQ(statusOf(outcome.backup).st_mode & 07777, 0600u);
         EXPECT_EQ(statusOf(outcome.backup).st_nlink, 1u) << "a second name of the new file";
         EXPECT_EQ(readFile(outcome.backup), "private");
