@@ -15,7 +15,7 @@ packages=(
 if [[ "${1:-}" == "package" ]]; then
     # dpkg-shlibdeps (dpkg-dev) computes the package's dependencies; the rest check the
     # package and install it into a clean root.
-    packages+=(dpkg-dev fakeroot file lintian debootstrap desktop-file-utils appstream)
+    packages+=(dpkg-dev file lintian debootstrap desktop-file-utils appstream)
 fi
 
 missing=()
