@@ -54,6 +54,10 @@ file "$contents/usr/bin/vehicle-registry" | grep -q ', stripped' \
 [[ $install_check -eq 1 ]] || exit 0
 
 echo "== install into a clean Debian 12 root"
+if [[ $(id -u) -ne 0 ]]; then
+    echo "debootstrap, mount and chroot need root: run this with sudo, or with --no-install" >&2
+    exit 1
+fi
 pristine=$build/debian-root
 if [[ ! -d $pristine ]]; then
     rm -rf --one-file-system "$pristine.tmp"
