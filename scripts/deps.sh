@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need, if any are missing.
 # Safe to run again: it installs nothing when everything is there.
+#   bash scripts/deps.sh           # building and testing
+#   bash scripts/deps.sh package   # also what making and checking the .deb needs
 set -euo pipefail
 
 packages=(
@@ -10,6 +12,11 @@ packages=(
     clang libclang-rt-14-dev
     xvfb xauth x11-apps imagemagick xdotool
 )
+if [[ "${1:-}" == "package" ]]; then
+    # dpkg-shlibdeps (dpkg-dev) computes the package's dependencies; the rest check the
+    # package and install it into a clean root.
+    packages+=(dpkg-dev file lintian debootstrap desktop-file-utils appstream)
+fi
 
 missing=()
 for package in "${packages[@]}"; do
