@@ -27,17 +27,17 @@ inline void clearRow(TStringGrid& grid, int row, int columns) {
 }
 
 // Where reading stopped short of the end, if anything but whitespace is left from start, where
-// the record that could not be read began.
+// the read that gave no record began. The record is taken to begin at its first byte that is
+// not whitespace, since a reader leaves the line feed after a record's last field unread.
 inline std::optional<ReadingStop> stopAt(const RecordStream& in, std::size_t start) {
     const std::string_view bytes = in.bytes();
-    const std::string_view rest = bytes.substr(std::min(start, bytes.size()));
-    const bool onlySpace = std::all_of(rest.begin(), rest.end(), [](char c) {
-        return isRecordSpace(static_cast<unsigned char>(c));
-    });
-    if (onlySpace) return std::nullopt;
-    const std::string_view before = bytes.substr(0, start);
-    return ReadingStop{start, 1 + static_cast<int>(std::count(before.begin(), before.end(), '\n')),
-                       bytes.size() - start};
+    const auto begin = std::find_if(
+        bytes.begin() + static_cast<std::ptrdiff_t>(std::min(start, bytes.size())), bytes.end(),
+        [](char c) { return !isRecordSpace(static_cast<unsigned char>(c)); });
+    if (begin == bytes.end()) return std::nullopt;
+    const std::size_t offset = static_cast<std::size_t>(begin - bytes.begin());
+    const int line = 1 + static_cast<int>(std::count(bytes.begin(), begin, '\n'));
+    return ReadingStop{offset, line, bytes.size() - offset};
 }
 
 inline SaveOutcome::Status statusOf(const FileReplacement& replacement) {
