@@ -26,9 +26,6 @@ RowFault checkCategory(const Category& category) {
                        textFault(category.description, CategoryTable::Description, false)});
 }
 
-std::unique_ptr<Category> CategoryTable::read(RecordStream& in) { return readCategory(in); }
-AnsiString CategoryTable::format(const Category& category) { return formatCategory(category); }
-RowFault CategoryTable::check(const Category& category) { return checkCategory(category); }
 void CategoryTable::show(const Category& category, TStringGrid& grid, int row) {
     grid.setCells(Id, row, category.id);
     grid.setCells(Description, row, category.description);

@@ -24,9 +24,6 @@ AnsiString formatFuel(const Fuel& fuel) {
 
 RowFault checkFuel(const Fuel& fuel) { return textFault(fuel.name, FuelTable::Name, true); }
 
-std::unique_ptr<Fuel> FuelTable::read(RecordStream& in) { return readFuel(in); }
-AnsiString FuelTable::format(const Fuel& fuel) { return formatFuel(fuel); }
-RowFault FuelTable::check(const Fuel& fuel) { return checkFuel(fuel); }
 void FuelTable::show(const Fuel& fuel, TStringGrid& grid, int row) {
     grid.setCells(Name, row, fuel.name);
     grid.setCells(Energy, row, showNumber(fuel.energy));

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <cstdint>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -43,10 +43,13 @@ struct FuelTable {
         numberColumn("energy"),
     }};
 
-    static std::unique_ptr<Fuel> read(RecordStream& in);
-    static AnsiString format(const Fuel& record);
-    static RowFault check(const Fuel& record);
+    static constexpr auto read = readFuel;
+    static constexpr auto format = formatFuel;
+    static constexpr auto check = checkFuel;
+    // One record into the cells of a grid row, as a load shows it.
     static void show(const Fuel& record, TStringGrid& grid, int row);
+
+    // The key other tables refer to a record by, and how a looked-up text is made one.
     using Key = AnsiString;
     static const AnsiString& keyOf(const Fuel& record);
     static std::optional<Key> prepareKey(const AnsiString& key);

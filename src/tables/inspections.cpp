@@ -30,9 +30,6 @@ RowFault checkInspection(const Inspection& inspection) {
                        textFault(inspection.passedOn, InspectionTable::PassedOn, true)});
 }
 
-std::unique_ptr<Inspection> InspectionTable::read(RecordStream& in) { return readInspection(in); }
-AnsiString InspectionTable::format(const Inspection& inspection) { return formatInspection(inspection); }
-RowFault InspectionTable::check(const Inspection& inspection) { return checkInspection(inspection); }
 void InspectionTable::show(const Inspection& inspection, TStringGrid& grid, int row) {
     grid.setCells(Number, row, showNumber(inspection.number));
     grid.setCells(PassedOn, row, inspection.passedOn);

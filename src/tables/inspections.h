@@ -1,7 +1,7 @@
 #pragma once
 
-#include <cstdint>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -48,10 +48,13 @@ struct InspectionTable {
         flagColumn("admitted"),
     }};
 
-    static std::unique_ptr<Inspection> read(RecordStream& in);
-    static AnsiString format(const Inspection& record);
-    static RowFault check(const Inspection& record);
+    static constexpr auto read = readInspection;
+    static constexpr auto format = formatInspection;
+    static constexpr auto check = checkInspection;
+    // One record into the cells of a grid row, as a load shows it.
     static void show(const Inspection& record, TStringGrid& grid, int row);
+
+    // The key other tables refer to a record by, and how a looked-up text is made one.
     using Key = std::uint32_t;
     static std::uint32_t keyOf(const Inspection& record);
     static std::optional<Key> prepareKey(const AnsiString& key);

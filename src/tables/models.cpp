@@ -63,9 +63,6 @@ RowFault checkModel(const Model& model) {
                        unresolvedFault(model.fuel.get(), ModelTable::FuelName)});
 }
 
-std::unique_ptr<Model> ModelTable::read(RecordStream& in) { return readModel(in); }
-AnsiString ModelTable::format(const Model& model) { return formatModel(model); }
-RowFault ModelTable::check(const Model& model) { return checkModel(model); }
 void ModelTable::show(const Model& model, TStringGrid& grid, int row) {
     grid.setCells(Name, row, model.name);
     grid.setCells(Make, row, model.make);

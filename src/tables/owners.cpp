@@ -45,9 +45,6 @@ RowFault checkOwner(const Owner& owner) {
                        textFault(owner.phone, OwnerTable::Phone, false)});
 }
 
-std::unique_ptr<Owner> OwnerTable::read(RecordStream& in) { return readOwner(in); }
-AnsiString OwnerTable::format(const Owner& owner) { return formatOwner(owner); }
-RowFault OwnerTable::check(const Owner& owner) { return checkOwner(owner); }
 void OwnerTable::show(const Owner& owner, TStringGrid& grid, int row) {
     grid.setCells(Number, row, showNumber(owner.number));
     grid.setCells(Name, row, owner.name);

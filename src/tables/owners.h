@@ -1,7 +1,7 @@
 #pragma once
 
-#include <cstdint>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -53,10 +53,13 @@ struct OwnerTable {
         flagColumn("natural person"),
     }};
 
-    static std::unique_ptr<Owner> read(RecordStream& in);
-    static AnsiString format(const Owner& record);
-    static RowFault check(const Owner& record);
+    static constexpr auto read = readOwner;
+    static constexpr auto format = formatOwner;
+    static constexpr auto check = checkOwner;
+    // One record into the cells of a grid row, as a load shows it.
     static void show(const Owner& record, TStringGrid& grid, int row);
+
+    // The key other tables refer to a record by, and how a looked-up text is made one.
     using Key = std::uint32_t;
     static std::uint32_t keyOf(const Owner& record);
     static std::optional<Key> prepareKey(const AnsiString& key);

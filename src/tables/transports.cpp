@@ -54,9 +54,6 @@ RowFault checkTransport(const Transport& transport) {
          unresolvedFault(transport.owner.get(), TransportTable::OwnerNumber)});
 }
 
-std::unique_ptr<Transport> TransportTable::read(RecordStream& in) { return readTransport(in); }
-AnsiString TransportTable::format(const Transport& transport) { return formatTransport(transport); }
-RowFault TransportTable::check(const Transport& transport) { return checkTransport(transport); }
 void TransportTable::show(const Transport& transport, TStringGrid& grid, int row) {
     grid.setCells(Plate, row, transport.plate);
     grid.setCells(InspectionNumber, row, inspectionKey(transport));

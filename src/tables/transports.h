@@ -59,9 +59,10 @@ struct TransportTable {
         referenceColumn<OwnerTable>("owner"),
     }};
 
-    static std::unique_ptr<Transport> read(RecordStream& in);
-    static AnsiString format(const Transport& record);
-    static RowFault check(const Transport& record);
+    static constexpr auto read = readTransport;
+    static constexpr auto format = formatTransport;
+    static constexpr auto check = checkTransport;
+    // One record into the cells of a grid row, as a load shows it.
     static void show(const Transport& record, TStringGrid& grid, int row);
 };
 
