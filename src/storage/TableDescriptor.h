@@ -13,6 +13,7 @@
 #include <span>
 
 #include "platform/AnsiString.h"
+#include "platform/SysUtils.h"
 #include "platform/TStringGrid.h"
 #include "storage/Outcome.h"
 #include "storage/RecordStream.h"
@@ -37,7 +38,9 @@ struct ColumnSpec {
     ColumnKind kind;
     const TableInfo* (*referenced)() = nullptr;  // Reference only: the referenced table
 
-    constexpr bool isKey() const { return kind == ColumnKind::KeyText || kind == ColumnKind::KeyNumber; }
+    constexpr bool isKey() const {
+        return kind == ColumnKind::KeyText || kind == ColumnKind::KeyNumber;
+    }
 };
 
 template <class Table>
@@ -53,6 +56,11 @@ template <class Referenced>
 constexpr ColumnSpec referenceColumn(const char* name) {
     return {name, ColumnKind::Reference, &tableInfoOf<Referenced>};
 }
+
+// How a text looked up in a table becomes its key: as it stands, or trimmed. (A number key
+// is parsed by the cell number rule, parseNumber of CellRules.h.)
+inline std::optional<AnsiString> exactTextKey(const AnsiString& text) { return text; }
+inline std::optional<AnsiString> trimmedTextKey(const AnsiString& text) { return Trim(text); }
 
 // The contract of a table descriptor:
 //
@@ -71,25 +79,24 @@ constexpr ColumnSpec referenceColumn(const char* name) {
 //       static std::optional<Key> prepareKey(const AnsiString&);    // the key as looked up
 //   };
 template <class T>
-concept TableDescriptor =
-    std::constructible_from<typename T::Record, const TStringGrid&, int> &&
+concept TableDescriptor = std::constructible_from<typename T::Record, const TStringGrid&, int> &&
     requires(RecordStream& in, const typename T::Record& record, TStringGrid& grid, int row) {
-        { T::kFile } -> std::convertible_to<const char*>;
-        { std::span<const ColumnSpec>(T::kColumns) };
-        { T::read(in) } -> std::same_as<std::unique_ptr<typename T::Record>>;
-        { T::format(record) } -> std::same_as<AnsiString>;
-        { T::check(record) } -> std::same_as<RowFault>;
-        T::show(record, grid, row);
-    };
+    { T::kFile } -> std::convertible_to<const char*>;
+    {std::span<const ColumnSpec>(T::kColumns)};
+    { T::read(in) } -> std::same_as<std::unique_ptr<typename T::Record>>;
+    { T::format(record) } -> std::same_as<AnsiString>;
+    { T::check(record) } -> std::same_as<RowFault>;
+    T::show(record, grid, row);
+};
 
 // A table that others can refer to: it has a key and a way to look one up.
 template <class T>
-concept KeyedTableDescriptor =
-    TableDescriptor<T> && requires(const typename T::Record& record, const AnsiString& text) {
-        typename T::Key;
-        { T::keyOf(record) } -> std::convertible_to<typename T::Key>;
-        { T::prepareKey(text) } -> std::same_as<std::optional<typename T::Key>>;
-    };
+concept KeyedTableDescriptor = TableDescriptor<T> &&
+    requires(const typename T::Record& record, const AnsiString& text) {
+    typename T::Key;
+    { T::keyOf(record) } -> std::convertible_to<typename T::Key>;
+    { T::prepareKey(text) } -> std::same_as<std::optional<typename T::Key>>;
+};
 
 template <TableDescriptor T>
 constexpr int columnCount() {
@@ -118,7 +125,9 @@ struct TableInfo {
     RowFault (*checkRow)(const TStringGrid& grid, int row);
 
     constexpr int columnCount() const { return static_cast<int>(columns.size()); }
-    constexpr ColumnKind kindOf(int col) const { return columns[static_cast<std::size_t>(col)].kind; }
+    constexpr ColumnKind kindOf(int col) const {
+        return columns[static_cast<std::size_t>(col)].kind;
+    }
     // The table column col refers to, or nullptr when it is no reference.
     const TableInfo* referencedBy(int col) const {
         const ColumnSpec& column = columns[static_cast<std::size_t>(col)];

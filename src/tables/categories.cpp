@@ -31,7 +31,6 @@ void CategoryTable::show(const Category& category, TStringGrid& grid, int row) {
     grid.setCells(Description, row, category.description);
 }
 const AnsiString& CategoryTable::keyOf(const Category& category) { return category.id; }
-std::optional<AnsiString> CategoryTable::prepareKey(const AnsiString& key) { return Trim(key); }
 template const TableInfo* tableInfoOf<CategoryTable>();
 
 void loadCategories(TStringGrid& grid) { loadTable<CategoryTable>(grid); }

@@ -44,13 +44,10 @@ struct CategoryTable {
     static constexpr auto read = readCategory;
     static constexpr auto format = formatCategory;
     static constexpr auto check = checkCategory;
-    // One record into the cells of a grid row, as a load shows it.
     static void show(const Category& record, TStringGrid& grid, int row);
-
-    // The key other tables refer to a record by, and how a looked-up text is made one.
     using Key = AnsiString;
     static const AnsiString& keyOf(const Category& record);
-    static std::optional<Key> prepareKey(const AnsiString& key);
+    static constexpr auto prepareKey = trimmedTextKey;
 };
 
 void loadCategories(TStringGrid& grid);

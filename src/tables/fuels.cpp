@@ -29,7 +29,6 @@ void FuelTable::show(const Fuel& fuel, TStringGrid& grid, int row) {
     grid.setCells(Energy, row, showNumber(fuel.energy));
 }
 const AnsiString& FuelTable::keyOf(const Fuel& fuel) { return fuel.name; }
-std::optional<AnsiString> FuelTable::prepareKey(const AnsiString& key) { return key; }
 template const TableInfo* tableInfoOf<FuelTable>();
 
 void loadFuels(TStringGrid& grid) { loadTable<FuelTable>(grid); }

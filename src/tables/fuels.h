@@ -46,13 +46,10 @@ struct FuelTable {
     static constexpr auto read = readFuel;
     static constexpr auto format = formatFuel;
     static constexpr auto check = checkFuel;
-    // One record into the cells of a grid row, as a load shows it.
     static void show(const Fuel& record, TStringGrid& grid, int row);
-
-    // The key other tables refer to a record by, and how a looked-up text is made one.
     using Key = AnsiString;
     static const AnsiString& keyOf(const Fuel& record);
-    static std::optional<Key> prepareKey(const AnsiString& key);
+    static constexpr auto prepareKey = exactTextKey;
 };
 
 void loadFuels(TStringGrid& grid);

@@ -36,9 +36,6 @@ void InspectionTable::show(const Inspection& inspection, TStringGrid& grid, int 
     grid.setCells(Admitted, row, showFlag(inspection.admitted));
 }
 std::uint32_t InspectionTable::keyOf(const Inspection& inspection) { return inspection.number; }
-std::optional<std::uint32_t> InspectionTable::prepareKey(const AnsiString& key) {
-    return parseNumber(key);
-}
 template const TableInfo* tableInfoOf<InspectionTable>();
 
 void loadInspections(TStringGrid& grid) { loadTable<InspectionTable>(grid); }

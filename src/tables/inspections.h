@@ -7,6 +7,7 @@
 
 #include "platform/AnsiString.h"
 #include "platform/TStringGrid.h"
+#include "storage/CellRules.h"
 #include "storage/RecordStream.h"
 #include "storage/RowFault.h"
 #include "storage/TableDescriptor.h"
@@ -51,13 +52,10 @@ struct InspectionTable {
     static constexpr auto read = readInspection;
     static constexpr auto format = formatInspection;
     static constexpr auto check = checkInspection;
-    // One record into the cells of a grid row, as a load shows it.
     static void show(const Inspection& record, TStringGrid& grid, int row);
-
-    // The key other tables refer to a record by, and how a looked-up text is made one.
     using Key = std::uint32_t;
     static std::uint32_t keyOf(const Inspection& record);
-    static std::optional<Key> prepareKey(const AnsiString& key);
+    static constexpr auto prepareKey = parseNumber;
 };
 
 void loadInspections(TStringGrid& grid);

@@ -71,7 +71,6 @@ void ModelTable::show(const Model& model, TStringGrid& grid, int row) {
     grid.setCells(FuelName, row, model.fuel ? model.fuel->name : AnsiString());
 }
 const AnsiString& ModelTable::keyOf(const Model& model) { return model.name; }
-std::optional<AnsiString> ModelTable::prepareKey(const AnsiString& key) { return key; }
 template const TableInfo* tableInfoOf<ModelTable>();
 
 void loadModels(TStringGrid& grid) { loadTable<ModelTable>(grid); }

@@ -64,13 +64,10 @@ struct ModelTable {
     static constexpr auto read = readModel;
     static constexpr auto format = formatModel;
     static constexpr auto check = checkModel;
-    // One record into the cells of a grid row, as a load shows it.
     static void show(const Model& record, TStringGrid& grid, int row);
-
-    // The key other tables refer to a record by, and how a looked-up text is made one.
     using Key = AnsiString;
     static const AnsiString& keyOf(const Model& record);
-    static std::optional<Key> prepareKey(const AnsiString& key);
+    static constexpr auto prepareKey = exactTextKey;
 };
 
 void loadModels(TStringGrid& grid);

@@ -53,9 +53,6 @@ void OwnerTable::show(const Owner& owner, TStringGrid& grid, int row) {
     grid.setCells(IsPerson, row, showFlag(owner.isPerson));
 }
 std::uint32_t OwnerTable::keyOf(const Owner& owner) { return owner.number; }
-std::optional<std::uint32_t> OwnerTable::prepareKey(const AnsiString& key) {
-    return parseNumber(key);
-}
 template const TableInfo* tableInfoOf<OwnerTable>();
 
 void loadOwners(TStringGrid& grid) { loadTable<OwnerTable>(grid); }

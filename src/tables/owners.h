@@ -7,6 +7,7 @@
 
 #include "platform/AnsiString.h"
 #include "platform/TStringGrid.h"
+#include "storage/CellRules.h"
 #include "storage/RecordStream.h"
 #include "storage/RowFault.h"
 #include "storage/TableDescriptor.h"
@@ -56,13 +57,10 @@ struct OwnerTable {
     static constexpr auto read = readOwner;
     static constexpr auto format = formatOwner;
     static constexpr auto check = checkOwner;
-    // One record into the cells of a grid row, as a load shows it.
     static void show(const Owner& record, TStringGrid& grid, int row);
-
-    // The key other tables refer to a record by, and how a looked-up text is made one.
     using Key = std::uint32_t;
     static std::uint32_t keyOf(const Owner& record);
-    static std::optional<Key> prepareKey(const AnsiString& key);
+    static constexpr auto prepareKey = parseNumber;
 };
 
 void loadOwners(TStringGrid& grid);

@@ -62,7 +62,6 @@ struct TransportTable {
     static constexpr auto read = readTransport;
     static constexpr auto format = formatTransport;
     static constexpr auto check = checkTransport;
-    // One record into the cells of a grid row, as a load shows it.
     static void show(const Transport& record, TStringGrid& grid, int row);
 };
 
