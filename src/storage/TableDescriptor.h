@@ -15,6 +15,7 @@
 #include "platform/AnsiString.h"
 #include "platform/SysUtils.h"
 #include "platform/TStringGrid.h"
+#include "storage/AtomicFile.h"
 #include "storage/Outcome.h"
 #include "storage/RecordStream.h"
 #include "storage/RowFault.h"
@@ -120,7 +121,7 @@ struct TableInfo {
     void (*load)(TStringGrid& grid);
     LoadOutcome (*loadOutcome)(TStringGrid& grid);
     bool (*save)(const TStringGrid& grid);
-    SaveOutcome (*saveOutcome)(const TStringGrid& grid);
+    SaveOutcome (*saveOutcome)(const TStringGrid& grid, const ReplaceOptions& options);
     // The validity rule applied to one grid row through the row constructor, as a save does.
     RowFault (*checkRow)(const TStringGrid& grid, int row);
 

@@ -246,7 +246,7 @@ const TableInfo* tableInfoOf() {
         .load = loadTable<Table>,
         .loadOutcome = loadTableOutcome<Table>,
         .save = saveTable<Table>,
-        .saveOutcome = [](const TStringGrid& grid) { return saveTableOutcome<Table>(grid); },
+        .saveOutcome = saveTableOutcome<Table>,
         .checkRow = checkGridRow<Table>,
     };
     return &kInfo;
