@@ -19,7 +19,7 @@
 
 #include "MemoryUse.h"
 #include "RegistryFiles.h"
-#include "storage/ReadingScope.h"
+#include "storage/ReadingScopeTesting.h"
 #include "storage/RecordStream.h"
 #include "tables/categories.h"
 #include "tables/fuels.h"
@@ -62,13 +62,11 @@ class InRegistry {
 enum class Lookups { OneReading, Plain };
 
 struct TableCalls {
-    int columns;
-    void (*load)(TStringGrid&);
-    bool (*save)(const TStringGrid&);
-    std::uint64_t Registry::*bytes;
+    const TableInfo& table;
+    std::uint64_t Registry::*bytes;  // the bytes a load of the table reads
 };
-const TableCalls kVehicles{4, loadTransports, saveTransports, &Registry::allBytes};
-const TableCalls kModels{5, loadModels, saveModels, &Registry::modelBytes};
+const TableCalls kVehicles{*tableInfoOf<TransportTable>(), &Registry::allBytes};
+const TableCalls kModels{*tableInfoOf<ModelTable>(), &Registry::modelBytes};
 
 void benchLoad(benchmark::State& state, const Registry& registry, const TableCalls& table,
                Lookups lookups) {
@@ -76,8 +74,8 @@ void benchLoad(benchmark::State& state, const Registry& registry, const TableCal
     std::optional<PlainLookups> plain;
     if (lookups == Lookups::Plain) plain.emplace();
     for (auto _ : state) {
-        TStringGrid grid(table.columns, 1);
-        table.load(grid);
+        TStringGrid grid(table.table.columnCount(), 1);
+        table.table.load(grid);
         benchmark::DoNotOptimize(grid.RowCount());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(registry.*table.bytes));
@@ -86,12 +84,12 @@ void benchLoad(benchmark::State& state, const Registry& registry, const TableCal
 void benchSave(benchmark::State& state, const Registry& registry, const TableCalls& table,
                Lookups lookups) {
     const InRegistry in(registry);
-    TStringGrid grid(table.columns, 1);
-    table.load(grid);
+    TStringGrid grid(table.table.columnCount(), 1);
+    table.table.load(grid);
     std::optional<PlainLookups> plain;
     if (lookups == Lookups::Plain) plain.emplace();
     for (auto _ : state) {
-        if (!table.save(grid)) state.SkipWithError("the save failed");
+        if (!table.table.save(grid)) state.SkipWithError("the save failed");
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(registry.*table.bytes));
 }
@@ -272,10 +270,10 @@ std::string bytesOf(const char* file) {
 
 bool savesGiveTheFilesBack(const Registry& registry) {
     const InRegistry in(registry);
-    for (const TableCalls* table : {&kModels, &kVehicles}) {
-        const char* file = table == &kModels ? "models.txt" : "transports.txt";
+    for (const TableInfo* table : {&kModels.table, &kVehicles.table}) {
+        const char* file = table->file;
         const std::string before = bytesOf(file);
-        TStringGrid grid(table->columns, 1);
+        TStringGrid grid(table->columnCount(), 1);
         table->load(grid);
         if (!table->save(grid) || bytesOf(file) != before) {
             std::fprintf(stderr, "%s/%s: a save does not give the file back\n", registry.name,

@@ -16,7 +16,9 @@
 #include "platform/SysUtils.h"
 #include "platform/TStringGrid.h"
 #include "storage/ReadingScope.h"
+#include "storage/ReadingScopeTesting.h"
 #include "storage/RecordStream.h"
+#include "storage/TableProtocol.h"
 
 // Stops the run with a message; libFuzzer keeps the input that got here.
 #define FUZZ_CHECK(condition, message)                                                         \
@@ -108,40 +110,39 @@ inline std::vector<std::vector<std::string>> rowsOf(const TStringGrid& grid) {
     return rows;
 }
 
-// The checks for one table, given by Ops (record type, file, columns, and the table's reader,
-// formatter, validity rule, loader, saver and finder):
+// The checks for one table, given by its descriptor:
 // - reading the input record by record never fails, and every record that passes the
 //   validity rule formats to a text that reads back to a record with the same text;
 // - loading the input as the table file, saving that grid and loading again gives the rows
 //   of the first load that pass the rule, normalized, and a second save writes the same
 //   bytes as the first;
-// - the finder runs over the input with a key taken from it.
-template <class Ops>
+// - the finder, where the table has one, runs over the input with a key taken from it.
+template <TableDescriptor Ops>
 void checkTable(const std::uint8_t* data, std::size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
 
     {
         PlainLookups plain;  // lookups as a single finder call makes them
         RecordStream in(bytes);
-        do {
-            std::unique_ptr<typename Ops::Record> record = Ops::read(in);
-            if (!record) continue;
-            if (!Ops::check(*record).ok()) continue;
+        forEachRecord<Ops>(in, [](std::unique_ptr<typename Ops::Record> record, std::size_t) {
+            if (!Ops::check(*record).ok()) return true;
             const std::string text = Ops::format(*record).str();
             RecordStream back(text);
             std::unique_ptr<typename Ops::Record> again = Ops::read(back);
             FUZZ_CHECK(again != nullptr, "a formatted record does not read back");
             FUZZ_CHECK(Ops::format(*again).str() == text, "a record changed on its way back");
             FUZZ_CHECK(Ops::check(*again).ok(), "a valid record read back invalid");
-        } while (!atEnd(in));
+            return true;
+        });
     }
 
     writeFile(Ops::kFile, bytes);
-    TStringGrid loaded(Ops::kColumns, 1);
-    Ops::load(loaded);
+    constexpr int columns = columnCount<Ops>();
+    TStringGrid loaded(columns, 1);
+    loadTable<Ops>(loaded);
     FUZZ_CHECK(loaded.RowCount() >= 1, "a load left no row");
     const int inputRow = loaded.RowCount() - 1;
-    for (int col = 0; col < Ops::kColumns; ++col) {
+    for (int col = 0; col < columns; ++col) {
         FUZZ_CHECK(loaded.Cells(col, inputRow).IsEmpty(), "the input row is not empty");
     }
 
@@ -150,26 +151,26 @@ void checkTable(const std::uint8_t* data, std::size_t size) {
         const typename Ops::Record record(loaded, row);
         if (!Ops::check(record).ok()) continue;
         std::vector<std::string> cells;
-        for (int col = 0; col < Ops::kColumns; ++col) {
+        for (int col = 0; col < columns; ++col) {
             cells.push_back(normalized(loaded.Cells(col, row)));
         }
         kept.push_back(cells);
     }
-    FUZZ_CHECK(Ops::save(loaded), "the save failed");
+    FUZZ_CHECK(saveTable<Ops>(loaded), "the save failed");
     const std::string firstSave = [] {
         std::ifstream in(Ops::kFile, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }();
 
-    TStringGrid reloaded(Ops::kColumns, 1);
-    Ops::load(reloaded);
+    TStringGrid reloaded(columns, 1);
+    loadTable<Ops>(reloaded);
     FUZZ_CHECK(reloaded.RowCount() == static_cast<int>(kept.size()) + 1,
                "the saved rows did not all come back");
     for (int row = 0; row < static_cast<int>(kept.size()); ++row) {
-        FUZZ_CHECK(rowOf(reloaded, row, Ops::kColumns) == kept[static_cast<std::size_t>(row)],
+        FUZZ_CHECK(rowOf(reloaded, row, columns) == kept[static_cast<std::size_t>(row)],
                    "a saved row came back changed");
     }
-    FUZZ_CHECK(Ops::save(reloaded), "the second save failed");
+    FUZZ_CHECK(saveTable<Ops>(reloaded), "the second save failed");
     {
         std::ifstream in(Ops::kFile, std::ios::binary);
         const std::string secondSave((std::istreambuf_iterator<char>(in)),
@@ -178,16 +179,18 @@ void checkTable(const std::uint8_t* data, std::size_t size) {
     }
 
     // A key from the input: its first line, as a user might type it.
-    const std::string key = bytes.substr(0, bytes.find('\n'));
-    PlainLookups plain;
-    writeFile(Ops::kFile, bytes);
-    Ops::find(AnsiString(key));
+    if constexpr (KeyedTableDescriptor<Ops>) {
+        const std::string key = bytes.substr(0, bytes.find('\n'));
+        PlainLookups plain;
+        writeFile(Ops::kFile, bytes);
+        (void)findRecord<Ops>(AnsiString(key));
+    }
     restoreReference(Ops::kFile);
 }
 
 }  // namespace fuzz
 
-// The entry points of the fuzz target of one table, given its Ops as checkTable takes them.
+// The entry points of the fuzz target of one table, given its descriptor.
 #define REGISTRY_TABLE_FUZZ_TARGET(Ops)                                                 \
     extern "C" int LLVMFuzzerInitialize(int*, char***) {                                \
         fuzz::enterWorkDirectory();                                                     \

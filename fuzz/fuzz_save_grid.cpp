@@ -7,6 +7,7 @@
 
 #include "FuzzSupport.h"
 #include "storage/CellRules.h"
+#include "storage/TableProtocol.h"
 #include "tables/categories.h"
 #include "tables/fuels.h"
 #include "tables/inspections.h"
@@ -16,61 +17,24 @@
 
 namespace {
 
+const TableInfo* const kTables[] = {
+    tableInfoOf<CategoryTable>(), tableInfoOf<FuelTable>(),  tableInfoOf<InspectionTable>(),
+    tableInfoOf<OwnerTable>(),    tableInfoOf<ModelTable>(), tableInfoOf<TransportTable>(),
+};
+
 // How a column comes back from a save and a load: a text normalized, a number or a flag as the
 // display rules show the cell, a reference as some key of the record found (not empty).
-enum class Kind { Text, Number, Flag, Reference };
-
-struct Table {
-    const char* file;
-    std::vector<Kind> columns;
-    void (*load)(TStringGrid&);
-    bool (*save)(const TStringGrid&);
-    bool (*passes)(const TStringGrid&, int);
-};
-
-template <class Record, RowFault (*check)(const Record&)>
-bool passes(const TStringGrid& grid, int row) {
-    return check(Record(grid, row)).ok();
-}
-
-const Table kTables[] = {
-    {"categories.txt",
-     {Kind::Text, Kind::Text},
-     loadCategories,
-     saveCategories,
-     passes<Category, checkCategory>},
-    {"fuels.txt", {Kind::Text, Kind::Number}, loadFuels, saveFuels, passes<Fuel, checkFuel>},
-    {"inspections.txt",
-     {Kind::Number, Kind::Text, Kind::Flag},
-     loadInspections,
-     saveInspections,
-     passes<Inspection, checkInspection>},
-    {"owners.txt",
-     {Kind::Number, Kind::Text, Kind::Text, Kind::Text, Kind::Flag},
-     loadOwners,
-     saveOwners,
-     passes<Owner, checkOwner>},
-    {"models.txt",
-     {Kind::Text, Kind::Text, Kind::Text, Kind::Reference, Kind::Reference},
-     loadModels,
-     saveModels,
-     passes<Model, checkModel>},
-    {"transports.txt",
-     {Kind::Text, Kind::Reference, Kind::Reference, Kind::Reference},
-     loadTransports,
-     saveTransports,
-     passes<Transport, checkTransport>},
-};
-
-std::string shown(Kind kind, const AnsiString& cell) {
+std::string shown(ColumnKind kind, const AnsiString& cell) {
     switch (kind) {
-        case Kind::Text:
+        case ColumnKind::Text:
+        case ColumnKind::KeyText:
             return fuzz::normalized(cell);
-        case Kind::Number:
+        case ColumnKind::Number:
+        case ColumnKind::KeyNumber:
             return showNumber(cellNumber(cell)).str();
-        case Kind::Flag:
+        case ColumnKind::Flag:
             return showFlag(cellFlag(cell)).str();
-        case Kind::Reference:
+        case ColumnKind::Reference:
             return "";
     }
     return "";
@@ -90,8 +54,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);
-    const Table& table = kTables[input.ConsumeIntegralInRange<std::size_t>(0, 5)];
-    const int columns = static_cast<int>(table.columns.size());
+    const TableInfo& table =
+        *kTables[input.ConsumeIntegralInRange<std::size_t>(0, std::size(kTables) - 1)];
+    const int columns = table.columnCount();
     std::vector<std::vector<std::string>> cells;
     while (input.remaining_bytes() > 0 && cells.size() < 64) {
         std::vector<std::string> row;
@@ -106,11 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             grid.setCells(col, row,
                           cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)]);
         }
-        if (!table.passes(grid, row)) continue;
+        if (!table.checkRow(grid, row).ok()) continue;
         std::vector<std::string> shownRow;
         for (int col = 0; col < columns; ++col) {
-            shownRow.push_back(
-                shown(table.columns[static_cast<std::size_t>(col)], grid.Cells(col, row)));
+            shownRow.push_back(shown(table.kindOf(col), grid.Cells(col, row)));
         }
         expected.push_back(shownRow);
     }
@@ -123,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int row = 0; row < static_cast<int>(expected.size()); ++row) {
         for (int col = 0; col < columns; ++col) {
             const AnsiString& cell = loaded.Cells(col, row);
-            if (table.columns[static_cast<std::size_t>(col)] == Kind::Reference) {
+            if (table.kindOf(col) == ColumnKind::Reference) {
                 FUZZ_CHECK(!cell.IsEmpty(), "a resolved reference came back empty");
             } else {
                 FUZZ_CHECK(
@@ -132,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     "a saved cell came back other than shown");
             }
         }
-        FUZZ_CHECK(table.passes(loaded, row), "a saved row came back invalid");
+        FUZZ_CHECK(table.checkRow(loaded, row).ok(), "a saved row came back invalid");
     }
 
     FUZZ_CHECK(table.save(loaded), "the second save failed");

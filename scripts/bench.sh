@@ -6,10 +6,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/deps.sh
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DREGISTRY_WITH_BENCH=ON >/dev/null
-cmake --build build-bench -j "$(nproc)" --target registry_bench
+jobs=${REGISTRY_JOBS:-$(nproc)}
+cmake --preset bench >/dev/null
+cmake --build --preset bench -j "$jobs" --target registry_bench
 build-bench/bench/registry_bench "$@"
-if cmake --build build-bench -j "$(nproc)" --target registry_window_bench >/dev/null 2>&1; then
+if cmake --build --preset bench -j "$jobs" --target registry_window_bench >/dev/null 2>&1; then
     echo
     QT_QPA_PLATFORM=offscreen build-bench/bench/registry_window_bench 2>/dev/null
 fi

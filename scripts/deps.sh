@@ -9,7 +9,7 @@ packages=(
     g++ cmake ninja-build pkg-config
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core
-    clang libclang-rt-14-dev
+    clang libclang-rt-dev
     xvfb xauth x11-apps imagemagick xdotool
 )
 if [[ "${1:-}" == "package" ]]; then

@@ -15,11 +15,8 @@ root=$PWD
 bash scripts/deps.sh
 seconds=${FUZZ_SECONDS:-20}
 build=$root/build-fuzz
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DREGISTRY_SANITIZE=ON -DREGISTRY_FUZZ=ON \
-    -DREGISTRY_WITH_WINDOW=OFF -DREGISTRY_WITH_BENCH=OFF >/dev/null
-cmake --build "$build" --target registry_fuzzers -j "$(nproc)"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "${REGISTRY_JOBS:-$(nproc)}"
 
 targets=("$@")
 if [[ ${#targets[@]} -eq 0 ]]; then

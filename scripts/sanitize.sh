@@ -12,12 +12,9 @@ build=$root/build-asan
 if [[ -f $build/CMakeCache.txt ]] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang++' "$build/CMakeCache.txt"; then
     rm -rf "$build"  # configured with another compiler
 fi
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
-    -DREGISTRY_SANITIZE=ON -DREGISTRY_WITH_BENCH=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)"
-
-export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# A test that hangs fails after the timeout.
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300
+jobs=${REGISTRY_JOBS:-$(nproc)}
+cmake --preset sanitize >/dev/null
+cmake --build --preset sanitize -j "$jobs"
+# The preset sets the sanitizers' options and the offscreen platform; a test that hangs fails
+# after its timeout.
+ctest --preset sanitize -j "$jobs"

@@ -4,6 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)"
-QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j "$(nproc)"
+jobs=${REGISTRY_JOBS:-$(nproc)}
+cmake --preset tests >/dev/null
+cmake --build --preset tests -j "$jobs"
+ctest --preset tests -j "$jobs"

@@ -72,12 +72,13 @@ std::vector<QString> judgeRows(const TableChoice& choice, const TStringGrid& gri
 }
 
 QStringList referenceKeys(const TableChoice::Reference& reference) {
-    const TableChoice& referenced = tableChoice(reference.table);
-    TStringGrid scratch(referenced.columns, 1);
+    const TableInfo& referenced = *reference.table;
+    if (referenced.keyColumn < 0) return {};
+    TStringGrid scratch(referenced.columnCount(), 1);
     referenced.load(scratch);
     QStringList keys;
     for (int row = 0; row < scratch.RowCount(); ++row) {
-        const AnsiString& key = scratch.Cells(0, row);
+        const AnsiString& key = scratch.Cells(referenced.keyColumn, row);
         if (key.IsEmpty()) continue;
         const QString shown = toQString(key);
         if (!keys.contains(shown)) keys.push_back(shown);

@@ -18,5 +18,5 @@ std::vector<QString> judgeRows(const TableChoice& choice, const TStringGrid& gri
                                int last);
 
 // The keys the referenced table's file holds now, exactly as its finder matches them (the
-// first column of the table as its loader shows it), in file order, each once.
+// key column of the table as its loader shows it), in file order, each once.
 QStringList referenceKeys(const TableChoice::Reference& reference);

@@ -1,5 +1,7 @@
 #include "app/TableChoices.h"
 
+#include <cstddef>
+
 #include "tables/categories.h"
 #include "tables/fuels.h"
 #include "tables/inspections.h"
@@ -9,64 +11,52 @@
 
 namespace {
 
-template <class Record, RowFault (*Check)(const Record&)>
-RowFault checkRow(const TStringGrid& grid, int row) {
-    return Check(Record(grid, row));
+using Texts = std::array<const char*, TableChoice::kMaxColumns>;
+
+// The choice of a table: the window's texts and widths, and the descriptor's columns and
+// protocols. missing holds, at each reference column, what it means when the key names
+// nothing.
+template <TableDescriptor Table>
+TableChoice choiceOf(const char* item, std::array<int, TableChoice::kMaxColumns> widths,
+                     Texts titles, Texts missing = {}) {
+    static_assert(columnCount<Table>() <= TableChoice::kMaxColumns);
+    const TableInfo* info = tableInfoOf<Table>();
+    TableChoice choice{.item = item,
+                       .widths = widths,
+                       .titles = titles,
+                       .table = info,
+                       .columns = info->columnCount(),
+                       .load = info->load,
+                       .save = info->save,
+                       .check = info->checkRow,
+                       .references = {}};
+    std::size_t next = 0;
+    for (int col = 0; col < info->columnCount(); ++col) {
+        if (const TableInfo* referenced = info->referencedBy(col)) {
+            choice.references.at(next++) = {col, referenced, missing[static_cast<std::size_t>(col)]};
+        }
+    }
+    return choice;
 }
 
-const std::array<TableChoice, kTableCount> kChoices{{
-    {.item = "Категории",
-     .columns = 2,
-     .widths = {100, 300},
-     .titles = {"Идентификатор", "Описание"},
-     .load = loadCategories,
-     .save = saveCategories,
-     .check = checkRow<Category, checkCategory>,
-     .references = {}},
-    {.item = "Топлива",
-     .columns = 2,
-     .widths = {100, 150},
-     .titles = {"Название", "Энергия сгорания, (Дж/кг)"},
-     .load = loadFuels,
-     .save = saveFuels,
-     .check = checkRow<Fuel, checkFuel>,
-     .references = {}},
-    {.item = "Модели",
-     .columns = 5,
-     .widths = {100, 100, 100, 100, 100},
-     .titles = {"Модель", "Марка", "Фирма", "Категория", "Топливо"},
-     .load = loadModels,
-     .save = saveModels,
-     .check = checkRow<Model, checkModel>,
-     .references = {{{3, 0, "нет категории с таким идентификатором"},
-                     {4, 1, "нет топлива с таким названием (важны регистр букв и пробелы)"}}}},
-    {.item = "Техосмотры",
-     .columns = 3,
-     .widths = {150, 150, 150},
-     .titles = {"Номер талона", "Дата прохождения", "Допуск к эксплуатации"},
-     .load = loadInspections,
-     .save = saveInspections,
-     .check = checkRow<Inspection, checkInspection>,
-     .references = {}},
-    {.item = "Владельцы",
-     .columns = 5,
-     .widths = {100, 100, 100, 100, 100},
-     .titles = {"Номер владельца", "Имя", "Адрес", "Телефон", "Это физ. лицо"},
-     .load = loadOwners,
-     .save = saveOwners,
-     .check = checkRow<Owner, checkOwner>,
-     .references = {}},
-    {.item = "Транспортные средства",
-     .columns = 4,
-     .widths = {100, 100, 100, 100},
-     .titles = {"Гос. номер", "Номер тех. талона", "Модель", "Номер владельца"},
-     .load = loadTransports,
-     .save = saveTransports,
-     .check = checkRow<Transport, checkTransport>,
-     .references = {{{1, 3, "нет техосмотра с таким номером талона"},
-                     {2, 2, "нет модели с таким названием (важны регистр букв и пробелы)"},
-                     {3, 4, "нет владельца с таким номером"}}}},
-}};
+const auto kChoices = std::to_array<TableChoice>({
+    choiceOf<CategoryTable>("Категории", {100, 300}, {"Идентификатор", "Описание"}),
+    choiceOf<FuelTable>("Топлива", {100, 150}, {"Название", "Энергия сгорания, (Дж/кг)"}),
+    choiceOf<ModelTable>("Модели", {100, 100, 100, 100, 100},
+                         {"Модель", "Марка", "Фирма", "Категория", "Топливо"},
+                         {nullptr, nullptr, nullptr, "нет категории с таким идентификатором",
+                          "нет топлива с таким названием (важны регистр букв и пробелы)"}),
+    choiceOf<InspectionTable>("Техосмотры", {150, 150, 150},
+                              {"Номер талона", "Дата прохождения", "Допуск к эксплуатации"}),
+    choiceOf<OwnerTable>("Владельцы", {100, 100, 100, 100, 100},
+                         {"Номер владельца", "Имя", "Адрес", "Телефон", "Это физ. лицо"}),
+    choiceOf<TransportTable>("Транспортные средства", {100, 100, 100, 100},
+                             {"Гос. номер", "Номер тех. талона", "Модель", "Номер владельца"},
+                             {nullptr, "нет техосмотра с таким номером талона",
+                              "нет модели с таким названием (важны регистр букв и пробелы)",
+                              "нет владельца с таким номером"}),
+});
+static_assert(kChoices.size() == kTableCount, "kTableCount is the length of this list");
 
 }  // namespace
 

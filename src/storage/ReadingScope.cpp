@@ -1,5 +1,7 @@
 #include "storage/ReadingScope.h"
 
+#include "storage/ReadingScopeTesting.h"
+
 namespace {
 // One GUI thread runs every load and save, so plain globals suffice.
 ReadingScope* gCurrent = nullptr;

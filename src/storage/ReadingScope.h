@@ -10,6 +10,13 @@
 // one for the length of their call, so that a load of many rows does not read the referenced
 // files once per row; nothing outlives the call, so the next load or save sees the files as
 // they are then. Scopes nest: an inner one shares the outermost one's readings.
+//
+// Outside a scope, every lookup reads its file from the start: a record constructor that
+// resolves references (a model's or a vehicle's, from a grid row or from its keys) reads the
+// referenced files each time it runs, unless a scope is open around it.
+//
+// Scopes are for one thread: the one that runs every load and save (the window's). The scope
+// in force is a plain global, neither locked nor per thread.
 class ReadingScope {
   public:
     // What a scope keeps of one table: built on first use, dropped with the scope.
@@ -45,24 +52,4 @@ class ReadingScope {
   private:
     std::unordered_map<std::type_index, std::unique_ptr<Reading>> readings_;
     bool inForce_ = false;
-};
-
-// While a PlainLookups lives, no ReadingScope comes into force: every lookup reads its file
-// from the start, as the plain table protocols do. For comparisons in tests and benchmarks.
-class PlainLookups {
-  public:
-    PlainLookups();
-    ~PlainLookups();
-    PlainLookups(const PlainLookups&) = delete;
-    PlainLookups& operator=(const PlainLookups&) = delete;
-};
-
-// While a RereadRecords lives, readings keep no records, however small their files: every
-// lookup reads its record again from the bytes, as it does in large files. For tests.
-class RereadRecords {
-  public:
-    RereadRecords();
-    ~RereadRecords();
-    RereadRecords(const RereadRecords&) = delete;
-    RereadRecords& operator=(const RereadRecords&) = delete;
 };

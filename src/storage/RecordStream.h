@@ -30,6 +30,8 @@ class RecordStream {
     // How many bytes the stream holds, and where the next extraction starts reading them.
     std::size_t size() const { return bytes_.size(); }
     std::size_t position() const { return pos_; }
+    // The bytes the stream holds; valid while this stream, or one resumed from it, lives.
+    std::string_view bytes() const { return bytes_; }
     // A stream over the same bytes, which it shares instead of copying, at position and in the
     // good state: it reads on exactly as this stream did when it stood at position in the good
     // state. Lets a table's records be read again later without keeping them.

@@ -1,78 +1,172 @@
 #pragma once
 
-// The load, save and find protocols, written once for every table. A table hands them a
-// rules type that names what is its own:
-//
-//   struct CategoryTable {
-//       using Record = Category;                    // constructible from (grid, row)
-//       using Key = AnsiString;                     // what the finder compares (tables with one)
-//       static constexpr const char* kFile = "categories.txt";
-//       static constexpr int kColumns = 2;
-//       static constexpr std::array<const char*, 0> kReferences{};  // files lookups read
-//       static std::unique_ptr<Record> read(RecordStream&);         // the table's reader
-//       static AnsiString format(const Record&);                    // the table's formatter
-//       static void show(const Record&, TStringGrid&, int row);     // one record into a row
-//       static RowFault check(const Record&);                       // the validity rule
-//       static Key keyOf(const Record&);                            // the stored key
-//       static std::optional<Key> prepareKey(const AnsiString&);    // the key as looked up
-//   };
+// The load, save and find protocols, written once for every table. A table hands them its
+// descriptor (see TableDescriptor.h for what one must offer).
 
+#include <algorithm>
+#include <cerrno>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/TStringGrid.h"
 #include "storage/AtomicFile.h"
+#include "storage/Outcome.h"
 #include "storage/ReadingScope.h"
 #include "storage/RecordStream.h"
 #include "storage/RowFault.h"
+#include "storage/TableDescriptor.h"
 
 namespace protocol_detail {
 inline void clearRow(TStringGrid& grid, int row, int columns) {
     for (int col = 0; col < columns; ++col) grid.setCells(col, row, AnsiString());
 }
+
+// Where reading stopped short of the end, if anything but whitespace is left from start, where
+// the read that gave no record began. The record is taken to begin at its first byte that is
+// not whitespace, since a reader leaves the line feed after a record's last field unread.
+inline std::optional<ReadingStop> stopAt(const RecordStream& in, std::size_t start) {
+    const std::string_view bytes = in.bytes();
+    const auto begin = std::find_if(
+        bytes.begin() + static_cast<std::ptrdiff_t>(std::min(start, bytes.size())), bytes.end(),
+        [](char c) { return !isRecordSpace(static_cast<unsigned char>(c)); });
+    if (begin == bytes.end()) return std::nullopt;
+    const std::size_t offset = static_cast<std::size_t>(begin - bytes.begin());
+    const int line = 1 + static_cast<int>(std::count(bytes.begin(), begin, '\n'));
+    return ReadingStop{offset, line, bytes.size() - offset};
+}
+
+inline SaveOutcome::Status statusOf(const FileReplacement& replacement) {
+    switch (replacement.refusal) {
+        case FileReplacement::Refusal::NotRegularFile:
+            return SaveOutcome::Status::NotRegularFile;
+        case FileReplacement::Refusal::ChangedOnDisk:
+            return SaveOutcome::Status::ChangedOnDisk;
+        case FileReplacement::Refusal::Locked:
+            return SaveOutcome::Status::Locked;
+        case FileReplacement::Refusal::None:
+            break;
+    }
+    return replacement.error ? SaveOutcome::Status::SystemFailure : SaveOutcome::Status::Written;
+}
 }  // namespace protocol_detail
+
+// The record loop of every reader of a table file: reads the records of in from where it
+// stands until the end test holds, handing each to visit with the offset where it began;
+// visit returns false to stop there. Returns where reading ended early: when the last read
+// gave no record although more than whitespace was left from where that record began. The
+// reading itself is the table's reader alone.
+template <TableDescriptor Table, class Visit>
+std::optional<ReadingStop> forEachRecord(RecordStream& in, Visit&& visit) {
+    do {
+        const std::size_t start = in.position();
+        if (std::unique_ptr<typename Table::Record> record = Table::read(in)) {
+            if (!visit(std::move(record), start)) return std::nullopt;
+        } else if (atEnd(in)) {
+            return protocol_detail::stopAt(in, start);
+        }
+    } while (!atEnd(in));
+    return std::nullopt;
+}
 
 // Fills grid from the table's file: its records in file order, then one empty input row.
 // A file that cannot be opened gives the input row alone. A grid with fewer columns than the
-// table gets the table's columns first.
-template <class Table>
-void loadTable(TStringGrid& grid) {
+// table gets the table's columns first. The outcome says whether the file was there and read,
+// how many records it gave and where reading ended early.
+template <TableDescriptor Table>
+LoadOutcome loadTableOutcome(TStringGrid& grid) {
+    constexpr int columns = columnCount<Table>();
     ReadingScope scope;
-    if (grid.ColCount() < Table::kColumns) grid.setColCount(Table::kColumns);
+    if (grid.ColCount() < columns) grid.setColCount(columns);
     grid.setRowCount(1);
-    protocol_detail::clearRow(grid, 0, Table::kColumns);
+    protocol_detail::clearRow(grid, 0, columns);
+    LoadOutcome outcome;
     RecordStream in;
-    if (!in.open(Table::kFile)) return;
-    do {
-        if (std::unique_ptr<typename Table::Record> record = Table::read(in)) {
-            Table::show(*record, grid, grid.RowCount() - 1);
-            grid.setRowCount(grid.RowCount() + 1);
+    if (!in.open(Table::kFile)) {
+        const std::optional<SystemError>& error = in.openError();
+        if (in.notRegularFile()) {
+            outcome.status = LoadOutcome::Status::NotRegularFile;
+        } else if (error && error->error == ENOENT) {
+            outcome.status = LoadOutcome::Status::Missing;
+        } else {
+            outcome.status = LoadOutcome::Status::SystemFailure;
         }
-    } while (!atEnd(in));
-    protocol_detail::clearRow(grid, grid.RowCount() - 1, Table::kColumns);
+        if (outcome.status != LoadOutcome::Status::Missing) outcome.error = error;
+        return outcome;
+    }
+    outcome.identity = in.identity();
+    outcome.stop = forEachRecord<Table>(in, [&](auto record, std::size_t) {
+        Table::show(*record, grid, grid.RowCount() - 1);
+        grid.setRowCount(grid.RowCount() + 1);
+        ++outcome.records;
+        return true;
+    });
+    protocol_detail::clearRow(grid, grid.RowCount() - 1, columns);
+    return outcome;
+}
+
+template <TableDescriptor Table>
+void loadTable(TStringGrid& grid) {
+    (void)loadTableOutcome<Table>(grid);
 }
 
 // Rewrites the table's file with the rows of grid that pass the table's validity rule, in
-// grid order; the others are left out. The file is replaced whole or not at all. Nothing is
-// done when a file that the rows' references are looked up in cannot be read, since no row
-// could then resolve and the table would lose all its records. Returns true if the file was
-// rewritten. The grid is not changed; a grid with fewer columns than the table is not saved.
-template <class Table>
-bool saveTable(const TStringGrid& grid) {
-    if (grid.ColCount() < Table::kColumns) return false;
-    for (const char* reference : Table::kReferences) {
-        if (!isReadableFile(reference)) return false;
+// grid order; the others are left out, each with its fault. The file is replaced whole or not
+// at all. Nothing is done when the grid has fewer columns than the table, or when a file that
+// the rows' references are looked up in cannot be read, since no row could then resolve and
+// the table would lose all its records. The grid is not changed.
+template <TableDescriptor Table>
+SaveOutcome saveTableOutcome(const TStringGrid& grid, const ReplaceOptions& options = {}) {
+    SaveOutcome outcome;
+    if (grid.ColCount() < columnCount<Table>()) {
+        outcome.status = SaveOutcome::Status::GridTooNarrow;
+        return outcome;
     }
-    ReadingScope scope;
+    for (const ColumnSpec& column : Table::kColumns) {
+        if (column.referenced == nullptr) continue;
+        const char* file = column.referenced()->file;
+        if (!isReadableFile(file)) {
+            outcome.status = SaveOutcome::Status::ReferenceUnreadable;
+            outcome.reference = file;
+            return outcome;
+        }
+    }
     std::string text;
-    const int rows = grid.RowCount();
-    for (int row = 0; row < rows; ++row) {
-        const typename Table::Record record(grid, row);
-        if (Table::check(record).ok()) text += Table::format(record).str();
+    {
+        ReadingScope scope;
+        const int rows = grid.RowCount();
+        for (int row = 0; row < rows; ++row) {
+            const typename Table::Record record(grid, row);
+            const RowFault fault = Table::check(record);
+            if (fault.ok()) {
+                text += Table::format(record).str();
+                ++outcome.rowsWritten;
+            } else {
+                outcome.leftOut.push_back({row, fault});
+            }
+        }
     }
-    return replaceFileAtomically(Table::kFile, text).ok();
+    FileReplacement replacement = replaceFileAtomically(Table::kFile, text, options);
+    outcome.status = protocol_detail::statusOf(replacement);
+    outcome.error = std::move(replacement.error);
+    if (outcome.ok()) {
+        outcome.notes = std::move(replacement.notes);
+        outcome.backup = std::move(replacement.backup);
+        outcome.written = identityOf(Table::kFile);
+        // As a load hashes what it read, so that the next save can compare.
+        outcome.written.hash = std::hash<std::string_view>{}(text);
+    }
+    return outcome;
+}
+
+// Returns true if the file was rewritten.
+template <TableDescriptor Table>
+bool saveTable(const TStringGrid& grid) {
+    return saveTableOutcome<Table>(grid).ok();
 }
 
 // One reading of a table's file: where the first record of each key begins, and either that
@@ -80,7 +174,7 @@ bool saveTable(const TStringGrid& grid) {
 // from there when it is looked up, by the table's reader on a stream in the state the first
 // pass left it in at that point, and so comes out as that pass read it. Keeping bytes rather
 // than records keeps a large table's reading near the size of its file.
-template <class Table>
+template <KeyedTableDescriptor Table>
 class FirstRecordByKey : public ReadingScope::Reading {
   public:
     using Record = typename Table::Record;
@@ -88,14 +182,12 @@ class FirstRecordByKey : public ReadingScope::Reading {
     FirstRecordByKey() {
         if (!file_.open(Table::kFile)) return;
         const bool keep = ReadingScope::keepsRecords(file_.size());
-        do {
-            const std::size_t start = file_.position();
-            if (std::unique_ptr<Record> record = Table::read(file_)) {
-                typename Table::Key key = Table::keyOf(*record);
-                if (!keep) record.reset();
-                first_.try_emplace(std::move(key), First{start, std::move(record)});
-            }
-        } while (!atEnd(file_));
+        forEachRecord<Table>(file_, [&](std::unique_ptr<Record> record, std::size_t start) {
+            typename Table::Key key = Table::keyOf(*record);
+            if (!keep) record.reset();
+            first_.try_emplace(std::move(key), First{start, std::move(record)});
+            return true;
+        });
         if (keep) file_ = RecordStream();
     }
 
@@ -120,7 +212,7 @@ class FirstRecordByKey : public ReadingScope::Reading {
 // The first record of the table's file whose key matches key, as a new record owned by the
 // caller, or nullptr. Inside a ReadingScope the file is read once for the whole scope;
 // outside one it is read from its start at every call.
-template <class Table>
+template <KeyedTableDescriptor Table>
 std::unique_ptr<typename Table::Record> findRecord(const AnsiString& key) {
     using Record = typename Table::Record;
     const std::optional<typename Table::Key> wanted = Table::prepareKey(key);
@@ -130,9 +222,32 @@ std::unique_ptr<typename Table::Record> findRecord(const AnsiString& key) {
     }
     RecordStream in;
     if (!in.open(Table::kFile)) return nullptr;
-    do {
-        std::unique_ptr<Record> record = Table::read(in);
-        if (record && wanted && Table::keyOf(*record) == *wanted) return record;
-    } while (!atEnd(in));
-    return nullptr;
+    std::unique_ptr<Record> found;
+    forEachRecord<Table>(in, [&](std::unique_ptr<Record> record, std::size_t) {
+        if (wanted && Table::keyOf(*record) == *wanted) found = std::move(record);
+        return found == nullptr;
+    });
+    return found;
+}
+
+template <class Table>
+RowFault checkGridRow(const TStringGrid& grid, int row) {
+    return Table::check(typename Table::Record(grid, row));
+}
+
+// The run-time view of a descriptor; each table's module instantiates it for its own.
+template <class Table>
+const TableInfo* tableInfoOf() {
+    static_assert(TableDescriptor<Table>);
+    static constexpr TableInfo kInfo{
+        .file = Table::kFile,
+        .columns = Table::kColumns,
+        .keyColumn = keyColumnOf(Table::kColumns),
+        .load = loadTable<Table>,
+        .loadOutcome = loadTableOutcome<Table>,
+        .save = saveTable<Table>,
+        .saveOutcome = saveTableOutcome<Table>,
+        .checkRow = checkGridRow<Table>,
+    };
+    return &kInfo;
 }

@@ -1,14 +1,17 @@
 #pragma once
 
+#include <array>
 #include <memory>
+#include <optional>
 
 #include "platform/AnsiString.h"
 #include "platform/TStringGrid.h"
 #include "storage/RecordStream.h"
 #include "storage/RowFault.h"
+#include "storage/TableDescriptor.h"
 
 // The categories table, "categories.txt": an identifier, the key by which models refer to a
-// category, and a free description. Columns: 0 identifier, 1 description.
+// category, and a free description.
 class Category {
   public:
     // From the two cells of one grid row, as they stand (untrimmed).
@@ -27,6 +30,25 @@ AnsiString formatCategory(const Category& category);
 
 // The validity rule: a non-blank identifier and texts that the file can hold.
 RowFault checkCategory(const Category& category);
+
+// The table as the protocols, the window and the tools see it.
+struct CategoryTable {
+    using Record = Category;
+    enum Column : int { Id, Description };
+    static constexpr const char* kFile = "categories.txt";
+    static constexpr std::array<ColumnSpec, 2> kColumns{{
+        keyTextColumn("identifier"),
+        textColumn("description"),
+    }};
+
+    static constexpr auto read = readCategory;
+    static constexpr auto format = formatCategory;
+    static constexpr auto check = checkCategory;
+    static void show(const Category& record, TStringGrid& grid, int row);
+    using Key = AnsiString;
+    static const AnsiString& keyOf(const Category& record);
+    static constexpr auto prepareKey = trimmedTextKey;
+};
 
 void loadCategories(TStringGrid& grid);
 // Returns true if "categories.txt" was rewritten.

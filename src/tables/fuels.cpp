@@ -1,13 +1,12 @@
 #include "tables/fuels.h"
 
-#include <array>
-
 #include "platform/SysUtils.h"
 #include "storage/CellRules.h"
 #include "storage/TableProtocol.h"
 
 Fuel::Fuel(const TStringGrid& grid, int row)
-    : name(grid.Cells(0, row)), energy(cellNumber(grid.Cells(1, row))) {}
+    : name(grid.Cells(FuelTable::Name, row)),
+      energy(cellNumber(grid.Cells(FuelTable::Energy, row))) {}
 
 Fuel::Fuel(AnsiString name_, std::uint32_t energy_) : name(std::move(name_)), energy(energy_) {}
 
@@ -23,29 +22,14 @@ AnsiString formatFuel(const Fuel& fuel) {
     return AnsiString(fuel.energy) + "\n" + Trim(fuel.name) + kFieldBreak;
 }
 
-RowFault checkFuel(const Fuel& fuel) { return textFault(fuel.name, 0, true); }
+RowFault checkFuel(const Fuel& fuel) { return textFault(fuel.name, FuelTable::Name, true); }
 
-namespace {
-
-struct FuelTable {
-    using Record = Fuel;
-    using Key = AnsiString;
-    static constexpr const char* kFile = "fuels.txt";
-    static constexpr int kColumns = 2;
-    static constexpr std::array<const char*, 0> kReferences{};
-
-    static std::unique_ptr<Fuel> read(RecordStream& in) { return readFuel(in); }
-    static AnsiString format(const Fuel& fuel) { return formatFuel(fuel); }
-    static RowFault check(const Fuel& fuel) { return checkFuel(fuel); }
-    static void show(const Fuel& fuel, TStringGrid& grid, int row) {
-        grid.setCells(0, row, fuel.name);
-        grid.setCells(1, row, showNumber(fuel.energy));
-    }
-    static const AnsiString& keyOf(const Fuel& fuel) { return fuel.name; }
-    static std::optional<AnsiString> prepareKey(const AnsiString& key) { return key; }
-};
-
-}  // namespace
+void FuelTable::show(const Fuel& fuel, TStringGrid& grid, int row) {
+    grid.setCells(Name, row, fuel.name);
+    grid.setCells(Energy, row, showNumber(fuel.energy));
+}
+const AnsiString& FuelTable::keyOf(const Fuel& fuel) { return fuel.name; }
+template const TableInfo* tableInfoOf<FuelTable>();
 
 void loadFuels(TStringGrid& grid) { loadTable<FuelTable>(grid); }
 

@@ -1,15 +1,13 @@
 #include "tables/inspections.h"
 
-#include <array>
-
 #include "platform/SysUtils.h"
 #include "storage/CellRules.h"
 #include "storage/TableProtocol.h"
 
 Inspection::Inspection(const TStringGrid& grid, int row)
-    : number(cellNumber(grid.Cells(0, row))),
-      passedOn(grid.Cells(1, row)),
-      admitted(cellFlag(grid.Cells(2, row))) {}
+    : number(cellNumber(grid.Cells(InspectionTable::Number, row))),
+      passedOn(grid.Cells(InspectionTable::PassedOn, row)),
+      admitted(cellFlag(grid.Cells(InspectionTable::Admitted, row))) {}
 
 Inspection::Inspection(std::uint32_t number_, AnsiString passedOn_, bool admitted_)
     : number(number_), passedOn(std::move(passedOn_)), admitted(admitted_) {}
@@ -28,33 +26,17 @@ AnsiString formatInspection(const Inspection& inspection) {
 }
 
 RowFault checkInspection(const Inspection& inspection) {
-    return firstFault({zeroFault(inspection.number, 0), textFault(inspection.passedOn, 1, true)});
+    return firstFault({zeroFault(inspection.number, InspectionTable::Number),
+                       textFault(inspection.passedOn, InspectionTable::PassedOn, true)});
 }
 
-namespace {
-
-struct InspectionTable {
-    using Record = Inspection;
-    using Key = std::uint32_t;
-    static constexpr const char* kFile = "inspections.txt";
-    static constexpr int kColumns = 3;
-    static constexpr std::array<const char*, 0> kReferences{};
-
-    static std::unique_ptr<Inspection> read(RecordStream& in) { return readInspection(in); }
-    static AnsiString format(const Inspection& inspection) { return formatInspection(inspection); }
-    static RowFault check(const Inspection& inspection) { return checkInspection(inspection); }
-    static void show(const Inspection& inspection, TStringGrid& grid, int row) {
-        grid.setCells(0, row, showNumber(inspection.number));
-        grid.setCells(1, row, inspection.passedOn);
-        grid.setCells(2, row, showFlag(inspection.admitted));
-    }
-    static std::uint32_t keyOf(const Inspection& inspection) { return inspection.number; }
-    static std::optional<std::uint32_t> prepareKey(const AnsiString& key) {
-        return parseNumber(key);
-    }
-};
-
-}  // namespace
+void InspectionTable::show(const Inspection& inspection, TStringGrid& grid, int row) {
+    grid.setCells(Number, row, showNumber(inspection.number));
+    grid.setCells(PassedOn, row, inspection.passedOn);
+    grid.setCells(Admitted, row, showFlag(inspection.admitted));
+}
+std::uint32_t InspectionTable::keyOf(const Inspection& inspection) { return inspection.number; }
+template const TableInfo* tableInfoOf<InspectionTable>();
 
 void loadInspections(TStringGrid& grid) { loadTable<InspectionTable>(grid); }
 

@@ -1,16 +1,20 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "platform/AnsiString.h"
 #include "platform/TStringGrid.h"
+#include "storage/CellRules.h"
 #include "storage/RecordStream.h"
 #include "storage/RowFault.h"
+#include "storage/TableDescriptor.h"
 
 // The technical inspections table, "inspections.txt": a coupon number, the key by which
 // vehicles refer to an inspection, the date it was passed (free text) and whether the vehicle
-// was admitted. Columns: 0 number, 1 date, 2 admitted.
+// was admitted.
 class Inspection {
   public:
     // Number by the cell number rule, date as it stands, admitted by the cell flag rule.
@@ -33,6 +37,26 @@ AnsiString formatInspection(const Inspection& inspection);
 
 // The validity rule: a number other than 0 and a non-blank date that the file can hold.
 RowFault checkInspection(const Inspection& inspection);
+
+// The table as the protocols, the window and the tools see it.
+struct InspectionTable {
+    using Record = Inspection;
+    enum Column : int { Number, PassedOn, Admitted };
+    static constexpr const char* kFile = "inspections.txt";
+    static constexpr std::array<ColumnSpec, 3> kColumns{{
+        keyNumberColumn("number"),
+        textColumn("passed on"),
+        flagColumn("admitted"),
+    }};
+
+    static constexpr auto read = readInspection;
+    static constexpr auto format = formatInspection;
+    static constexpr auto check = checkInspection;
+    static void show(const Inspection& record, TStringGrid& grid, int row);
+    using Key = std::uint32_t;
+    static std::uint32_t keyOf(const Inspection& record);
+    static constexpr auto prepareKey = parseNumber;
+};
 
 void loadInspections(TStringGrid& grid);
 // Returns true if "inspections.txt" was rewritten.

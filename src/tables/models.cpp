@@ -1,7 +1,5 @@
 #include "tables/models.h"
 
-#include <array>
-
 #include "platform/SysUtils.h"
 #include "storage/TableProtocol.h"
 
@@ -13,11 +11,11 @@ std::unique_ptr<T> copyOf(const std::unique_ptr<T>& record) {
 }  // namespace
 
 Model::Model(const TStringGrid& grid, int row)
-    : name(grid.Cells(0, row)),
-      make(grid.Cells(1, row)),
-      firm(grid.Cells(2, row)),
-      category(findCategory(grid.Cells(3, row))),
-      fuel(findFuel(grid.Cells(4, row))) {}
+    : name(grid.Cells(ModelTable::Name, row)),
+      make(grid.Cells(ModelTable::Make, row)),
+      firm(grid.Cells(ModelTable::Firm, row)),
+      category(findCategory(grid.Cells(ModelTable::CategoryId, row))),
+      fuel(findFuel(grid.Cells(ModelTable::FuelName, row))) {}
 
 Model::Model(AnsiString name_, AnsiString make_, AnsiString firm_, AnsiString categoryKey,
              AnsiString fuelKey)
@@ -58,35 +56,22 @@ AnsiString formatModel(const Model& model) {
 }
 
 RowFault checkModel(const Model& model) {
-    return firstFault({textFault(model.name, 0, true), textFault(model.make, 1, true),
-                       textFault(model.firm, 2, true), unresolvedFault(model.category.get(), 3),
-                       unresolvedFault(model.fuel.get(), 4)});
+    return firstFault({textFault(model.name, ModelTable::Name, true),
+                       textFault(model.make, ModelTable::Make, true),
+                       textFault(model.firm, ModelTable::Firm, true),
+                       unresolvedFault(model.category.get(), ModelTable::CategoryId),
+                       unresolvedFault(model.fuel.get(), ModelTable::FuelName)});
 }
 
-namespace {
-
-struct ModelTable {
-    using Record = Model;
-    using Key = AnsiString;
-    static constexpr const char* kFile = "models.txt";
-    static constexpr int kColumns = 5;
-    static constexpr std::array<const char*, 2> kReferences{"categories.txt", "fuels.txt"};
-
-    static std::unique_ptr<Model> read(RecordStream& in) { return readModel(in); }
-    static AnsiString format(const Model& model) { return formatModel(model); }
-    static RowFault check(const Model& model) { return checkModel(model); }
-    static void show(const Model& model, TStringGrid& grid, int row) {
-        grid.setCells(0, row, model.name);
-        grid.setCells(1, row, model.make);
-        grid.setCells(2, row, model.firm);
-        grid.setCells(3, row, model.category ? model.category->id : AnsiString());
-        grid.setCells(4, row, model.fuel ? model.fuel->name : AnsiString());
-    }
-    static const AnsiString& keyOf(const Model& model) { return model.name; }
-    static std::optional<AnsiString> prepareKey(const AnsiString& key) { return key; }
-};
-
-}  // namespace
+void ModelTable::show(const Model& model, TStringGrid& grid, int row) {
+    grid.setCells(Name, row, model.name);
+    grid.setCells(Make, row, model.make);
+    grid.setCells(Firm, row, model.firm);
+    grid.setCells(CategoryId, row, model.category ? model.category->id : AnsiString());
+    grid.setCells(FuelName, row, model.fuel ? model.fuel->name : AnsiString());
+}
+const AnsiString& ModelTable::keyOf(const Model& model) { return model.name; }
+template const TableInfo* tableInfoOf<ModelTable>();
 
 void loadModels(TStringGrid& grid) { loadTable<ModelTable>(grid); }
 

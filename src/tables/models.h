@@ -1,18 +1,20 @@
 #pragma once
 
+#include <array>
 #include <memory>
+#include <optional>
 
 #include "platform/AnsiString.h"
 #include "platform/TStringGrid.h"
 #include "storage/RecordStream.h"
 #include "storage/RowFault.h"
+#include "storage/TableDescriptor.h"
 #include "tables/categories.h"
 #include "tables/fuels.h"
 
 // The models table, "models.txt": name (the key by which vehicles refer to a model), make and
 // firm, and the model's category and fuel. A model never keeps the key texts of its
 // references: they are resolved when it is built, and it owns the records found.
-// Columns: 0 name, 1 make, 2 firm, 3 category identifier, 4 fuel name.
 class Model {
   public:
     // Texts as they stand; the category cell looked up with findCategory (which trims it),
@@ -45,6 +47,28 @@ AnsiString formatModel(const Model& model);
 // The validity rule, first failure first: name, make and firm, each not blank and free of
 // break words (which the file cannot hold); then category and fuel resolved.
 RowFault checkModel(const Model& model);
+
+// The table as the protocols, the window and the tools see it.
+struct ModelTable {
+    using Record = Model;
+    enum Column : int { Name, Make, Firm, CategoryId, FuelName };
+    static constexpr const char* kFile = "models.txt";
+    static constexpr std::array<ColumnSpec, 5> kColumns{{
+        keyTextColumn("name"),
+        textColumn("make"),
+        textColumn("firm"),
+        referenceColumn<CategoryTable>("category"),
+        referenceColumn<FuelTable>("fuel"),
+    }};
+
+    static constexpr auto read = readModel;
+    static constexpr auto format = formatModel;
+    static constexpr auto check = checkModel;
+    static void show(const Model& record, TStringGrid& grid, int row);
+    using Key = AnsiString;
+    static const AnsiString& keyOf(const Model& record);
+    static constexpr auto prepareKey = exactTextKey;
+};
 
 void loadModels(TStringGrid& grid);
 // Returns true if "models.txt" was rewritten. Does nothing and returns false when

@@ -1,17 +1,15 @@
 #include "tables/owners.h"
 
-#include <array>
-
 #include "platform/SysUtils.h"
 #include "storage/CellRules.h"
 #include "storage/TableProtocol.h"
 
 Owner::Owner(const TStringGrid& grid, int row)
-    : number(cellNumber(grid.Cells(0, row))),
-      name(grid.Cells(1, row)),
-      address(grid.Cells(2, row)),
-      phone(grid.Cells(3, row)),
-      isPerson(cellFlag(grid.Cells(4, row))) {}
+    : number(cellNumber(grid.Cells(OwnerTable::Number, row))),
+      name(grid.Cells(OwnerTable::Name, row)),
+      address(grid.Cells(OwnerTable::Address, row)),
+      phone(grid.Cells(OwnerTable::Phone, row)),
+      isPerson(cellFlag(grid.Cells(OwnerTable::IsPerson, row))) {}
 
 Owner::Owner(std::uint32_t number_, AnsiString name_, AnsiString address_, AnsiString phone_,
              bool isPerson_)
@@ -41,36 +39,21 @@ AnsiString formatOwner(const Owner& owner) {
 }
 
 RowFault checkOwner(const Owner& owner) {
-    return firstFault({zeroFault(owner.number, 0), textFault(owner.name, 1, true),
-                       textFault(owner.address, 2, false), textFault(owner.phone, 3, false)});
+    return firstFault({zeroFault(owner.number, OwnerTable::Number),
+                       textFault(owner.name, OwnerTable::Name, true),
+                       textFault(owner.address, OwnerTable::Address, false),
+                       textFault(owner.phone, OwnerTable::Phone, false)});
 }
 
-namespace {
-
-struct OwnerTable {
-    using Record = Owner;
-    using Key = std::uint32_t;
-    static constexpr const char* kFile = "owners.txt";
-    static constexpr int kColumns = 5;
-    static constexpr std::array<const char*, 0> kReferences{};
-
-    static std::unique_ptr<Owner> read(RecordStream& in) { return readOwner(in); }
-    static AnsiString format(const Owner& owner) { return formatOwner(owner); }
-    static RowFault check(const Owner& owner) { return checkOwner(owner); }
-    static void show(const Owner& owner, TStringGrid& grid, int row) {
-        grid.setCells(0, row, showNumber(owner.number));
-        grid.setCells(1, row, owner.name);
-        grid.setCells(2, row, owner.address);
-        grid.setCells(3, row, owner.phone);
-        grid.setCells(4, row, showFlag(owner.isPerson));
-    }
-    static std::uint32_t keyOf(const Owner& owner) { return owner.number; }
-    static std::optional<std::uint32_t> prepareKey(const AnsiString& key) {
-        return parseNumber(key);
-    }
-};
-
-}  // namespace
+void OwnerTable::show(const Owner& owner, TStringGrid& grid, int row) {
+    grid.setCells(Number, row, showNumber(owner.number));
+    grid.setCells(Name, row, owner.name);
+    grid.setCells(Address, row, owner.address);
+    grid.setCells(Phone, row, owner.phone);
+    grid.setCells(IsPerson, row, showFlag(owner.isPerson));
+}
+std::uint32_t OwnerTable::keyOf(const Owner& owner) { return owner.number; }
+template const TableInfo* tableInfoOf<OwnerTable>();
 
 void loadOwners(TStringGrid& grid) { loadTable<OwnerTable>(grid); }
 

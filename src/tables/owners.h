@@ -1,16 +1,19 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "platform/AnsiString.h"
 #include "platform/TStringGrid.h"
+#include "storage/CellRules.h"
 #include "storage/RecordStream.h"
 #include "storage/RowFault.h"
+#include "storage/TableDescriptor.h"
 
 // The owners table, "owners.txt": the owner number, the key by which vehicles refer to an
 // owner, name, address, telephone and whether the owner is a natural person.
-// Columns: 0 number, 1 name, 2 address, 3 telephone, 4 natural person.
 class Owner {
   public:
     // Number by the cell number rule, texts as they stand, the flag by the cell flag rule.
@@ -37,6 +40,28 @@ AnsiString formatOwner(const Owner& owner);
 
 // The validity rule: a number other than 0, a non-blank name, texts that the file can hold.
 RowFault checkOwner(const Owner& owner);
+
+// The table as the protocols, the window and the tools see it.
+struct OwnerTable {
+    using Record = Owner;
+    enum Column : int { Number, Name, Address, Phone, IsPerson };
+    static constexpr const char* kFile = "owners.txt";
+    static constexpr std::array<ColumnSpec, 5> kColumns{{
+        keyNumberColumn("number"),
+        textColumn("name"),
+        textColumn("address"),
+        textColumn("phone"),
+        flagColumn("natural person"),
+    }};
+
+    static constexpr auto read = readOwner;
+    static constexpr auto format = formatOwner;
+    static constexpr auto check = checkOwner;
+    static void show(const Owner& record, TStringGrid& grid, int row);
+    using Key = std::uint32_t;
+    static std::uint32_t keyOf(const Owner& record);
+    static constexpr auto prepareKey = parseNumber;
+};
 
 void loadOwners(TStringGrid& grid);
 // Returns true if "owners.txt" was rewritten.

@@ -1,16 +1,14 @@
 #include "tables/transports.h"
 
-#include <array>
-
 #include "platform/SysUtils.h"
 #include "storage/CellRules.h"
 #include "storage/TableProtocol.h"
 
 Transport::Transport(const TStringGrid& grid, int row)
-    : plate(grid.Cells(0, row)),
-      model(findModel(grid.Cells(2, row))),
-      inspection(findInspection(grid.Cells(1, row))),
-      owner(findOwner(grid.Cells(3, row))) {}
+    : plate(grid.Cells(TransportTable::Plate, row)),
+      model(findModel(grid.Cells(TransportTable::ModelName, row))),
+      inspection(findInspection(grid.Cells(TransportTable::InspectionNumber, row))),
+      owner(findOwner(grid.Cells(TransportTable::OwnerNumber, row))) {}
 
 Transport::Transport(AnsiString plate_, AnsiString modelName, AnsiString inspectionNumber,
                      AnsiString ownerNumber)
@@ -50,31 +48,19 @@ AnsiString formatTransport(const Transport& transport) {
 
 RowFault checkTransport(const Transport& transport) {
     return firstFault(
-        {textFault(transport.plate, 0, true), unresolvedFault(transport.inspection.get(), 1),
-         unresolvedFault(transport.model.get(), 2), unresolvedFault(transport.owner.get(), 3)});
+        {textFault(transport.plate, TransportTable::Plate, true),
+         unresolvedFault(transport.inspection.get(), TransportTable::InspectionNumber),
+         unresolvedFault(transport.model.get(), TransportTable::ModelName),
+         unresolvedFault(transport.owner.get(), TransportTable::OwnerNumber)});
 }
 
-namespace {
-
-struct TransportTable {
-    using Record = Transport;
-    static constexpr const char* kFile = "transports.txt";
-    static constexpr int kColumns = 4;
-    static constexpr std::array<const char*, 3> kReferences{"models.txt", "inspections.txt",
-                                                            "owners.txt"};
-
-    static std::unique_ptr<Transport> read(RecordStream& in) { return readTransport(in); }
-    static AnsiString format(const Transport& transport) { return formatTransport(transport); }
-    static RowFault check(const Transport& transport) { return checkTransport(transport); }
-    static void show(const Transport& transport, TStringGrid& grid, int row) {
-        grid.setCells(0, row, transport.plate);
-        grid.setCells(1, row, inspectionKey(transport));
-        grid.setCells(2, row, modelKey(transport));
-        grid.setCells(3, row, ownerKey(transport));
-    }
-};
-
-}  // namespace
+void TransportTable::show(const Transport& transport, TStringGrid& grid, int row) {
+    grid.setCells(Plate, row, transport.plate);
+    grid.setCells(InspectionNumber, row, inspectionKey(transport));
+    grid.setCells(ModelName, row, modelKey(transport));
+    grid.setCells(OwnerNumber, row, ownerKey(transport));
+}
+template const TableInfo* tableInfoOf<TransportTable>();
 
 void loadTransports(TStringGrid& grid) { loadTable<TransportTable>(grid); }
 

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <array>
 #include <memory>
+#include <optional>
 
 #include "platform/AnsiString.h"
 #include "platform/TStringGrid.h"
 #include "storage/RecordStream.h"
 #include "storage/RowFault.h"
+#include "storage/TableDescriptor.h"
 #include "tables/inspections.h"
 #include "tables/models.h"
 #include "tables/owners.h"
@@ -13,7 +16,7 @@
 // The vehicles table, "transports.txt": the registration plate and the vehicle's model,
 // inspection and owner. The references are resolved when a vehicle is built and the records
 // found are owned by it; nothing refers to a vehicle, so the table has no finder.
-// Columns: 0 plate, 1 inspection number, 2 model name, 3 owner number (the file order).
+// The columns follow the file order.
 class Transport {
   public:
     // The plate as it stands; cell 1 looked up with findInspection, cell 2 with findModel,
@@ -43,6 +46,24 @@ AnsiString formatTransport(const Transport& transport);
 // The validity rule: a non-blank plate that the file can hold, and all three references
 // resolved.
 RowFault checkTransport(const Transport& transport);
+
+// The table as the protocols, the window and the tools see it.
+struct TransportTable {
+    using Record = Transport;
+    enum Column : int { Plate, InspectionNumber, ModelName, OwnerNumber };
+    static constexpr const char* kFile = "transports.txt";
+    static constexpr std::array<ColumnSpec, 4> kColumns{{
+        textColumn("plate"),
+        referenceColumn<InspectionTable>("inspection"),
+        referenceColumn<ModelTable>("model"),
+        referenceColumn<OwnerTable>("owner"),
+    }};
+
+    static constexpr auto read = readTransport;
+    static constexpr auto format = formatTransport;
+    static constexpr auto check = checkTransport;
+    static void show(const Transport& record, TStringGrid& grid, int row);
+};
 
 void loadTransports(TStringGrid& grid);
 // Returns true if "transports.txt" was rewritten. Does nothing and returns false when

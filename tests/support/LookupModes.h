@@ -9,52 +9,84 @@
 #include "RegistryFiles.h"
 #include "WorkDir.h"
 #include "platform/TStringGrid.h"
-#include "storage/ReadingScope.h"
+#include "storage/ReadingScopeTesting.h"
+#include "storage/TableDescriptor.h"
+#include "storage/TableProtocol.h"
 
-// One table's loader and saver, as a test drives them.
-struct TableUnderTest {
-    int columns;
-    const char* file;
-    void (*load)(TStringGrid&);
-    bool (*save)(const TStringGrid&);
+// How lookups into referenced files are answered while a test runs.
+enum class LookupMode {
+    ReadOncePerCall,    // one reading of each file per load or save, its records kept
+    RereadFromBytes,    // one reading per call, each record read again from the file's bytes
+    ReadAtEveryLookup,  // every lookup reads its file from the start
 };
 
-// A test of a table that refers to others, run twice: with the lookups of one load or save
-// answered from one reading of each referenced file, and with every lookup reading its file
-// anew (the parameter is true). Both must agree. Starts on the small registry of
-// RegistryFiles.h.
-template <const TableUnderTest& kTable>
-class LookupModesTest : public WorkDirTest, public ::testing::WithParamInterface<bool> {
+inline std::string nameOf(LookupMode mode) {
+    switch (mode) {
+        case LookupMode::ReadOncePerCall:
+            return "ReadOncePerCall";
+        case LookupMode::RereadFromBytes:
+            return "RereadFromBytes";
+        case LookupMode::ReadAtEveryLookup:
+            return "ReadAtEveryLookup";
+    }
+    return "";
+}
+
+inline std::string lookupModeName(const ::testing::TestParamInfo<LookupMode>& param) {
+    return nameOf(param.param);
+}
+
+// Puts the lookups in a mode for as long as it lives.
+class InLookupMode {
+  public:
+    explicit InLookupMode(LookupMode mode) {
+        if (mode == LookupMode::ReadAtEveryLookup) plain_.emplace();
+        if (mode == LookupMode::RereadFromBytes) reread_.emplace();
+    }
+
+  private:
+    std::optional<PlainLookups> plain_;
+    std::optional<RereadRecords> reread_;
+};
+
+// A test of a table that refers to others, run in two lookup modes: with the lookups of one
+// load or save answered from one reading of each referenced file, and with every lookup
+// reading its file anew. Both must agree. Starts on the small registry of RegistryFiles.h.
+template <TableDescriptor Table>
+class LookupModesTest : public WorkDirTest, public ::testing::WithParamInterface<LookupMode> {
   protected:
+    static constexpr int kColumns = columnCount<Table>();
+
     void SetUp() override {
         WorkDirTest::SetUp();
-        if (GetParam()) plain_.emplace();
+        mode_.emplace(GetParam());
         registry_files::writeSmallRegistry();
     }
     void TearDown() override {
-        plain_.reset();
+        mode_.reset();
         WorkDirTest::TearDown();
     }
 
     // The file that saving rows gives.
     std::string saved(const Rows& rows) {
-        fillGrid(grid, kTable.columns, rows);
-        EXPECT_TRUE(kTable.save(grid));
-        return readFile(kTable.file);
+        fillGrid(grid, kColumns, rows);
+        EXPECT_TRUE(saveTable<Table>(grid));
+        return readFile(Table::kFile);
     }
     // The rows that loading the file gives.
     static Rows loaded() {
-        TStringGrid shown(kTable.columns, 1);
-        kTable.load(shown);
+        TStringGrid shown(kColumns, 1);
+        loadTable<Table>(shown);
         return gridRows(shown);
     }
 
-    TStringGrid grid{kTable.columns, 1};
+    TStringGrid grid{kColumns, 1};
 
   private:
-    std::optional<PlainLookups> plain_;
+    std::optional<InLookupMode> mode_;
 };
 
-inline std::string lookupModeName(const ::testing::TestParamInfo<bool>& param) {
-    return param.param ? "ReadAtEveryLookup" : "ReadOncePerCall";
+// The modes a LookupModesTest runs in.
+inline auto lookupModes() {
+    return ::testing::Values(LookupMode::ReadOncePerCall, LookupMode::ReadAtEveryLookup);
 }

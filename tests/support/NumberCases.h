@@ -12,7 +12,7 @@
 
 #include "GridRows.h"
 #include "platform/TStringGrid.h"
-#include "storage/ReadingScope.h"
+#include "storage/ReadingScopeTesting.h"
 
 // A number cell as typed and the number it gives: 0 when the text is not a number.
 struct NumberCellCase {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "GridRows.h"
+#include "LookupModes.h"
 #include "WorkDir.h"
 #include "storage/ReadingScope.h"
 #include "tables/categories.h"
@@ -195,61 +196,42 @@ std::string described(const Owner* o) {
              : "-";
 }
 
-// One table's operations, for running both protocols over it alike.
+// One table, and how the random registries make each of its cells.
 struct TableOps {
-    const char* file;
-    int columns;
-    void (*load)(TStringGrid&);
-    bool (*save)(const TStringGrid&);
-    std::array<RegistryMaker::CellMaker, 5> cells;  // the first `columns` are used
+    const TableInfo* table;
+    std::array<RegistryMaker::CellMaker, 5> cells;  // one per column of the table
 };
 
 using M = RegistryMaker;
 const std::array<TableOps, 6> kTables{{
-    {"categories.txt", 2, loadCategories, saveCategories, {&M::categoryKey, &M::text}},
-    {"fuels.txt", 2, loadFuels, saveFuels, {&M::fuelKey, &M::cellNumber}},
-    {"models.txt",
-     5,
-     loadModels,
-     saveModels,
-     {&M::modelKey, &M::text, &M::text, &M::categoryKey, &M::fuelKey}},
-    {"inspections.txt",
-     3,
-     loadInspections,
-     saveInspections,
-     {&M::numberKey, &M::text, &M::cellFlag}},
-    {"owners.txt",
-     5,
-     loadOwners,
-     saveOwners,
-     {&M::numberKey, &M::text, &M::text, &M::text, &M::cellFlag}},
-    {"transports.txt",
-     4,
-     loadTransports,
-     saveTransports,
-     {&M::text, &M::numberKey, &M::modelKey, &M::numberKey}},
+    {tableInfoOf<CategoryTable>(), {&M::categoryKey, &M::text}},
+    {tableInfoOf<FuelTable>(), {&M::fuelKey, &M::cellNumber}},
+    {tableInfoOf<ModelTable>(), {&M::modelKey, &M::text, &M::text, &M::categoryKey, &M::fuelKey}},
+    {tableInfoOf<InspectionTable>(), {&M::numberKey, &M::text, &M::cellFlag}},
+    {tableInfoOf<OwnerTable>(), {&M::numberKey, &M::text, &M::text, &M::text, &M::cellFlag}},
+    {tableInfoOf<TransportTable>(), {&M::text, &M::numberKey, &M::modelKey, &M::numberKey}},
 }};
 
-Rows loaded(const TableOps& table) {
-    TStringGrid grid(table.columns, 3);
+Rows loaded(const TableInfo& table) {
+    TStringGrid grid(table.columnCount(), 3);
     grid.setCells(0, 2, "stale");
     table.load(grid);
     return gridRows(grid);
 }
 
-struct SaveOutcome {
+struct SaveResult {
     bool saved;
     std::optional<std::string> bytes;
-    bool operator==(const SaveOutcome&) const = default;
+    bool operator==(const SaveResult&) const = default;
 };
 
 // Saves rows over the table's file and returns what happened; the file is put back after.
-SaveOutcome saved(const TableOps& table, const Rows& rows) {
+SaveResult saved(const TableInfo& table, const Rows& rows) {
     const std::optional<std::string> before = RegistryMaker::take(table.file);
-    TStringGrid grid(table.columns, 1);
-    fillGrid(grid, table.columns, rows);
+    TStringGrid grid(table.columnCount(), 1);
+    fillGrid(grid, table.columnCount(), rows);
     const Rows shown = gridRows(grid);
-    SaveOutcome outcome{table.save(grid), RegistryMaker::take(table.file)};
+    SaveResult outcome{table.save(grid), RegistryMaker::take(table.file)};
     EXPECT_EQ(gridRows(grid), shown) << "a save changed the grid";
     RegistryMaker::put(table.file, before);
     return outcome;
@@ -267,22 +249,6 @@ std::vector<std::string> foundRecords(const std::vector<std::string>& keys) {
     }
     return found;
 }
-
-// How lookups are answered: by reading the file anew each time, or from one reading that
-// keeps the records as read or reads them again from the file's bytes (as large files do).
-enum class Lookups { Plain, KeptRecords, RereadRecords };
-
-class LookupsIn {
-  public:
-    explicit LookupsIn(Lookups lookups) {
-        if (lookups == Lookups::Plain) plain_.emplace();
-        if (lookups == Lookups::RereadRecords) reread_.emplace();
-    }
-
-  private:
-    std::optional<PlainLookups> plain_;
-    std::optional<RereadRecords> reread_;
-};
 
 class OneReadingTest : public WorkDirTest {};
 
@@ -302,16 +268,17 @@ TEST_F(OneReadingTest, RandomRegistriesLoadSaveAndFindAsThePlainProtocolsDo) {
         SCOPED_TRACE("registry seed " + std::to_string(seed));
         RegistryMaker maker(seed);
         maker.writeRegistry();
-        for (const TableOps& table : kTables) {
+        for (const TableOps& ops : kTables) {
+            const TableInfo& table = *ops.table;
             SCOPED_TRACE(table.file);
-            const Rows rows = maker.rows(table.cells.data(), table.columns);
-            const auto run = [&](Lookups lookups) {
-                const LookupsIn mode(lookups);
+            const Rows rows = maker.rows(ops.cells.data(), table.columnCount());
+            const auto run = [&](LookupMode lookups) {
+                const InLookupMode mode(lookups);
                 return std::pair{loaded(table), saved(table, rows)};
             };
-            const auto plain = run(Lookups::Plain);
-            for (Lookups lookups : {Lookups::KeptRecords, Lookups::RereadRecords}) {
-                SCOPED_TRACE(lookups == Lookups::KeptRecords ? "records kept" : "records reread");
+            const auto plain = run(LookupMode::ReadAtEveryLookup);
+            for (LookupMode lookups : {LookupMode::ReadOncePerCall, LookupMode::RereadFromBytes}) {
+                SCOPED_TRACE(nameOf(lookups));
                 const auto oneReading = run(lookups);
                 ASSERT_EQ(oneReading.first, plain.first) << "load";
                 ASSERT_EQ(oneReading.second, plain.second) << "save";
@@ -320,8 +287,8 @@ TEST_F(OneReadingTest, RandomRegistriesLoadSaveAndFindAsThePlainProtocolsDo) {
 
         // Finders on their own read anew; inside a scope they answer from one reading.
         const std::vector<std::string> plain = foundRecords(keys);
-        for (Lookups lookups : {Lookups::KeptRecords, Lookups::RereadRecords}) {
-            const LookupsIn mode(lookups);
+        for (LookupMode lookups : {LookupMode::ReadOncePerCall, LookupMode::RereadFromBytes}) {
+            const InLookupMode mode(lookups);
             const ReadingScope scope;
             ASSERT_EQ(foundRecords(keys), plain) << "finders";
         }

@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "GridRows.h"
-#include "RegistryFiles.h"
 #include "LookupModes.h"
+#include "RegistryFiles.h"
 #include "WorkDir.h"
 
 namespace {
@@ -19,11 +19,9 @@ using registry_files::writeTableFile;
 
 const std::vector<std::string> kInputRow(5, "");
 
-constexpr TableUnderTest kModels{5, "models.txt", loadModels, saveModels};
+class ModelsTest : public LookupModesTest<ModelTable> {};
 
-class ModelsTest : public LookupModesTest<kModels> {};
-
-INSTANTIATE_TEST_SUITE_P(Lookups, ModelsTest, ::testing::Values(false, true), lookupModeName);
+INSTANTIATE_TEST_SUITE_P(Lookups, ModelsTest, lookupModes(), lookupModeName);
 }  // namespace
 
 TEST_P(ModelsTest, WorkedExampleIsStoredAsTenLinesAndLoadsBack) {

@@ -157,30 +157,12 @@ const Row* firstWith(const Rows& records, std::size_t col, const std::string& ke
     return nullptr;
 }
 
-// The operations of one table, as the round trip uses them.
-struct TableOps {
-    int columns;
-    const char* file;
-    std::function<void(TStringGrid&)> load;
-    std::function<bool(const TStringGrid&)> save;
-    std::function<bool(const TStringGrid&, int)> passes;  // the table's own validity rule
-};
-
-const TableOps kCategories{
-    2, "categories.txt", loadCategories, saveCategories,
-    [](const TStringGrid& g, int r) { return checkCategory(Category(g, r)).ok(); }};
-const TableOps kFuels{2, "fuels.txt", loadFuels, saveFuels,
-                      [](const TStringGrid& g, int r) { return checkFuel(Fuel(g, r)).ok(); }};
-const TableOps kInspections{
-    3, "inspections.txt", loadInspections, saveInspections,
-    [](const TStringGrid& g, int r) { return checkInspection(Inspection(g, r)).ok(); }};
-const TableOps kOwners{5, "owners.txt", loadOwners, saveOwners,
-                       [](const TStringGrid& g, int r) { return checkOwner(Owner(g, r)).ok(); }};
-const TableOps kModels{5, "models.txt", loadModels, saveModels,
-                       [](const TStringGrid& g, int r) { return checkModel(Model(g, r)).ok(); }};
-const TableOps kTransports{
-    4, "transports.txt", loadTransports, saveTransports,
-    [](const TStringGrid& g, int r) { return checkTransport(Transport(g, r)).ok(); }};
+const TableInfo& kCategories = *tableInfoOf<CategoryTable>();
+const TableInfo& kFuels = *tableInfoOf<FuelTable>();
+const TableInfo& kInspections = *tableInfoOf<InspectionTable>();
+const TableInfo& kOwners = *tableInfoOf<OwnerTable>();
+const TableInfo& kModels = *tableInfoOf<ModelTable>();
+const TableInfo& kTransports = *tableInfoOf<TransportTable>();
 
 Generated category(Draw& draw, bool messy) {
     Generated row;
@@ -292,7 +274,7 @@ class RoundTripTest : public WorkDirTest {
   protected:
     // Saves the generated rows (and an empty input row) through ops, loads them back and
     // checks the round trip; returns the loaded rows.
-    Rows roundTrip(const TableOps& ops, const std::vector<Generated>& rows, bool messy,
+    Rows roundTrip(const TableInfo& ops, const std::vector<Generated>& rows, bool messy,
                    const std::string& where) {
         Rows cells;
         Rows expected;
@@ -300,20 +282,21 @@ class RoundTripTest : public WorkDirTest {
             cells.push_back(row.cells);
             if (row.valid) expected.push_back(row.shown);
         }
-        cells.push_back(Row(static_cast<std::size_t>(ops.columns)));
-        expected.push_back(Row(static_cast<std::size_t>(ops.columns)));
+        const int columns = ops.columnCount();
+        cells.push_back(Row(static_cast<std::size_t>(columns)));
+        expected.push_back(Row(static_cast<std::size_t>(columns)));
 
-        TStringGrid grid(ops.columns, 1);
-        fillGrid(grid, ops.columns, cells);
+        TStringGrid grid(columns, 1);
+        fillGrid(grid, columns, cells);
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            EXPECT_EQ(ops.passes(grid, static_cast<int>(i)), rows[i].valid)
+            EXPECT_EQ(ops.checkRow(grid, static_cast<int>(i)).ok(), rows[i].valid)
                 << where << ": validity of row " << i << " "
                 << ::testing::PrintToString(rows[i].cells);
         }
         EXPECT_TRUE(ops.save(grid)) << where;
         const std::string firstSave = readFile(ops.file);
 
-        TStringGrid loaded(ops.columns, 1);
+        TStringGrid loaded(columns, 1);
         ops.load(loaded);
         const Rows loadedRows = gridRows(loaded);
         EXPECT_EQ(loadedRows, expected) << where;
@@ -324,7 +307,7 @@ class RoundTripTest : public WorkDirTest {
         if (!messy) {
             EXPECT_EQ(secondSave, firstSave) << where;
         }
-        TStringGrid reloaded(ops.columns, 1);
+        TStringGrid reloaded(columns, 1);
         ops.load(reloaded);
         EXPECT_EQ(gridRows(reloaded), loadedRows) << where;
         EXPECT_TRUE(ops.save(reloaded)) << where;

@@ -21,11 +21,9 @@ using registry_files::writeTableFile;
 
 const std::vector<std::string> kInputRow(4, "");
 
-constexpr TableUnderTest kTransports{4, "transports.txt", loadTransports, saveTransports};
+class TransportsTest : public LookupModesTest<TransportTable> {};
 
-class TransportsTest : public LookupModesTest<kTransports> {};
-
-INSTANTIATE_TEST_SUITE_P(Lookups, TransportsTest, ::testing::Values(false, true), lookupModeName);
+INSTANTIATE_TEST_SUITE_P(Lookups, TransportsTest, lookupModes(), lookupModeName);
 }  // namespace
 
 TEST_P(TransportsTest, WorkedExampleIsStoredAsEightLinesInColumnOrder) {

@@ -1,0 +1,137 @@
+#pragma once
+
+// What a table is, stated once: a descriptor type in the table's header names its file, its
+// record type, reader, formatter, validity rule and key, and its columns with what each holds.
+// The protocols of TableProtocol.h, the window, the tests and the tools all take what they
+// need from it; the TableDescriptor concept below is the contract the compiler checks.
+
+#include <array>
+#include <concepts>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <span>
+
+#include "platform/AnsiString.h"
+#include "platform/SysUtils.h"
+#include "platform/TStringGrid.h"
+#include "storage/AtomicFile.h"
+#include "storage/Outcome.h"
+#include "storage/RecordStream.h"
+#include "storage/RowFault.h"
+
+// What one column of a table holds.
+enum class ColumnKind {
+    Text,       // free text
+    KeyText,    // the text other tables refer to a record by
+    Number,     // a number by the cell number rule
+    KeyNumber,  // a number other tables refer to a record by; 0 is not a valid key
+    Flag,       // "1" or "0" by the cell flag rule
+    Reference,  // the key of a record of another table
+};
+
+struct TableInfo;
+
+// One column: its name (for tools and messages, not shown to the user), its kind and, for a
+// reference, the table it refers to.
+struct ColumnSpec {
+    const char* name;
+    ColumnKind kind;
+    const TableInfo* (*referenced)() = nullptr;  // Reference only: the referenced table
+
+    constexpr bool isKey() const {
+        return kind == ColumnKind::KeyText || kind == ColumnKind::KeyNumber;
+    }
+};
+
+template <class Table>
+const TableInfo* tableInfoOf();
+
+// Column builders for a descriptor's kColumns.
+constexpr ColumnSpec textColumn(const char* name) { return {name, ColumnKind::Text}; }
+constexpr ColumnSpec keyTextColumn(const char* name) { return {name, ColumnKind::KeyText}; }
+constexpr ColumnSpec numberColumn(const char* name) { return {name, ColumnKind::Number}; }
+constexpr ColumnSpec keyNumberColumn(const char* name) { return {name, ColumnKind::KeyNumber}; }
+constexpr ColumnSpec flagColumn(const char* name) { return {name, ColumnKind::Flag}; }
+template <class Referenced>
+constexpr ColumnSpec referenceColumn(const char* name) {
+    return {name, ColumnKind::Reference, &tableInfoOf<Referenced>};
+}
+
+// How a text looked up in a table becomes its key: as it stands, or trimmed. (A number key
+// is parsed by the cell number rule, parseNumber of CellRules.h.)
+inline std::optional<AnsiString> exactTextKey(const AnsiString& text) { return text; }
+inline std::optional<AnsiString> trimmedTextKey(const AnsiString& text) { return Trim(text); }
+
+// The contract of a table descriptor:
+//
+//   struct CategoryTable {
+//       using Record = Category;                    // constructible from (grid, row)
+//       enum Column : int { Id, Description };      // the grid columns, by name
+//       static constexpr const char* kFile = "categories.txt";
+//       static constexpr std::array<ColumnSpec, 2> kColumns{...};   // in Column order
+//       static std::unique_ptr<Record> read(RecordStream&);         // the table's reader
+//       static AnsiString format(const Record&);                    // the table's formatter
+//       static void show(const Record&, TStringGrid&, int row);     // one record into a row
+//       static RowFault check(const Record&);                       // the validity rule
+//       // Tables others refer to, besides a key column:
+//       using Key = AnsiString;                                     // what the finder compares
+//       static Key keyOf(const Record&);                            // the stored key
+//       static std::optional<Key> prepareKey(const AnsiString&);    // the key as looked up
+//   };
+template <class T>
+concept TableDescriptor = std::constructible_from<typename T::Record, const TStringGrid&, int> &&
+    requires(RecordStream& in, const typename T::Record& record, TStringGrid& grid, int row) {
+    { T::kFile } -> std::convertible_to<const char*>;
+    {std::span<const ColumnSpec>(T::kColumns)};
+    { T::read(in) } -> std::same_as<std::unique_ptr<typename T::Record>>;
+    { T::format(record) } -> std::same_as<AnsiString>;
+    { T::check(record) } -> std::same_as<RowFault>;
+    T::show(record, grid, row);
+};
+
+// A table that others can refer to: it has a key and a way to look one up.
+template <class T>
+concept KeyedTableDescriptor = TableDescriptor<T> &&
+    requires(const typename T::Record& record, const AnsiString& text) {
+    typename T::Key;
+    { T::keyOf(record) } -> std::convertible_to<typename T::Key>;
+    { T::prepareKey(text) } -> std::same_as<std::optional<typename T::Key>>;
+};
+
+template <TableDescriptor T>
+constexpr int columnCount() {
+    return static_cast<int>(T::kColumns.size());
+}
+
+// The first key column of a descriptor's columns, or -1.
+constexpr int keyColumnOf(std::span<const ColumnSpec> columns) {
+    for (std::size_t col = 0; col < columns.size(); ++col) {
+        if (columns[col].isKey()) return static_cast<int>(col);
+    }
+    return -1;
+}
+
+// A descriptor seen at run time, for code that picks a table by a value (the window, tools):
+// its columns and its protocols as plain functions. One exists per descriptor type.
+struct TableInfo {
+    const char* file;
+    std::span<const ColumnSpec> columns;
+    int keyColumn;  // -1: nothing refers to this table
+    void (*load)(TStringGrid& grid);
+    LoadOutcome (*loadOutcome)(TStringGrid& grid);
+    bool (*save)(const TStringGrid& grid);
+    SaveOutcome (*saveOutcome)(const TStringGrid& grid, const ReplaceOptions& options);
+    // The validity rule applied to one grid row through the row constructor, as a save does.
+    RowFault (*checkRow)(const TStringGrid& grid, int row);
+
+    constexpr int columnCount() const { return static_cast<int>(columns.size()); }
+    constexpr ColumnKind kindOf(int col) const {
+        return columns[static_cast<std::size_t>(col)].kind;
+    }
+    // The table column col refers to, or nullptr when it is no reference.
+    const TableInfo* referencedBy(int col) const {
+        const ColumnSpec& column = columns[static_cast<std::size_t>(col)];
+        return column.referenced ? column.referenced() : nullptr;
+    }
+};
