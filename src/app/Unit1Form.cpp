@@ -44,6 +44,7 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
     pHead->setSelectionMode(QAbstractItemView::NoSelection);
     pHead->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     pHead->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pHead->setFocusPolicy(Qt::NoFocus);  // only shows the titles: out of the tab chain
 
     cmbSelect = new TComboBox(Panel1);
     place(cmbSelect, {16, 24, 145, 21});
@@ -78,11 +79,9 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
     pBtnSave->setText(QString::fromUtf8("Сохранить изменения"));
     pBtnSave->OnClick = [this](TObject* sender) { pBtnSaveClick(sender); };
 
-    setTabOrder(Panel1, Panel2);
     setTabOrder(cmbSelect, pBtnAdd);
     setTabOrder(pBtnAdd, pBtnSave);
-    setTabOrder(pBtnSave, pHead);
-    setTabOrder(pHead, pTable);
+    setTabOrder(pBtnSave, pTable);
 
     setUpEditing();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QApplication>
 #include <QString>
+#include <QTest>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -29,6 +31,22 @@ class FormTest : public WorkDirTest {
     void openForm() {
         form = std::make_unique<TForm1>(nullptr);
         form->DoCreate();
+    }
+
+    // The form on the sample registry, shown and active, with the focus in the data grid.
+    void openShown() {
+        copySamples();
+        openForm();
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        form->pTable->setFocus();
+    }
+
+    // A key pressed and released where the focus is, and what it queued done.
+    static void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
+        QCoreApplication::processEvents();
     }
 
     // What the user does when picking item k in the drop-down list.

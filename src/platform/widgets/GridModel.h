@@ -25,6 +25,7 @@ class GridModel : public QAbstractTableModel, private GridObserver {
 
     // Whether the user may change the cells (false by default).
     void setEditable(bool editable) { editable_ = editable; }
+    bool isEditable() const { return editable_; }
     // The leading columns drawn as fixed (title) cells; they are never editable.
     void setFixedCols(int fixedCols) { fixedCols_ = fixedCols; }
     // A rule that every text taken from the user must pass besides the encoding, given the

@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -59,6 +60,24 @@ class CellDelegate : public QStyledItemDelegate {
         return editor;
     }
 
+  protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        // The base class turns every Tab in the editor into a move to the next cell.
+        if (event->type() == QEvent::KeyPress &&
+            TStringGridView::leavesGrid(*static_cast<QKeyEvent*>(event))) {
+            auto* editor = qobject_cast<QWidget*>(object);
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const bool next = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+            if (editor) {
+                emit commitData(editor);
+                emit closeEditor(editor, NoHint);
+            }
+            view_.leaveGrid(next);
+            return true;
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
   private:
     TStringGridView& view_;
 };
@@ -101,6 +120,31 @@ void TStringGridView::setEditing(bool editing) {
     model_->setEditable(editing);
     setEditTriggers(editing ? (AnyKeyPressed | DoubleClicked | EditKeyPressed | SelectedClicked)
                             : NoEditTriggers);
+}
+
+bool TStringGridView::leavesGrid(const QKeyEvent& event) {
+    return (event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab) &&
+           (event.modifiers() & Qt::ControlModifier);
+}
+
+void TStringGridView::keyPressEvent(QKeyEvent* event) {
+    if (leavesGrid(*event)) {
+        leaveGrid(event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier));
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+QModelIndex TStringGridView::moveCursor(CursorAction cursorAction,
+                                        Qt::KeyboardModifiers modifiers) {
+    const QModelIndex current = currentIndex();
+    QAbstractItemModel* shown = model();
+    if (cursorAction == MoveNext && model_->isEditable() && current.isValid() &&
+        current.row() == shown->rowCount() - 1 && current.column() == shown->columnCount() - 1) {
+        grid_.setRowCount(grid_.RowCount() + 1);
+        return shown->index(shown->rowCount() - 1, 0);
+    }
+    return QTableView::moveCursor(cursorAction, modifiers);
 }
 
 void TStringGridView::followHorizontalScroll(TStringGridView& leader) {

@@ -59,10 +59,18 @@ class TStringGridView : public QTableView {
 
   protected:
     void updateGeometries() override;
+    // Tab on the last cell of the last row goes on to a new empty row, as spreadsheets do,
+    // instead of wrapping to the top (when cells are editable).
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    // Ctrl+Tab and Ctrl+Shift+Tab leave the grid for the next or previous control.
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     friend class CellDelegate;
 
+    static bool leavesGrid(const QKeyEvent& event);
+    // Past the item view, whose own version moves between cells.
+    void leaveGrid(bool next) { QAbstractScrollArea::focusNextPrevChild(next); }
     QModelIndexList selectedCells() const;
     void applyWidths();
     void takeLeaderRange();
