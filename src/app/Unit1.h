@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QAction>
+#include <QMenu>
+#include <QUndoStack>
+
 #include "app/EditTracker.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/GridView.h"
@@ -31,6 +35,13 @@ class TForm1 : public TForm {
     // Opens the window on the vehicles table.
     void FormCreate(TObject* Sender);
 
+    // Chooses table k as a choice in the selector does (the same table again included).
+    void chooseTable(int k);
+
+    // The edits that can be undone; owned by the form. Its undo and redo actions are in the
+    // menu.
+    QUndoStack* undoStack = nullptr;
+
     // True while the data grid differs from what was last loaded or saved ("*" in the title).
     bool modified() const { return tracker_->modified(); }
 
@@ -39,12 +50,40 @@ class TForm1 : public TForm {
     // marked, reference cells offer their keys, blocks are copied and pasted, rows deleted,
     // and the buttons have shortcuts.
     void setUpEditing();
+    // The menu bar (MainMenu.cpp): every command of the window, with its shortcut. The menus
+    // are made first, empty, so that the bar has its height when the controls are placed.
+    void makeMenus();
+    void setUpMenu();
     // What follows a load, or a save that rewrote the file (written), besides the old
     // handlers: the grid is then the clean state.
     void loaded();
+    // Ctrl+N and the add button: a new row at the end, and the cursor in its first cell.
+    void addRowAndGoThere();
     void saved(bool written);
 
     EditTracker* tracker_ = nullptr;  // owned by pTable
+
+    // The commands shared by the menu bar, the grid's context menu and the buttons; the
+    // actions are owned by the widgets they were made on.
+    struct Commands {
+        QAction* add = nullptr;
+        QAction* insert = nullptr;
+        QAction* save = nullptr;
+        QAction* cut = nullptr;
+        QAction* copy = nullptr;
+        QAction* paste = nullptr;
+        QAction* clear = nullptr;
+        QAction* deleteRows = nullptr;
+    };
+    Commands commands_;
+    struct Menus {
+        QMenu* file = nullptr;
+        QMenu* edit = nullptr;
+        QMenu* tables = nullptr;
+        QMenu* help = nullptr;
+    };
+    Menus menus_;                   // owned by the menu bar
+    QList<QAction*> tableActions_;  // item k of the selector; owned by the menu bar
 };
 
 extern TForm1* Form1;

@@ -1,6 +1,8 @@
 // The form as it was designed: controls, places, sizes, anchors, captions and tab order.
 #include <QApplication>
 #include <QFont>
+#include <QMenuBar>
+#include <QStatusBar>
 
 #include "app/TableChoices.h"
 #include "app/Unit1.h"
@@ -30,9 +32,17 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
         loaded();
     };
 
-    Panel1 = new TPanel(this);
+    undoStack = new QUndoStack(this);
+    // The bars are there before the controls are placed, so that the client area has its
+    // final size when they are anchored in it.
+    makeMenus();
+    statusBar();
+    layOut();
+    QWidget* client = clientArea();
+
+    Panel1 = new TPanel(client);
     place(Panel1, {-8, 0, 185, 481});
-    Panel2 = new TPanel(this);
+    Panel2 = new TPanel(client);
     place(Panel2, {168, 0, 521, 481}, kStretch);
     Panel2->setCaption("Panel2");
 
@@ -72,7 +82,7 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
     pBtnAdd = new TButton(Panel1);
     place(pBtnAdd, {16, 56, 145, 25});
     pBtnAdd->setText(QString::fromUtf8("Добавить объект"));
-    pBtnAdd->OnClick = [this](TObject* sender) { pBtnAddClick(sender); };
+    pBtnAdd->OnClick = [this](TObject* /*sender*/) { addRowAndGoThere(); };
 
     pBtnSave = new TButton(Panel1);
     place(pBtnSave, {16, 96, 145, 25});
@@ -84,4 +94,5 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
     setTabOrder(pBtnSave, pTable);
 
     setUpEditing();
+    setUpMenu();
 }

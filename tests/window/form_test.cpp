@@ -216,8 +216,7 @@ TEST_F(FormTest, CyrillicTypedIntoTheGridIsStoredAsWindows1251AndShownBack) {
     // Typing opens the editor; Return ends the edit.
     for (const char* key : {"Ё", "ж", "и", "к", " ", "№", "5"}) {
         QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown,
-                            QString::fromUtf8(key),
-                            Qt::NoModifier);
+                            QString::fromUtf8(key), Qt::NoModifier);
     }
     QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, "ä",
                         Qt::NoModifier);  // no Windows-1251 code: the editor refuses it

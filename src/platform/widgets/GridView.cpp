@@ -122,6 +122,21 @@ void TStringGridView::setEditing(bool editing) {
                             : NoEditTriggers);
 }
 
+void TStringGridView::goToRow(int gridRow, int col) {
+    const QModelIndex target = model()->index(gridRow, col);
+    setCurrentIndex(target);
+    scrollTo(target);
+    setFocus();
+}
+
+void TStringGridView::insertRowAtCurrent() {
+    const QModelIndex current = currentIndex();
+    const int row = current.isValid() ? current.row() : 0;
+    commitEdit();
+    grid_.insertRows(row, 1);
+    goToRow(row, current.isValid() ? current.column() : 0);
+}
+
 bool TStringGridView::leavesGrid(const QKeyEvent& event) {
     return (event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab) &&
            (event.modifiers() & Qt::ControlModifier);

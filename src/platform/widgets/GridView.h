@@ -53,6 +53,13 @@ class TStringGridView : public QTableView {
     // input, afterwards.
     void deleteSelectedRows();
 
+    // Makes the cell in column col of grid row gridRow current, scrolls to it and gives the
+    // grid the focus.
+    void goToRow(int gridRow, int col = 0);
+    // Inserts an empty row above the current one (at the top when there is none) and goes to
+    // it, keeping the column.
+    void insertRowAtCurrent();
+
     // Scrolls horizontally with leader, pixel for pixel, so that this grid's columns stay
     // over (or under) the leader's. The leader must outlive the binding.
     void followHorizontalScroll(TStringGridView& leader);
