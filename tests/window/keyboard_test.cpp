@@ -71,3 +71,48 @@ TEST_F(KeyboardTest, TabOnTheLastCellGoesToANewRow) {
     EXPECT_EQ(form->pTable->grid().RowCount(), rows + 1);
     EXPECT_EQ(form->pTable->currentIndex(), cell(0, rows));
 }
+
+TEST_F(KeyboardTest, AddGoesToTheNewRowAndTypingIntoTheInputRowGivesANewOne) {
+    std::string records;
+    for (int row = 0; row < 5000; ++row) {
+        records += "P" + std::to_string(row) + "\n<br/>\n" + std::to_string(row) + "\n<br/>\n";
+    }
+    writeFile("categories.txt", records);
+    openForm();
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    choose(0);
+    form->pBtnAdd->setFocus();
+    press(Qt::Key_Space);  // the add button
+    ASSERT_EQ(form->pTable->grid().RowCount(), 5002);
+    EXPECT_EQ(QApplication::focusWidget(), form->pTable);
+    EXPECT_EQ(form->pTable->currentIndex(), cell(0, 5001));
+    EXPECT_GE(form->pTable->rowAt(form->pTable->viewport()->height() - 1), 5000);  // scrolled
+
+    // Typing into the last row, the input row, gives a new input row below it.
+    press(Qt::Key_E);
+    press(Qt::Key_Return);
+    EXPECT_EQ(shown(form->pTable, 0, 5001), "e");
+    EXPECT_EQ(form->pTable->grid().RowCount(), 5003);
+    press(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(form->pTable->grid().RowCount(), 5004);
+    EXPECT_EQ(form->pTable->currentIndex(), cell(0, 5003));
+}
+
+TEST_F(KeyboardTest, InsertPutsAnEmptyRowAboveTheCurrentOne) {
+    openShown();
+    choose(0);  // A, B, C, D and the input row
+    form->pTable->setCurrentIndex(cell(1, 2));
+    press(Qt::Key_Insert);
+    ASSERT_EQ(form->pTable->grid().RowCount(), 6);
+    EXPECT_EQ(shown(form->pTable, 0, 1), "B");
+    EXPECT_EQ(shown(form->pTable, 0, 2), "");
+    EXPECT_EQ(shown(form->pTable, 1, 2), "");
+    EXPECT_EQ(shown(form->pTable, 0, 3), "C");
+    EXPECT_EQ(form->pTable->currentIndex(), cell(1, 2));
+    // An empty row is never saved: the file is as it was, in its order.
+    const std::string before = readFile("categories.txt");
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(readFile("categories.txt"), before);
+}

@@ -60,6 +60,13 @@ class CellDelegate : public QStyledItemDelegate {
         return editor;
     }
 
+    // What the user typed into the input row makes it a row: a new input row follows it.
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override {
+        QStyledItemDelegate::setModelData(editor, model, index);
+        view_.keepInputRow();
+    }
+
   protected:
     bool eventFilter(QObject* object, QEvent* event) override {
         // The base class turns every Tab in the editor into a move to the next cell.
@@ -279,11 +286,15 @@ void TStringGridView::deleteSelectedRows() {
         grid_.deleteRows(*first, *last);
         last = std::next(first);
     }
+    keepInputRow();
+}
+
+void TStringGridView::keepInputRow() {
     const int end = grid_.RowCount() - 1;
     for (int col = 0; col < grid_.ColCount(); ++col) {
         if (!grid_.Cells(col, end).IsEmpty()) {
             grid_.setRowCount(end + 2);
-            break;
+            return;
         }
     }
 }

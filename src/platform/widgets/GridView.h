@@ -78,6 +78,8 @@ class TStringGridView : public QTableView {
     static bool leavesGrid(const QKeyEvent& event);
     // Past the item view, whose own version moves between cells.
     void leaveGrid(bool next) { QAbstractScrollArea::focusNextPrevChild(next); }
+    // Appends an empty row when the last one is not empty, so that there is one for input.
+    void keepInputRow();
     QModelIndexList selectedCells() const;
     void applyWidths();
     void takeLeaderRange();
