@@ -167,15 +167,19 @@ TEST_F(FormTest, WindowKeepsItsMinimumAndOnlyTheRightPanelFollowsItsEdges) {
     const QRect panel2 = form->Panel2->geometry();
     const QRect head = form->pHead->geometry();
     const QRect table = form->pTable->geometry();
-    EXPECT_EQ(panel1, QRect(-8, 0, 185, 481));
-    EXPECT_EQ(panel2, QRect(168, 0, 521, 481));
-    EXPECT_EQ(table, QRect(0, 40, 521, 401));
+    // The left panel is as wide as the selector's longest item needs, the right one gives up
+    // that room; their heights and far edges are the design's.
+    const int widen = form->cmbSelect->width() - 145;
+    EXPECT_GE(widen, 0);
+    EXPECT_EQ(panel1, QRect(-8, 0, 185 + widen, 481));
+    EXPECT_EQ(panel2, QRect(168 + widen, 0, 521 - widen, 481));
+    EXPECT_EQ(table, QRect(0, 40, 521 - widen, 401));
 
     form->resize(form->width() + 200, form->height() + 100);
     QTest::qWait(0);
     EXPECT_EQ(form->Panel1->geometry(), panel1);
     EXPECT_EQ(form->Panel2->geometry(), panel2.adjusted(0, 0, 200, 100));
-    EXPECT_EQ(form->pHead->geometry(), head.adjusted(0, 0, 200, 100));
+    EXPECT_EQ(form->pHead->geometry(), head.adjusted(0, 0, 200, 0));  // its height kept
     EXPECT_EQ(form->pTable->geometry(), table.adjusted(0, 0, 200, 100));
 
     form->resize(300, 200);

@@ -1,13 +1,17 @@
 #include "platform/widgets/GridView.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCompleter>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <QToolTip>
 #include <QValidator>
 #include <algorithm>
 
@@ -60,6 +64,37 @@ class CellDelegate : public QStyledItemDelegate {
         return editor;
     }
 
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override {
+        if (event->type() != QEvent::ToolTip || !index.isValid()) {
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        }
+        // A text cut by its column shows whole, before the reason a row is marked for.
+        QStringList parts;
+        if (isCut(option, index)) parts.push_back(index.data(Qt::EditRole).toString());
+        const QString mark = index.data(Qt::ToolTipRole).toString();
+        if (!mark.isEmpty()) parts.push_back(mark);
+        if (parts.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+            return false;
+        }
+        QToolTip::showText(event->globalPos(),
+                           Qt::convertFromPlainText(parts.join("\n\n"), Qt::WhiteSpaceNormal), view,
+                           option.rect);
+        return true;
+    }
+
+    // A flag shows as its box alone, unless its cell holds a text that the box cannot stand
+    // for.
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (option->features & QStyleOptionViewItem::HasCheckIndicator) {
+            const QString text = option->text.trimmed();
+            if (text.isEmpty() || text == "0" || text == "1") option->text.clear();
+        }
+    }
+
     // What the user typed into the input row makes it a row: a new input row follows it.
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override {
@@ -86,6 +121,18 @@ class CellDelegate : public QStyledItemDelegate {
     }
 
   private:
+    bool isCut(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+        QStyleOptionViewItem shown = option;
+        initStyleOption(&shown, index);
+        if (shown.text.isEmpty()) return false;
+        const QWidget* widget = shown.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        const QRect room = style->subElementRect(QStyle::SE_ItemViewItemText, &shown, widget);
+        const int margins =
+            2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1);
+        return shown.fontMetrics.horizontalAdvance(shown.text) + margins > room.width();
+    }
+
     TStringGridView& view_;
 };
 
@@ -142,6 +189,74 @@ void TStringGridView::insertRowAtCurrent() {
     commitEdit();
     grid_.insertRows(row, 1);
     goToRow(row, current.isValid() ? current.column() : 0);
+}
+
+void TStringGridView::setColumnsResizable(bool resizable) {
+    resizable_ = resizable;
+    viewport()->setMouseTracking(resizable);
+}
+
+int TStringGridView::dividerAt(int x) const {
+    constexpr int kReach = 4;  // pixels either side of a column's right edge
+    for (int col = grid_.ColCount() - 1; col >= 0; --col) {
+        const int edge = columnViewportPosition(col) + columnWidth(col);
+        if (x >= edge - kReach && x <= edge + kReach) return col;
+    }
+    return -1;
+}
+
+int TStringGridView::widthToFit(int col) const {
+    // Only the rows in sight: measuring every row of a large table would take seconds.
+    const int rows = model()->rowCount();
+    if (rows == 0) return 0;
+    const int first = std::max(rowAt(0), 0);
+    int last = rowAt(viewport()->height() - 1);
+    if (last < 0) last = rows - 1;
+    int width = 0;
+    for (int row = first; row <= last; ++row) {
+        width = std::max(width, sizeHintForIndex(model()->index(row, col)).width());
+    }
+    return width + (showGrid() ? 1 : 0);  // the grid line takes a pixel of the column
+}
+
+bool TStringGridView::viewportEvent(QEvent* event) {
+    if (!resizable_) return QTableView::viewportEvent(event);
+    const auto x = [event] { return static_cast<QMouseEvent*>(event)->position().toPoint().x(); };
+    switch (event->type()) {
+        case QEvent::MouseMove:
+            if (dragged_ >= 0) {
+                grid_.setColWidths(dragged_,
+                                   std::max(kMinColWidth, x() - columnViewportPosition(dragged_)));
+                return true;
+            }
+            if (dividerAt(x()) >= 0) {
+                viewport()->setCursor(Qt::SplitHCursor);
+            } else {
+                viewport()->unsetCursor();
+            }
+            break;
+        case QEvent::MouseButtonPress:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+                (dragged_ = dividerAt(x())) >= 0) {
+                return true;
+            }
+            break;
+        case QEvent::MouseButtonRelease:
+            if (dragged_ >= 0) {
+                dragged_ = -1;
+                return true;
+            }
+            break;
+        case QEvent::MouseButtonDblClick:
+            if (const int col = dividerAt(x()); col >= 0) {
+                emit dividerDoubleClicked(col);
+                return true;
+            }
+            break;
+        default:
+            break;
+    }
+    return QTableView::viewportEvent(event);
 }
 
 bool TStringGridView::leavesGrid(const QKeyEvent& event) {

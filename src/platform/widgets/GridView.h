@@ -60,12 +60,24 @@ class TStringGridView : public QTableView {
     // it, keeping the column.
     void insertRowAtCurrent();
 
+    // Column edges can be dragged with the mouse (widths at least kMinColWidth); a double
+    // click on an edge raises dividerDoubleClicked. Off by default.
+    void setColumnsResizable(bool resizable);
+    static constexpr int kMinColWidth = 8;
+    // The width that shows every cell of column col among the rows in sight whole.
+    int widthToFit(int col) const;
+
     // Scrolls horizontally with leader, pixel for pixel, so that this grid's columns stay
     // over (or under) the leader's. The leader must outlive the binding.
     void followHorizontalScroll(TStringGridView& leader);
 
+  signals:
+    // The user double-clicked the right edge of column col.
+    void dividerDoubleClicked(int col);
+
   protected:
     void updateGeometries() override;
+    bool viewportEvent(QEvent* event) override;
     // Tab on the last cell of the last row goes on to a new empty row, as spreadsheets do,
     // instead of wrapping to the top (when cells are editable).
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
@@ -75,6 +87,8 @@ class TStringGridView : public QTableView {
   private:
     friend class CellDelegate;
 
+    // The column whose right edge is at viewport position x (give or take a few pixels), or -1.
+    int dividerAt(int x) const;
     static bool leavesGrid(const QKeyEvent& event);
     // Past the item view, whose own version moves between cells.
     void leaveGrid(bool next) { QAbstractScrollArea::focusNextPrevChild(next); }
@@ -89,4 +103,6 @@ class TStringGridView : public QTableView {
     QPointer<TStringGridView> leader_;
     std::function<QStringList(int col)> completions_;
     QPointer<QWidget> editor_;  // the open cell editor, if any
+    bool resizable_ = false;
+    int dragged_ = -1;  // the column whose edge is being dragged
 };
