@@ -16,6 +16,12 @@ void TForm1::makeMenus() {
 
 void TForm1::setUpMenu() {
     QMenu* file = menus_.file;
+    QAction* open =
+        file->addAction(QString::fromUtf8("&Открыть папку…"), this, [this] { chooseFolder(); });
+    open->setShortcut(QKeySequence::Open);
+    QMenu* recent = file->addMenu(QString::fromUtf8("&Последние папки"));
+    fillRecentFolders(recent);
+    connect(recent, &QMenu::aboutToShow, this, [this, recent] { fillRecentFolders(recent); });
     file->addAction(commands_.save);
     file->addSeparator();
     QAction* quit = file->addAction(QString::fromUtf8("В&ыход"), this, &QWidget::close);

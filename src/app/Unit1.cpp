@@ -1,6 +1,7 @@
 #include "app/Unit1.h"
 
 #include "app/TableChoices.h"
+#include "app/WindowSettings.h"
 #include "platform/widgets/TextCodec.h"
 
 TForm1* Form1 = nullptr;
@@ -33,7 +34,8 @@ std::vector<int> flagColumns(int k) {
 }  // namespace
 
 void TForm1::FormCreate(TObject* Sender) {
-    cmbSelect->setItemIndex(kVehiclesItem);
+    // The table shown last time, or the vehicles.
+    cmbSelect->setItemIndex(WindowSettings().table(kVehiclesItem, kTableCount));
     cmbSelectChange(Sender);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QUndoStack>
 
@@ -35,6 +36,10 @@ class TForm1 : public TForm {
     // Opens the window on the vehicles table.
     void FormCreate(TObject* Sender);
 
+    // Makes folder the working directory, where the table files are, and loads the shown
+    // table from there; a folder that cannot be entered changes nothing.
+    void openFolder(const QString& folder);
+
     // Chooses table k as a choice in the selector does (the same table again included).
     void chooseTable(int k);
 
@@ -45,7 +50,21 @@ class TForm1 : public TForm {
     // True while the data grid differs from what was last loaded or saved ("*" in the title).
     bool modified() const { return tracker_->modified(); }
 
+  protected:
+    // Remembers the window's geometry, table and column widths for the next run.
+    void closeEvent(QCloseEvent* event) override;
+
   private:
+    // The status line, the title and what is remembered between runs (Unit1Orientation.cpp).
+    void setUpOrientation();
+    void showOrientation();
+    void chooseFolder();
+    void fillRecentFolders(QMenu* menu);
+    // Before another table is shown: its column widths and itself are remembered.
+    void rememberTable();
+    // After a table is set up: the widths remembered for it replace the design's.
+    void tableShown();
+
     // The editing beyond the old window (Unit1Editing.cpp): rows a save would leave out are
     // marked, reference cells offer their keys, blocks are copied and pasted, rows deleted,
     // and the buttons have shortcuts.
@@ -76,6 +95,9 @@ class TForm1 : public TForm {
         QAction* deleteRows = nullptr;
     };
     Commands commands_;
+    QLabel* orientation_ = nullptr;  // owned by the status bar
+    QString viewState_;              // says that a filter or a sort is on, or is empty
+    int shownTable_ = -1;
     struct Menus {
         QMenu* file = nullptr;
         QMenu* edit = nullptr;

@@ -91,6 +91,7 @@ void TForm1::loaded() {
     undoStack->clear();
     const int k = cmbSelect->ItemIndex();
     if (k >= 0 && k < tableActions_.size()) tableActions_[k]->setChecked(true);
+    showOrientation();
 }
 
 void TForm1::saved(bool written) {

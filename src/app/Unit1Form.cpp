@@ -32,6 +32,7 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
     setAttribute(Qt::WA_AlwaysShowToolTips);
     OnCreate = [this](TObject* sender) {
         FormCreate(sender);
+        tableShown();
         loaded();
     };
 
@@ -49,7 +50,9 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
         cmbSelect->addItem(QString::fromUtf8(tableChoice(k).item));
     }
     cmbSelect->OnChange = [this](TObject* sender) {
+        rememberTable();
         cmbSelectChange(sender);
+        tableShown();
         loaded();
     };
     cmbSelect->OnSelect = cmbSelect->OnChange;
@@ -115,4 +118,5 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
 
     setUpEditing();
     setUpMenu();
+    setUpOrientation();
 }

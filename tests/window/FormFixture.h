@@ -9,6 +9,7 @@
 
 #include "WorkDir.h"
 #include "app/Unit1.h"
+#include "app/WindowSettings.h"
 #include "platform/widgets/TextCodec.h"
 
 // A test with a main form of its own, created as the application creates it (OnCreate
@@ -21,6 +22,12 @@ class FormTest : public WorkDirTest {
     }
 
   protected:
+    // Each test starts with nothing remembered from another.
+    void SetUp() override {
+        WorkDirTest::SetUp();
+        WindowSettings().clear();
+    }
+
     // The sample registry's six files, copied into the working directory.
     static void copySamples() {
         for (const auto& entry : std::filesystem::directory_iterator(REGISTRY_SAMPLES_DIR)) {
