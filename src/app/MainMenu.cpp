@@ -38,6 +38,15 @@ void TForm1::setUpMenu() {
     edit->addActions({commands_.cut, commands_.copy, commands_.paste, commands_.clear});
     edit->addSeparator();
     edit->addActions({commands_.add, commands_.insert, commands_.deleteRows});
+    edit->addSeparator();
+    QAction* find = edit->addAction(QString::fromUtf8("&Найти…"), this, [this] { openFind(); });
+    find->setShortcut(QKeySequence::Find);
+    QAction* next =
+        edit->addAction(QString::fromUtf8("Найти &далее"), this, [this] { findNext(true); });
+    next->setShortcut(QKeySequence(Qt::Key_F3));
+    QAction* previous =
+        edit->addAction(QString::fromUtf8("Найти &ранее"), this, [this] { findNext(false); });
+    previous->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
 
     QMenu* tables = menus_.tables;
     auto* group = new QActionGroup(tables);

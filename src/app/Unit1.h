@@ -3,9 +3,12 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QToolBar>
 #include <QUndoStack>
+#include <optional>
 
 #include "app/EditTracker.h"
+#include "app/FindBar.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/GridView.h"
 #include "platform/widgets/StdControls.h"
@@ -65,6 +68,21 @@ class TForm1 : public TForm {
     // After a table is set up: the widths remembered for it replace the design's.
     void tableShown();
 
+    // Find, filter and sort (Unit1Find.cpp).
+    void setUpFind();
+    void openFind();
+    void closeFind();
+    // Goes to the next (or previous) cell holding the find bar's text, after the current cell
+    // or, fromCurrent, from it on.
+    void findNext(bool forward, bool fromCurrent = false);
+    CellNeedle findNeedle() const;
+    void applyFilter();
+    void sortBy(int col);
+    // Tells the status line whether a filter or a sort is on.
+    void showViewState();
+    // Before another table is shown: no filter, no sort, the find bar closed.
+    void resetView();
+
     // The editing beyond the old window (Unit1Editing.cpp): rows a save would leave out are
     // marked, reference cells offer their keys, blocks are copied and pasted, rows deleted,
     // and the buttons have shortcuts.
@@ -96,6 +114,8 @@ class TForm1 : public TForm {
     };
     Commands commands_;
     QLabel* orientation_ = nullptr;  // owned by the status bar
+    FindBar* findBar_ = nullptr;     // owned by findArea_
+    QToolBar* findArea_ = nullptr;   // owned by the form
     QString viewState_;              // says that a filter or a sort is on, or is empty
     int shownTable_ = -1;
     struct Menus {

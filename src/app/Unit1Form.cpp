@@ -51,6 +51,7 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
     }
     cmbSelect->OnChange = [this](TObject* sender) {
         rememberTable();
+        resetView();
         cmbSelectChange(sender);
         tableShown();
         loaded();
@@ -117,6 +118,7 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
     setTabOrder(pBtnSave, pTable);
 
     setUpEditing();
+    setUpFind();
     setUpMenu();
     setUpOrientation();
 }

@@ -137,8 +137,10 @@ class CellDelegate : public QStyledItemDelegate {
 };
 
 TStringGridView::TStringGridView(QWidget* parent)
-    : QTableView(parent), model_(std::make_unique<GridModel>(grid_)) {
-    setModel(model_.get());
+    : QTableView(parent),
+      model_(std::make_unique<GridModel>(grid_)),
+      proxy_(std::make_unique<GridProxy>(*model_)) {
+    setModel(proxy_.get());
     setItemDelegate(new CellDelegate(*this));
     setWordWrap(false);
     setCornerButtonEnabled(false);
@@ -177,7 +179,8 @@ void TStringGridView::setEditing(bool editing) {
 }
 
 void TStringGridView::goToRow(int gridRow, int col) {
-    const QModelIndex target = model()->index(gridRow, col);
+    const QModelIndex target = model()->index(proxy_->viewRow(gridRow), col);
+    if (!target.isValid()) return;
     setCurrentIndex(target);
     scrollTo(target);
     setFocus();
@@ -185,7 +188,7 @@ void TStringGridView::goToRow(int gridRow, int col) {
 
 void TStringGridView::insertRowAtCurrent() {
     const QModelIndex current = currentIndex();
-    const int row = current.isValid() ? current.row() : 0;
+    const int row = current.isValid() ? proxy_->gridRow(current.row()) : 0;
     commitEdit();
     grid_.insertRows(row, 1);
     goToRow(row, current.isValid() ? current.column() : 0);
@@ -279,7 +282,7 @@ QModelIndex TStringGridView::moveCursor(CursorAction cursorAction,
     if (cursorAction == MoveNext && model_->isEditable() && current.isValid() &&
         current.row() == shown->rowCount() - 1 && current.column() == shown->columnCount() - 1) {
         grid_.setRowCount(grid_.RowCount() + 1);
-        return shown->index(shown->rowCount() - 1, 0);
+        return shown->index(proxy_->viewRow(grid_.RowCount() - 1), 0);
     }
     return QTableView::moveCursor(cursorAction, modifiers);
 }
@@ -348,7 +351,7 @@ QString TStringGridView::selectedText() const {
     for (int row = top; row <= bottom; ++row) {
         QStringList fields;
         for (int col = left; col <= right; ++col) {
-            fields.push_back(model_->index(row, col).data().toString());
+            fields.push_back(model()->index(row, col).data().toString());
         }
         lines.push_back(fields.join('\t'));
     }
@@ -372,25 +375,39 @@ int TStringGridView::pasteText(const QString& text) {
     }
     const int top = start.isValid() ? start.row() : 0;
     const int left = start.isValid() ? start.column() : 0;
-    const int needed = top + static_cast<int>(lines.size());
-    if (needed > grid_.RowCount()) grid_.setRowCount(needed);
+    // The lines go to the rows in sight from the current one down, then to new rows at the
+    // grid's end.
+    std::vector<int> targets;
+    const int shownRows = model()->rowCount();
+    for (int i = 0; i < lines.size() && top + i < shownRows; ++i) {
+        targets.push_back(proxy_->gridRow(top + i));
+    }
+    const int added = static_cast<int>(lines.size()) - static_cast<int>(targets.size());
+    if (added > 0) {
+        const int end = grid_.RowCount();
+        grid_.setRowCount(end + added);
+        for (int row = end; row < end + added; ++row) targets.push_back(row);
+    }
     int refused = 0;
     for (int i = 0; i < lines.size(); ++i) {
         const QStringList fields = lines[i].split('\t');
+        const int row = targets[static_cast<std::size_t>(i)];
         for (int j = 0; j < fields.size() && left + j < grid_.ColCount(); ++j) {
-            if (!model_->setData(model_->index(top + i, left + j), fields[j])) ++refused;
+            if (!model_->setData(model_->index(row, left + j), fields[j])) ++refused;
         }
     }
     return refused;
 }
 
 void TStringGridView::clearSelectedCells() {
-    for (const QModelIndex& cell : selectedCells()) model_->setData(cell, QString());
+    for (const QModelIndex& cell : selectedCells()) {
+        model_->setData(proxy_->mapToSource(cell), QString());
+    }
 }
 
 void TStringGridView::deleteSelectedRows() {
     std::vector<int> rows;
-    for (const QModelIndex& cell : selectedCells()) rows.push_back(cell.row());
+    for (const QModelIndex& cell : selectedCells()) rows.push_back(proxy_->gridRow(cell.row()));
     if (rows.empty()) return;
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());

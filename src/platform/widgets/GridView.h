@@ -8,6 +8,7 @@
 
 #include "platform/TStringGrid.h"
 #include "platform/widgets/GridModel.h"
+#include "platform/widgets/GridProxy.h"
 
 // The string grid control: a table view of a TStringGrid that it owns, with the grid's
 // column widths and rows of one fixed height. Cells are drawn from the grid on demand
@@ -23,6 +24,9 @@ class TStringGridView : public QTableView {
     TStringGrid& grid() { return grid_; }
     const TStringGrid& grid() const { return grid_; }
     GridModel& gridModel() { return *model_; }
+    // What the view shows of the grid: its rows sorted and filtered, the grid left in its
+    // order. Every index of the view is one of its; the members below map them to grid rows.
+    GridProxy& gridProxy() { return *proxy_; }
 
     static constexpr int kRowHeight = 24;
 
@@ -100,6 +104,7 @@ class TStringGridView : public QTableView {
 
     TStringGrid grid_{5, 5};
     std::unique_ptr<GridModel> model_;  // after grid_: it unbinds from the grid first
+    std::unique_ptr<GridProxy> proxy_;  // after model_: it lets go of the model first
     QPointer<TStringGridView> leader_;
     std::function<QStringList(int col)> completions_;
     QPointer<QWidget> editor_;  // the open cell editor, if any
