@@ -45,14 +45,8 @@ FindBar::FindBar(QWidget* parent)
     row->addWidget(close);
     setColumns({});
 
-    connect(text_, &QLineEdit::textChanged, this, [this] {
-        emit textChanged();
-        if (filterOn()) emit filterChanged();
-    });
-    connect(column_, &QComboBox::activated, this, [this] {
-        emit textChanged();
-        if (filterOn()) emit filterChanged();
-    });
+    connect(text_, &QLineEdit::textChanged, this, &FindBar::textChanged);
+    connect(column_, &QComboBox::activated, this, &FindBar::textChanged);
     connect(filter_, &QCheckBox::toggled, this, &FindBar::filterChanged);
     connect(text_, &QLineEdit::returnPressed, this, [this] { emit findRequested(true); });
     connect(previous, &QToolButton::clicked, this, [this] { emit findRequested(false); });

@@ -34,7 +34,7 @@ class FindBar : public QWidget {
     void textChanged();
     // Next (forward) or previous.
     void findRequested(bool forward);
-    // The filter switch or what it filters by changed.
+    // The filter switch was turned.
     void filterChanged();
     // Esc or the close button.
     void closeRequested();

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QTimer>
 #include <QToolBar>
 #include <QUndoStack>
 #include <optional>
@@ -116,7 +117,10 @@ class TForm1 : public TForm {
     QLabel* orientation_ = nullptr;  // owned by the status bar
     FindBar* findBar_ = nullptr;     // owned by findArea_
     QToolBar* findArea_ = nullptr;   // owned by the form
-    QString viewState_;              // says that a filter or a sort is on, or is empty
+    QTimer* filterTimer_ = nullptr;  // owned by the form
+    // Up to this many rows a filter pass fits in a keystroke (about 10 ms per 100,000 rows).
+    static constexpr int kImmediateFilterRows = 100000;
+    QString viewState_;  // says that a filter or a sort is on, or is empty
     int shownTable_ = -1;
     struct Menus {
         QMenu* file = nullptr;

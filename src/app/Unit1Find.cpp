@@ -1,5 +1,6 @@
 // Finding rows: the find bar's next and previous, its filter, and sorting by a title click.
 // All of it goes through the view's proxy; the grid keeps its order, which a save writes.
+#include <QTimer>
 #include <QToolBar>
 
 #include "app/FindBar.h"
@@ -16,9 +17,21 @@ void TForm1::setUpFind() {
     addToolBar(Qt::BottomToolBarArea, findArea_);
     findArea_->hide();
 
+    // On a large grid one filter pass takes longer than a keystroke should: the filter
+    // follows the text once typing pauses.
+    filterTimer_ = new QTimer(this);
+    filterTimer_->setSingleShot(true);
+    filterTimer_->setInterval(150);
+    connect(filterTimer_, &QTimer::timeout, this, [this] { applyFilter(); });
     connect(findBar_, &FindBar::textChanged, this, [this] {
         findBar_->setNotFound(false);
-        if (!findBar_->filterOn() && !findBar_->text().isEmpty()) findNext(true, true);
+        if (!findBar_->filterOn()) {
+            if (!findBar_->text().isEmpty()) findNext(true, true);
+        } else if (pTable->grid().RowCount() > kImmediateFilterRows) {
+            filterTimer_->start();
+        } else {
+            applyFilter();
+        }
     });
     connect(findBar_, &FindBar::findRequested, this, [this](bool forward) { findNext(forward); });
     connect(findBar_, &FindBar::filterChanged, this, [this] { applyFilter(); });
@@ -97,6 +110,7 @@ void TForm1::findNext(bool forward, bool fromCurrent) {
 }
 
 void TForm1::applyFilter() {
+    filterTimer_->stop();
     pTable->gridProxy().setFilter(findBar_->filterOn() ? findNeedle() : CellNeedle(),
                                   findBar_->column());
     showViewState();
