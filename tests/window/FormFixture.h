@@ -44,10 +44,24 @@ class FormTest : public WorkDirTest {
     void openShown() {
         copySamples();
         openForm();
+        showActive();
+    }
+
+    // The form shown and active, with the focus in the data grid.
+    void showActive() {
         form->show();
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
         form->pTable->setFocus();
+    }
+
+    // A categories file of count records: identifier "P<i>", description "<i>".
+    static void writeManyCategories(int count) {
+        std::string records;
+        for (int row = 0; row < count; ++row) {
+            records += "P" + std::to_string(row) + "\n<br/>\n" + std::to_string(row) + "\n<br/>\n";
+        }
+        writeFile("categories.txt", records);
     }
 
     // A key pressed and released where the focus is, and what it queued done.

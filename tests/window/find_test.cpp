@@ -25,10 +25,7 @@ class FindTest : public FormTest {
         }
         writeText("transports.txt", records.c_str());
         openForm();
-        form->show();
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-        form->pTable->setFocus();
+        showActive();
         form->pTable->setCurrentIndex(form->pTable->model()->index(0, 0));
     }
     // Each character as a key with its text (QTest's own helper takes Latin-1 alone).

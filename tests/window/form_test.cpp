@@ -233,11 +233,7 @@ TEST_F(FormTest, CyrillicTypedIntoTheGridIsStoredAsWindows1251AndShownBack) {
 }
 
 TEST_F(FormTest, LoadingAHundredThousandRowsResetsTheViewOnce) {
-    std::string records;
-    for (int row = 0; row < 100000; ++row) {
-        records += "P" + std::to_string(row) + "\n<br/>\n" + std::to_string(row) + "\n<br/>\n";
-    }
-    writeFile("categories.txt", records);
+    writeManyCategories(100000);
     openForm();
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));

@@ -73,15 +73,9 @@ TEST_F(KeyboardTest, TabOnTheLastCellGoesToANewRow) {
 }
 
 TEST_F(KeyboardTest, AddGoesToTheNewRowAndTypingIntoTheInputRowGivesANewOne) {
-    std::string records;
-    for (int row = 0; row < 5000; ++row) {
-        records += "P" + std::to_string(row) + "\n<br/>\n" + std::to_string(row) + "\n<br/>\n";
-    }
-    writeFile("categories.txt", records);
+    writeManyCategories(5000);
     openForm();
-    form->show();
-    form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    showActive();
     choose(0);
     form->pBtnAdd->setFocus();
     press(Qt::Key_Space);  // the add button
