@@ -1,6 +1,7 @@
 // Finding among many rows: the find bar, its filter and sorting by a title, through real keys.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
@@ -123,4 +124,27 @@ TEST(CellNeedleTest, MatchesLatinAndCyrillicWithoutRegardToCase) {
     EXPECT_TRUE(needle("").foundIn(text("")));
     EXPECT_FALSE(CellNeedle::nothing().foundIn(text("")));
     EXPECT_FALSE(needle("a").foundIn(text("а")));  // Latin a is not Cyrillic а
+}
+
+TEST_F(FindTest, RowsAddedWhileSortedOrFilteredAreInSightAndCurrent) {
+    openManyVehicles(50);
+    const QPoint title = form->pHead->visualRect(form->pHead->model()->index(0, 0)).center();
+    QTest::mouseClick(form->pHead->viewport(), Qt::LeftButton, {}, title);
+    QTest::mouseClick(form->pHead->viewport(), Qt::LeftButton, {}, title);  // descending
+    form->pTable->setFocus();
+    press(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(currentGridRow(), 51);
+    EXPECT_EQ(form->pTable->currentIndex().column(), 0);
+
+    press(Qt::Key_F, Qt::ControlModifier);
+    typeText("т001");
+    form->findChild<FindBar*>()->findChild<QCheckBox*>()->click();
+    const int shownRows = form->pTable->model()->rowCount();  // ten plates and two empty rows
+    EXPECT_EQ(shownRows, 12);
+    form->pTable->setCurrentIndex(form->pTable->model()->index(0, 3));
+    form->pTable->setFocus();
+    press(Qt::Key_Insert);  // above the row shown first
+    EXPECT_EQ(form->pTable->model()->rowCount(), shownRows + 1);
+    EXPECT_EQ(form->pTable->grid().Cells(0, currentGridRow()), "");
+    EXPECT_EQ(form->pTable->grid().Cells(0, currentGridRow() + 1), ansiText(plate(19).c_str()));
 }
