@@ -148,3 +148,21 @@ TEST_F(FindTest, RowsAddedWhileSortedOrFilteredAreInSightAndCurrent) {
     EXPECT_EQ(form->pTable->grid().Cells(0, currentGridRow()), "");
     EXPECT_EQ(form->pTable->grid().Cells(0, currentGridRow() + 1), ansiText(plate(19).c_str()));
 }
+
+TEST(GridProxyTest, SortsEmptyFirstThenNumbersByValueThenLettersWithoutCaseYoNextToYe) {
+    TStringGrid grid(1, 1);
+    const char* cells[] = {"жук", "10", "", "Ёлка", "9", "ель", "Б", "а", "007", "Ель2"};
+    grid.setRowCount(static_cast<int>(std::size(cells)));
+    for (int row = 0; row < grid.RowCount(); ++row) grid.setCells(0, row, ansiText(cells[row]));
+    GridModel model(grid);
+    GridProxy proxy(model);
+    proxy.sort(0, Qt::AscendingOrder);
+    QStringList sorted;
+    for (int row = 0; row < proxy.rowCount(); ++row) {
+        sorted.push_back(proxy.index(row, 0).data().toString());
+    }
+    EXPECT_EQ(sorted, (QStringList{"", "007", "9", "10", "а", "Б", "ель", "Ель2", "Ёлка", "жук"}));
+    EXPECT_EQ(grid.Cells(0, 0), ansiText("жук"));  // the grid keeps its order
+    proxy.sort(-1);
+    EXPECT_EQ(proxy.index(0, 0).data().toString(), "жук");
+}

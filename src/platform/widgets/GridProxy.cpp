@@ -7,9 +7,10 @@
 
 namespace {
 
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
 bool allDigits(const std::string& text) {
-    return !text.empty() &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !text.empty() && std::all_of(text.begin(), text.end(), isDigit);
 }
 
 // Where a byte sorts: by its lower-case letter, with ё just after е (in Windows-1251 it lies
@@ -21,26 +22,27 @@ unsigned rank(unsigned char b) {
     return folded == kSmallYo ? (kSmallYe << 1) | 1U : static_cast<unsigned>(folded) << 1;
 }
 
-int compareTexts(const std::string& a, const std::string& b) {
-    if (allDigits(a) && allDigits(b)) {
-        // Leading zeros aside, the longer number is the larger.
-        const auto digits = [](const std::string& s) {
-            const std::size_t first = s.find_first_not_of('0');
-            return first == std::string::npos ? std::string_view()
-                                              : std::string_view(s).substr(first);
-        };
-        const std::string_view x = digits(a);
-        const std::string_view y = digits(b);
-        if (x.size() != y.size()) return x.size() < y.size() ? -1 : 1;
-        return x.compare(y);
+// A text as the sort compares it, byte for byte: empty texts first, then numbers (digits
+// alone) by value, then the other texts by letters without regard to case.
+std::string sortKey(const std::string& text) {
+    if (text.empty()) return {};
+    std::string key;
+    if (allDigits(text)) {
+        const std::size_t first = std::min(text.find_first_not_of('0'), text.size());
+        const std::size_t length = std::min<std::size_t>(text.size() - first, 255);
+        key.push_back('\0');
+        key.push_back(static_cast<char>(length));  // the longer number is the larger
+        key.append(text, first, std::string::npos);
+        return key;
     }
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const unsigned x = rank(static_cast<unsigned char>(a[i]));
-        const unsigned y = rank(static_cast<unsigned char>(b[i]));
-        if (x != y) return x < y ? -1 : 1;
+    key.reserve(1 + 2 * text.size());
+    key.push_back('\1');
+    for (const char c : text) {
+        const unsigned weight = rank(static_cast<unsigned char>(c));
+        key.push_back(static_cast<char>(weight >> 8));
+        key.push_back(static_cast<char>(weight & 0xFF));
     }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+    return key;
 }
 
 }  // namespace
@@ -122,13 +124,39 @@ bool GridProxy::filterAcceptsRow(int sourceRow, const QModelIndex& /*sourceParen
     return needle_.isEmpty() || rowHolds(sourceRow, needle_, column_) || isEmptyRow(sourceRow);
 }
 
-bool GridProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const {
-    return compareTexts(grid_.Cells(left.column(), left.row()).str(),
-                        grid_.Cells(right.column(), right.row()).str()) < 0;
+void GridProxy::sort(int column, Qt::SortOrder order) {
+    // Each row's key once, instead of two in each of the n log n comparisons.
+    if (column >= 0 && column < grid_.ColCount()) {
+        keys_.clear();
+        keys_.reserve(static_cast<std::size_t>(grid_.RowCount()));
+        for (int row = 0; row < grid_.RowCount(); ++row) {
+            keys_.push_back(sortKey(grid_.Cells(column, row).str()));
+        }
+    }
+    QSortFilterProxyModel::sort(column, order);
+    keys_.clear();
+    keys_.shrink_to_fit();
 }
 
-int GridProxy::gridRow(int viewRow) const { return mapToSource(index(viewRow, 0)).row(); }
+bool GridProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const {
+    if (keys_.size() == static_cast<std::size_t>(grid_.RowCount())) {
+        return keys_[static_cast<std::size_t>(left.row())] <
+               keys_[static_cast<std::size_t>(right.row())];
+    }
+    return sortKey(grid_.Cells(left.column(), left.row()).str()) <
+           sortKey(grid_.Cells(right.column(), right.row()).str());
+}
+
+bool GridProxy::showsGridOrder() const { return !filtering() && sortColumn() < 0; }
+
+// Without a filter or a sort the rows are the grid's: no mapping to look up, which matters to
+// a search that passes a million rows.
+int GridProxy::gridRow(int viewRow) const {
+    if (showsGridOrder()) return viewRow < rowCount() ? viewRow : -1;
+    return mapToSource(index(viewRow, 0)).row();
+}
 
 int GridProxy::viewRow(int gridRow) const {
+    if (showsGridOrder()) return gridRow < rowCount() ? gridRow : -1;
     return mapFromSource(sourceModel()->index(gridRow, 0)).row();
 }

@@ -3,6 +3,8 @@
 #include <QSortFilterProxyModel>
 #include <array>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/TStringGrid.h"
 #include "platform/widgets/GridModel.h"
@@ -53,16 +55,20 @@ class GridProxy : public QSortFilterProxyModel {
     int gridRow(int viewRow) const;
     int viewRow(int gridRow) const;
 
+    // Sorts by column (-1: the grid's order). Empty cells come first, then numbers (digits
+    // alone) by value, then other texts by letters without regard to case, Ё next to Е.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
   protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
-    // Texts of digits alone compare as numbers; others by letters without regard to case,
-    // Ё next to Е.
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 
   private:
     bool isEmptyRow(int row) const;
+    bool showsGridOrder() const;
 
     const TStringGrid& grid_;
     CellNeedle needle_;
     int column_ = -1;
+    std::vector<std::string> keys_;  // each grid row's sort key, while a sort runs
 };
