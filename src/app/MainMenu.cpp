@@ -52,8 +52,7 @@ void TForm1::setUpMenu() {
     auto* group = new QActionGroup(tables);
     for (int k = 0; k < kTableCount; ++k) {
         // The digit is both the menu's mnemonic and the Ctrl shortcut.
-        const QString text =
-            QString("&%1 %2").arg(k + 1).arg(QString::fromUtf8(tableChoice(k).item));
+        const QString text = QString("&%1 %2").arg(k + 1).arg(cmbSelect->itemText(k));
         QAction* table = tables->addAction(text, this, [this, k] { chooseTable(k); });
         table->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + k)));
         table->setCheckable(true);

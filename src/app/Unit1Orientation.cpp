@@ -28,7 +28,7 @@ void TForm1::showOrientation() {
     const int k = cmbSelect->ItemIndex();
     const QString folder = QDir::toNativeSeparators(QDir::currentPath());
     QStringList parts;
-    if (k >= 0 && k < kTableCount) parts.push_back(QString::fromUtf8(tableChoice(k).item));
+    if (k >= 0) parts.push_back(cmbSelect->itemText(k));
     const int rows = pTable->grid().RowCount();
     const int visible = pTable->model()->rowCount();
     parts.push_back(visible == rows
