@@ -1,6 +1,7 @@
 #include "app/Unit1.h"
 
 #include "app/TableChoices.h"
+#include "app/WindowSettings.h"
 #include "platform/widgets/TextCodec.h"
 
 TForm1* Form1 = nullptr;
@@ -20,10 +21,21 @@ class GridUpdate {
     TStringGrid& grid_;
 };
 
+// The columns of table k that hold a flag. To be taken from the tables' column kinds once
+// the tables describe their columns; until then the two flags are named here.
+std::vector<int> flagColumns(int k) {
+    constexpr int kInspections = 3;
+    constexpr int kOwners = 4;
+    if (k == kInspections) return {2};
+    if (k == kOwners) return {4};
+    return {};
+}
+
 }  // namespace
 
 void TForm1::FormCreate(TObject* Sender) {
-    cmbSelect->setItemIndex(kVehiclesItem);
+    // The table shown last time, or the vehicles.
+    cmbSelect->setItemIndex(WindowSettings().table(kVehiclesItem, kTableCount));
     cmbSelectChange(Sender);
 }
 
@@ -36,6 +48,7 @@ void TForm1::cmbSelectChange(TObject* /*Sender*/) {
     const TableChoice& choice = tableChoice(k);
     table.setColCount(choice.columns);
     head.setColCount(choice.columns);
+    pTable->gridModel().setFlagColumns(flagColumns(k));
     for (int i = 0; i < choice.columns; ++i) {
         head.setColWidths(i, choice.widths[static_cast<std::size_t>(i)]);
         table.setColWidths(i, choice.widths[static_cast<std::size_t>(i)]);
