@@ -21,14 +21,13 @@ class GridUpdate {
     TStringGrid& grid_;
 };
 
-// The columns of table k that hold a flag. To be taken from the tables' column kinds once
-// the tables describe their columns; until then the two flags are named here.
-std::vector<int> flagColumns(int k) {
-    constexpr int kInspections = 3;
-    constexpr int kOwners = 4;
-    if (k == kInspections) return {2};
-    if (k == kOwners) return {4};
-    return {};
+// The columns of a table that hold a flag, shown as check boxes.
+std::vector<int> flagColumns(const TableInfo& table) {
+    std::vector<int> flags;
+    for (int col = 0; col < table.columnCount(); ++col) {
+        if (table.kindOf(col) == ColumnKind::Flag) flags.push_back(col);
+    }
+    return flags;
 }
 
 }  // namespace
@@ -48,7 +47,7 @@ void TForm1::cmbSelectChange(TObject* /*Sender*/) {
     const TableChoice& choice = tableChoice(k);
     table.setColCount(choice.columns);
     head.setColCount(choice.columns);
-    pTable->gridModel().setFlagColumns(flagColumns(k));
+    pTable->gridModel().setFlagColumns(flagColumns(*choice.table));
     for (int i = 0; i < choice.columns; ++i) {
         head.setColWidths(i, choice.widths[static_cast<std::size_t>(i)]);
         table.setColWidths(i, choice.widths[static_cast<std::size_t>(i)]);
