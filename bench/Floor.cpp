@@ -132,9 +132,11 @@ std::string_view trimmed(std::string_view text) {
 }
 
 // The keys of a file whose records open with a number and a flag, followed by textFields.
+// The table is reserved for the records there are, counted first: a larger one would take
+// more of the cache at every lookup.
 absl::flat_hash_set<std::uint32_t> numberKeys(const std::string& bytes, int textFields) {
-    absl::flat_hash_set<std::uint32_t> keys;
-    keys.reserve(recordsAtMost(bytes, 4 + 7 * static_cast<std::size_t>(textFields)));
+    std::vector<std::uint32_t> numbers;
+    numbers.reserve(recordsAtMost(bytes, 4 + 7 * static_cast<std::size_t>(textFields)));
     Splitter in(bytes);
     std::uint32_t number = 0;
     std::uint32_t flag = 0;
@@ -144,24 +146,31 @@ absl::flat_hash_set<std::uint32_t> numberKeys(const std::string& bytes, int text
         bool whole = true;
         for (int i = 0; i < textFields && whole; ++i) whole = in.field(text);
         if (!whole) break;
-        keys.insert(number);
+        numbers.push_back(number);
     }
+    absl::flat_hash_set<std::uint32_t> keys;
+    keys.reserve(numbers.size());
+    keys.insert(numbers.begin(), numbers.end());
     return keys;
 }
 
-// The keys of a file of text records whose first field is the key.
+// The keys of a file of text records whose first field is the key, each with what make gives
+// for its first record; reserved as numberKeys is.
 template <class Value, class Make>
 absl::flat_hash_map<std::string_view, Value> textKeys(const std::string& bytes, int fields,
                                                       Splitter& in, Make make) {
-    absl::flat_hash_map<std::string_view, Value> keys;
-    keys.reserve(recordsAtMost(bytes, 7 * static_cast<std::size_t>(fields)));
+    std::vector<std::pair<std::string_view, Value>> records;
+    records.reserve(recordsAtMost(bytes, 7 * static_cast<std::size_t>(fields)));
     std::string_view field[5];
     while (!in.atEnd()) {
         bool whole = true;
         for (int i = 0; i < fields && whole; ++i) whole = in.field(field[i]);
         if (!whole) break;
-        keys.try_emplace(field[0], make(field));  // the first record of a key counts
+        records.emplace_back(field[0], make(field));
     }
+    absl::flat_hash_map<std::string_view, Value> keys;
+    keys.reserve(records.size());
+    for (auto& [key, value] : records) keys.try_emplace(key, value);  // the first record counts
     return keys;
 }
 
@@ -191,7 +200,7 @@ FloorGrid floorLoadVehicles() {
     Splitter categoryFields(categoryBytes);
     const auto categories = textKeys<NoValue>(categoryBytes, 2, categoryFields,
                                               [](const std::string_view*) { return NoValue{}; });
-    absl::flat_hash_set<std::string_view> fuels;
+    absl::flat_hash_set<std::string_view> fuels;  // few: reserved by the file's size
     fuels.reserve(recordsAtMost(fuelBytes, 9));
     Splitter fuelFields(fuelBytes);
     for (std::uint32_t energy = 0; !fuelFields.atEnd();) {

@@ -307,9 +307,10 @@ void printGoals(const SummaryReporter& figures) {
             return f ? std::optional<double>(f->seconds * 1e3) : std::nullopt;
         };
         const auto of = [&](const SummaryReporter::Figure* a, const SummaryReporter::Figure* b) {
+            if (!a || !b) return std::string("not run");
             char note[80];
-            std::snprintf(note, sizeof note, "(%.0f ms / %.0f ms)", a ? a->seconds * 1e3 : 0.0,
-                          b ? b->seconds * 1e3 : 0.0);
+            std::snprintf(note, sizeof note, "(%.0f ms / %.0f ms)", a->seconds * 1e3,
+                          b->seconds * 1e3);
             return std::string(note);
         };
         report.add({"vehicles load / floor load", r->name, ratio(load, floorLoad), false, 1.5,
@@ -320,8 +321,8 @@ void printGoals(const SummaryReporter& figures) {
                                       {"vehicles save", save},
                                       {"floor load", floorLoad},
                                       {"floor save", floorSave}}) {
-            report.add(
-                {name, r->name, ms(f), false, std::nullopt, Report::Unit::Milliseconds, "median"});
+            report.add({name, r->name, ms(f), false, std::nullopt, Report::Unit::Milliseconds,
+                        f ? "median" : "not run"});
         }
     }
     report.print("Goals of loads and saves (medians of interleaved runs):");
