@@ -23,12 +23,7 @@
 #include "RegistryFiles.h"
 #include "Report.h"
 #include "storage/ReadingScope.h"
-#include "storage/RecordStream.h"
-#include "tables/categories.h"
-#include "tables/fuels.h"
-#include "tables/inspections.h"
 #include "tables/models.h"
-#include "tables/owners.h"
 #include "tables/transports.h"
 
 namespace fs = std::filesystem;
@@ -49,6 +44,7 @@ struct Registry {
 Registry gSmall{"small", {2000, 200, 20, 20, 2000, 2000}, {}};
 Registry gLarge{"100k", {100000, 1000, 100, 100, 100000, 100000}, {}};
 Registry gHuge{"1M", {1000000, 1000, 100, 100, 1000000, 1000000}, {}};
+Registry gEmpty{"empty", {0, 0, 0, 0, 0, 0}, {}};  // no files at all: what a load costs alone
 bool gQuick = false;  // --quick: no registry of a million vehicles, no plain protocols
 
 // The registries that are measured, small ones first.
@@ -56,7 +52,6 @@ std::vector<Registry*> measured() {
     if (gQuick) return {&gSmall, &gLarge};
     return {&gSmall, &gLarge, &gHuge};
 }
-Registry gEmpty{"empty", {0, 0, 0, 0, 0, 0}, {}};  // no files at all: what a load costs alone
 
 // Works in the registry's folder while it lives, since the tables find files by bare name.
 class InRegistry {
@@ -289,8 +284,8 @@ bool savesGiveTheFilesBack(const Registry& registry) {
     return true;
 }
 
-// The figures of loads and saves: ratios against the floor of the same run, and the
-// times they are taken from.
+// The goals of loads and saves: ratios against the floor of the same run, and the times they
+// are taken from.
 void printGoals(const SummaryReporter& figures) {
     Report report;
     for (const Registry* r : measured()) {
