@@ -47,8 +47,9 @@ void EditTracker::cellChanging(int col, int row) {
 void EditTracker::judgePending() {
     if (pending_.empty()) return;
     const TStringGrid& grid = view_.grid();
-    for (const auto& [row, clean] : pending_) {
-        const auto found = touched_.find(clean);
+    for (const auto& change : pending_) {
+        const int row = change.first;
+        const auto found = touched_.find(change.second);
         if (found == touched_.end()) continue;
         const auto& original = found->second.original;
         const bool same = std::all_of(original.begin(), original.end(), [&](const auto& cell) {
