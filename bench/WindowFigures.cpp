@@ -217,10 +217,11 @@ int keyListChild() {
     const QModelIndex cell = cellAt(*form, kInspectionColumn, row);
     const QString key = cell.data().toString();
 
-    std::atomic<int> stage{0};  // 0 opening, 1 filtering, 2 done
-    std::atomic<double> stageStartMs{0};
+    // Static: the watchdog may still look at them while the process ends.
+    static std::atomic<int> stage{0};  // 0 opening, 1 filtering, 2 done
+    static std::atomic<double> stageStartMs{0};
     const auto start = Clock::now();
-    std::thread([&stage, &stageStartMs, start] {
+    std::thread([start] {
         const auto deadline = start + std::chrono::duration<double>(kChildLimitSeconds);
         while (Clock::now() < deadline) {
             if (stage.load() == 2) return;
