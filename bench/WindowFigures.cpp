@@ -22,8 +22,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kRuns = 3;
-constexpr double kChildLimitSeconds = 8;  // for the work a child times, its load not counted
-constexpr int kInspectionColumn = 1;      // of the vehicles table
+constexpr int kInspectionColumn = 1;  // of the vehicles table
 constexpr int kModelColumn = 2;
 
 const char* const kKeysOption = "--child-key-list";
@@ -153,8 +152,9 @@ namespace {
 
 // Runs this program again as a child with option on dir, and gives the lines it prints.
 std::vector<std::string> childLines(const std::string& self, const char* option,
-                                    const fs::path& dir) {
-    const std::string command = "'" + self + "' " + option + " '" + dir.string() + "'";
+                                    const fs::path& dir, double limitSeconds = 0) {
+    const std::string command =
+        "'" + self + "' " + option + " '" + dir.string() + "' " + std::to_string(limitSeconds);
     std::vector<std::string> lines;
     std::FILE* child = ::popen(command.c_str(), "r");
     if (!child) return lines;
@@ -182,14 +182,14 @@ Reading readingOf(const std::vector<std::string>& lines, const std::string& name
 }  // namespace
 
 void addChildFigures(Report& report, const std::string& self, const fs::path& dir,
-                     const std::string& label, double sixFilesBytes) {
-    const std::vector<std::string> keys = childLines(self, kKeysOption, dir);
+                     const std::string& label, double sixFilesBytes, double limitSeconds) {
+    const std::vector<std::string> keys = childLines(self, kKeysOption, dir, limitSeconds);
     const Reading open = readingOf(keys, "open");
     const Reading filter = readingOf(keys, "filter");
     char limit[64];
-    std::snprintf(limit, sizeof limit, "stopped after %.0f s", kChildLimitSeconds);
+    std::snprintf(limit, sizeof limit, "stopped after %.0f s", limitSeconds);
     report.add({"key list of an inspection cell: open", label, open.value, open.lowerBound, 50,
-                Report::Unit::Milliseconds, open.lowerBound ? limit : ""});
+                Report::Unit::Milliseconds, open.lowerBound ? limit : "one run"});
     report.add({"key list: filter per keystroke", label, filter.value, filter.lowerBound, 50,
                 Report::Unit::Milliseconds,
                 !filter.value       ? "the list did not open in time"
@@ -211,7 +211,7 @@ namespace {
 // Opens the key list of an inspection cell in the middle of the table, then types a key into
 // it one letter at a time; prints "open MS" and "filter MS" (the median per keystroke). Work
 // that is still running after the limit is reported as "open> MS" or "filter> MS" and ended.
-int keyListChild() {
+int keyListChild(double limitSeconds) {
     std::unique_ptr<TForm1> form = openForm();
     const int row = form->pTable->grid().RowCount() / 2;
     const QModelIndex cell = cellAt(*form, kInspectionColumn, row);
@@ -221,8 +221,8 @@ int keyListChild() {
     static std::atomic<int> stage{0};  // 0 opening, 1 filtering, 2 done
     static std::atomic<double> stageStartMs{0};
     const auto start = Clock::now();
-    std::thread([start] {
-        const auto deadline = start + std::chrono::duration<double>(kChildLimitSeconds);
+    std::thread([start, limitSeconds] {
+        const auto deadline = start + std::chrono::duration<double>(limitSeconds);
         while (Clock::now() < deadline) {
             if (stage.load() == 2) return;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -278,10 +278,10 @@ int peakMemoryChild() {
 }  // namespace
 
 int childMain(int argc, char** argv) {
-    if (argc != 3) return -1;
+    if (argc != 4) return -1;
     const bool keys = std::strcmp(argv[1], kKeysOption) == 0;
     const bool peak = std::strcmp(argv[1], kPeakOption) == 0;
     if (!keys && !peak) return -1;
     const InDir in(argv[2]);
-    return keys ? keyListChild() : peakMemoryChild();
+    return keys ? keyListChild(std::stod(argv[3])) : peakMemoryChild();
 }

@@ -17,10 +17,11 @@ void addWindowTimes(Report& report, const std::filesystem::path& dir, const std:
 
 // The key list of a reference cell (open, and the filter per keystroke) and the window's peak
 // memory, each measured in a process of its own (this program run again as `self` with the
-// option that childMain takes), so that one slow list cannot stall the run and the peak is the
-// window's alone. sixFilesBytes: what the peak is set against.
+// options that childMain takes), so that one slow list cannot stall the run and the peak is
+// the window's alone. The key list is stopped when its work (the load before it not counted)
+// takes longer than limitSeconds. sixFilesBytes: what the peak is set against.
 void addChildFigures(Report& report, const std::string& self, const std::filesystem::path& dir,
-                     const std::string& label, double sixFilesBytes);
+                     const std::string& label, double sixFilesBytes, double limitSeconds);
 
 // The work of a child process, if argv asks for it: returns its exit status, or -1 when argv
 // is no child's. Needs a QApplication.

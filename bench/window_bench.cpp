@@ -31,7 +31,15 @@ int main(int argc, char** argv) {
     const fs::path root = pattern;
     const std::string self = fs::read_symlink("/proc/self/exe").string();
     Report report;
-    for (const auto& [label, vehicles] : {std::pair{"100k", 100000}, {"1M", 1000000}}) {
+    // The key list takes time quadratic in its keys: it is let run long enough on 100,000
+    // vehicles for its figures, and stopped soon on a million, where it would take far longer.
+    struct Size {
+        const char* label;
+        int vehicles;
+        double keyListSeconds;
+    };
+    for (const auto& [label, vehicles, keyListSeconds] :
+         {Size{"100k", 100000, 45}, Size{"1M", 1000000, 8}}) {
         if (quick && vehicles > 100000) continue;
         const fs::path dir = root / label;
         fs::create_directories(dir);
@@ -41,7 +49,7 @@ int main(int argc, char** argv) {
         std::printf("Window on %s vehicles (%.1f MB in six files)...\n", label, bytes / 1e6);
         std::fflush(stdout);
         addWindowTimes(report, dir, label);
-        addChildFigures(report, self, dir, label, bytes);
+        addChildFigures(report, self, dir, label, bytes, keyListSeconds);
         fs::remove_all(dir);
     }
     std::error_code ignored;
