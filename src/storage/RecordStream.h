@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -83,6 +85,17 @@ inline bool atEnd(const RecordStream& in) { return in.eof() || in.fail(); }
 // before a break word comes, the words read so far are returned, each followed by one blank,
 // untrimmed; the last word of a file that ends without whitespace is among them.
 AnsiString readField(RecordStream& in);
+
+// A record of N text fields: nullopt when the end test holds after any field but the last.
+template <std::size_t N>
+std::optional<std::array<AnsiString, N>> readFields(RecordStream& in) {
+    std::array<AnsiString, N> fields;
+    for (std::size_t i = 0; i < N; ++i) {
+        if (i > 0 && atEnd(in)) return std::nullopt;
+        fields[i] = readField(in);
+    }
+    return fields;
+}
 
 // The field break, written after every text field.
 inline constexpr const char* kFieldBreak = "\n<br/>\n";
