@@ -50,6 +50,8 @@ class KeyIndex {
     // otherwise), or nullopt when it names none.
     virtual std::optional<AnsiString> resolve(const AnsiString& text) const = 0;
     bool resolves(const AnsiString& text) const { return resolve(text).has_value(); }
+    // Starts fetching into the cache what resolving text will read; changes nothing else.
+    virtual void prefetch(const AnsiString& text) const = 0;
     // How many distinct keys the file holds.
     virtual std::size_t size() const = 0;
 

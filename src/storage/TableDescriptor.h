@@ -89,6 +89,9 @@ inline AnsiString keyTextOf(std::uint32_t key) { return showNumber(key); }
 //       static std::optional<Key> prepareKey(const AnsiString&);    // the key as looked up
 //       static AnsiString referredAs(const Key&);   // what a referring cell shows for a key found
 //       static AnsiString detailOf(const Record&);  // a few words on the record, for key lists
+//       // Optional: the key of the next record, read as read reads it, nullopt where read
+//       // gives nullptr; for large tables, whose key sets need nothing else.
+//       static std::optional<Key> readKey(RecordStream&);
 //   };
 template <class T>
 concept TableDescriptor = std::constructible_from<typename T::Record, const TStringGrid&, int> &&
@@ -110,6 +113,11 @@ concept KeyedTableDescriptor = TableDescriptor<T> &&
     { T::prepareKey(text) } -> std::same_as<std::optional<typename T::Key>>;
     { T::referredAs(T::keyOf(record)) } -> std::same_as<AnsiString>;
     { T::detailOf(record) } -> std::same_as<AnsiString>;
+};
+
+template <class T>
+concept KeyReadingTableDescriptor = KeyedTableDescriptor<T> && requires(RecordStream& in) {
+    { T::readKey(in) } -> std::same_as<std::optional<typename T::Key>>;
 };
 
 // A row of a table that refers to others as its rules see it without building records: the

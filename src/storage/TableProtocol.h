@@ -14,6 +14,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "platform/TStringGrid.h"
 #include "storage/AtomicFile.h"
@@ -83,6 +84,15 @@ std::optional<ReadingStop> forEachRecord(RecordStream& in, Visit&& visit) {
 }
 
 namespace protocol_detail {
+// The cells of one grid row, indexed by column.
+struct GridRowCells {
+    const TStringGrid& grid;
+    int row;
+    const AnsiString& operator[](std::size_t col) const {
+        return grid.Cells(static_cast<int>(col), row);
+    }
+};
+
 // The key indexes of the tables the columns of Table refer to (nullptr elsewhere), read once
 // in the scope in force.
 template <TableDescriptor Table>
@@ -94,6 +104,17 @@ std::array<const KeyIndex*, Table::kColumns.size()> referencedIndexes(ReadingSco
         }
     }
     return indexes;
+}
+
+// Rows resolved together: a lookup in a large key set waits on memory, so the keys of this
+// many rows are fetched ahead at once, before the first of them is looked up.
+inline constexpr std::size_t kResolvedTogether = 16;
+
+template <std::size_t N, class Cells>
+void prefetchRow(const std::array<const KeyIndex*, N>& indexes, const Cells& cells) {
+    for (std::size_t col = 0; col < N; ++col) {
+        if (indexes[col] != nullptr) indexes[col]->prefetch(cells[col]);
+    }
 }
 
 // The cells given, with each reference resolved through its column's index.
@@ -138,32 +159,50 @@ LoadOutcome loadTableOutcome(TStringGrid& grid) {
         return outcome;
     }
     outcome.identity = in.identity();
-    const auto shown = [&](auto show) {
-        return [&, show](auto read, std::size_t) {
-            show(std::move(read), grid.RowCount() - 1);
-            grid.setRowCount(grid.RowCount() + 1);
-            ++outcome.records;
-            return true;
-        };
+    // Row by row, each filling the input row and adding the next.
+    const auto show = [&](auto&& showIn) {
+        showIn(grid.RowCount() - 1);
+        grid.setRowCount(grid.RowCount() + 1);
     };
     if constexpr (ResolvingTableDescriptor<Table>) {
         if (ReadingScope* current = ReadingScope::current()) {
-            // Keys, not records: each referenced file read once into its key index.
+            // Keys, not records: each referenced file read once into its key index, the keys
+            // of a batch of records fetched together before they are resolved.
             const auto indexes = protocol_detail::referencedIndexes<Table>(*current);
-            outcome.stop = forEachRead(
-                in, Table::readFields, shown([&](auto fields, int row) {
-                    showResolved(protocol_detail::resolvedRow(indexes,
-                                                              [&](std::size_t col) -> AnsiString&& {
-                                                                  return std::move((*fields)[col]);
-                                                              }),
-                                 grid, row);
-                }));
+            std::vector<typename Table::Fields> batch;
+            batch.reserve(protocol_detail::kResolvedTogether);
+            const auto showBatch = [&] {
+                for (typename Table::Fields& fields : batch) {
+                    protocol_detail::prefetchRow(indexes, fields);
+                }
+                for (typename Table::Fields& fields : batch) {
+                    show([&](int row) {
+                        showResolved(
+                            protocol_detail::resolvedRow(indexes,
+                                                         [&](std::size_t col) -> AnsiString&& {
+                                                             return std::move(fields[col]);
+                                                         }),
+                            grid, row);
+                    });
+                }
+                batch.clear();
+            };
+            outcome.stop = forEachRead(in, Table::readFields, [&](auto fields, std::size_t) {
+                batch.push_back(std::move(*fields));
+                ++outcome.records;
+                if (batch.size() == protocol_detail::kResolvedTogether) showBatch();
+                return true;
+            });
+            showBatch();
             protocol_detail::clearRow(grid, grid.RowCount() - 1, columns);
             return outcome;
         }
     }
-    outcome.stop = forEachRecord<Table>(
-        in, shown([&](auto record, int row) { Table::show(*record, grid, row); }));
+    outcome.stop = forEachRecord<Table>(in, [&](auto record, std::size_t) {
+        show([&](int row) { Table::show(*record, grid, row); });
+        ++outcome.records;
+        return true;
+    });
     protocol_detail::clearRow(grid, grid.RowCount() - 1, columns);
     return outcome;
 }
@@ -195,6 +234,8 @@ SaveOutcome saveTableOutcome(const TStringGrid& grid, const ReplaceOptions& opti
         }
     }
     std::string text;
+    // About what the file held before: the text then grows once at most.
+    text.reserve(identityOf(Table::kFile).size + text.capacity());
     {
         ReadingScope scope;
         const int rows = grid.RowCount();
@@ -211,13 +252,21 @@ SaveOutcome saveTableOutcome(const TStringGrid& grid, const ReplaceOptions& opti
             if (current) {
                 // Keys, not records: each referenced file read once into its key index.
                 const auto indexes = protocol_detail::referencedIndexes<Table>(*current);
-                for (int row = 0; row < rows; ++row) {
-                    const auto resolved = protocol_detail::resolvedRow(
-                        indexes, [&](std::size_t col) -> const AnsiString& {
-                            return grid.Cells(static_cast<int>(col), row);
-                        });
-                    written(row, Table::checkResolved(resolved),
-                            [&] { Table::formatResolved(resolved, text); });
+                constexpr int kTogether = static_cast<int>(protocol_detail::kResolvedTogether);
+                for (int first = 0; first < rows; first += kTogether) {
+                    const int end = std::min(rows, first + kTogether);
+                    for (int row = first; row < end; ++row) {
+                        protocol_detail::prefetchRow(indexes,
+                                                     protocol_detail::GridRowCells{grid, row});
+                    }
+                    for (int row = first; row < end; ++row) {
+                        const auto resolved = protocol_detail::resolvedRow(
+                            indexes, [&](std::size_t col) -> const AnsiString& {
+                                return grid.Cells(static_cast<int>(col), row);
+                            });
+                        written(row, Table::checkResolved(resolved),
+                                [&] { Table::formatResolved(resolved, text); });
+                    }
                 }
             }
         }
@@ -364,7 +413,23 @@ class KeyIndexOf final : public KeyIndex {
 
     KeyIndexOf(RecordStream& in, std::size_t records) : KeyIndex(in.identity()) {
         keys_.reserve(records);
-        if constexpr (ResolvingTableDescriptor<Table>) {
+        if constexpr (KeyReadingTableDescriptor<Table>) {
+            // Inserted a batch at a time, their places fetched together first, as resolving
+            // rows does.
+            std::array<Key, protocol_detail::kResolvedTogether> batch;
+            std::size_t batched = 0;
+            const auto insertBatch = [&] {
+                for (std::size_t i = 0; i < batched; ++i) keys_.prefetch(batch[i]);
+                for (std::size_t i = 0; i < batched; ++i) keys_.insert(std::move(batch[i]));
+                batched = 0;
+            };
+            forEachRead(in, Table::readKey, [&](std::optional<Key> key, std::size_t) {
+                batch[batched++] = std::move(*key);
+                if (batched == batch.size()) insertBatch();
+                return true;
+            });
+            insertBatch();
+        } else if constexpr (ResolvingTableDescriptor<Table>) {
             static_assert(std::same_as<Key, AnsiString>);
             constexpr auto keyColumn = static_cast<std::size_t>(keyColumnOf(Table::kColumns));
             forEachRead(in, Table::readFields, [&](auto fields, std::size_t) {
@@ -379,6 +444,11 @@ class KeyIndexOf final : public KeyIndex {
         }
     }
 
+    void prefetch(const AnsiString& text) const override {
+        // A small set stays in the cache anyway.
+        if (keys_.size() < 4096) return;
+        if (const std::optional<Key> key = Table::prepareKey(text)) keys_.prefetch(*key);
+    }
     std::optional<AnsiString> resolve(const AnsiString& text) const override {
         const std::optional<Key> key = Table::prepareKey(text);
         if (!key || !keys_.contains(*key)) return std::nullopt;
