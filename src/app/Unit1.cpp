@@ -1,6 +1,7 @@
 #include "app/Unit1.h"
 
 #include "app/TableChoices.h"
+#include "app/WindowSettings.h"
 #include "platform/widgets/TextCodec.h"
 
 TForm1* Form1 = nullptr;
@@ -20,10 +21,20 @@ class GridUpdate {
     TStringGrid& grid_;
 };
 
+// The columns of a table that hold a flag, shown as check boxes.
+std::vector<int> flagColumns(const TableInfo& table) {
+    std::vector<int> flags;
+    for (int col = 0; col < table.columnCount(); ++col) {
+        if (table.kindOf(col) == ColumnKind::Flag) flags.push_back(col);
+    }
+    return flags;
+}
+
 }  // namespace
 
 void TForm1::FormCreate(TObject* Sender) {
-    cmbSelect->setItemIndex(kVehiclesItem);
+    // The table shown last time, or the vehicles.
+    cmbSelect->setItemIndex(WindowSettings().table(kVehiclesItem, kTableCount));
     cmbSelectChange(Sender);
 }
 
@@ -36,6 +47,7 @@ void TForm1::cmbSelectChange(TObject* /*Sender*/) {
     const TableChoice& choice = tableChoice(k);
     table.setColCount(choice.columns);
     head.setColCount(choice.columns);
+    pTable->gridModel().setFlagColumns(flagColumns(*choice.table));
     for (int i = 0; i < choice.columns; ++i) {
         head.setColWidths(i, choice.widths[static_cast<std::size_t>(i)]);
         table.setColWidths(i, choice.widths[static_cast<std::size_t>(i)]);

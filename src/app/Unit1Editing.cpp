@@ -16,6 +16,7 @@ QAction* commandOn(QWidget* owner, const char* text, QList<QKeySequence> keys,
     auto* action = new QAction(QString::fromUtf8(text), owner);
     action->setShortcuts(keys);
     action->setShortcutContext(context);
+    action->setShortcutVisibleInContextMenu(true);
     QObject::connect(action, &QAction::triggered, owner, std::move(run));
     owner->addAction(action);
     return action;
@@ -38,40 +39,60 @@ void TForm1::setUpEditing() {
         return reference ? referenceKeys(*reference) : QStringList();
     });
 
-    // The grid's own commands, in its context menu; they act on the grid with focus only.
+    // The grid's own commands, in its context menu and the edit menu; they act on the grid
+    // and their keys work while it has the focus.
     pTable->setContextMenuPolicy(Qt::ActionsContextMenu);
     const Qt::ShortcutContext grid = Qt::WidgetWithChildrenShortcut;
-    commandOn(pTable, "Копировать", {QKeySequence::Copy}, grid,
-              [this] { QApplication::clipboard()->setText(pTable->selectedText()); });
-    commandOn(pTable, "Вставить", {QKeySequence::Paste}, grid,
-              [this] { pTable->pasteText(QApplication::clipboard()->text()); });
-    commandOn(pTable, "Очистить ячейки", {QKeySequence(Qt::Key_Delete)}, grid,
-              [this] { pTable->clearSelectedCells(); });
-    commandOn(pTable, "Удалить строки", {QKeySequence(Qt::CTRL | Qt::Key_Delete)}, grid,
-              [this] { pTable->deleteSelectedRows(); });
+    commands_.cut = commandOn(pTable, "&Вырезать", {QKeySequence::Cut}, grid, [this] {
+        QApplication::clipboard()->setText(pTable->selectedText());
+        pTable->clearSelectedCells();
+    });
+    commands_.copy = commandOn(pTable, "&Копировать", {QKeySequence::Copy}, grid, [this] {
+        QApplication::clipboard()->setText(pTable->selectedText());
+    });
+    commands_.paste = commandOn(pTable, "Вст&авить", {QKeySequence::Paste}, grid,
+                                [this] { pTable->pasteText(QApplication::clipboard()->text()); });
+    commands_.clear = commandOn(pTable, "О&чистить ячейки", {QKeySequence(Qt::Key_Delete)}, grid,
+                                [this] { pTable->clearSelectedCells(); });
+    commands_.deleteRows =
+        commandOn(pTable, "&Удалить строки", {QKeySequence(Qt::CTRL | Qt::Key_Delete)}, grid,
+                  [this] { pTable->deleteSelectedRows(); });
+    commands_.insert = commandOn(pTable, "Вставить с&троку", {QKeySequence(Qt::Key_Insert)}, grid,
+                                 [this] { pTable->insertRowAtCurrent(); });
     auto* separator = new QAction(pTable);
     separator->setSeparator(true);
     pTable->addAction(separator);
 
-    // The buttons' shortcuts work anywhere in the window; an open cell edit is kept first.
-    QAction* add = commandOn(this, "Добавить объект",
-                             {QKeySequence(Qt::CTRL | Qt::Key_N), QKeySequence(Qt::Key_Insert)},
-                             Qt::WindowShortcut, [this] {
-                                 pTable->commitEdit();
-                                 pBtnAddClick(pBtnAdd);
-                             });
-    QAction* save =
-        commandOn(this, "Сохранить изменения", {QKeySequence::Save}, Qt::WindowShortcut, [this] {
+    // The buttons' commands work anywhere in the window; an open cell edit is kept first.
+    commands_.add = commandOn(this, "&Добавить объект", {QKeySequence(Qt::CTRL | Qt::Key_N)},
+                              Qt::WindowShortcut, [this] {
+                                  pTable->commitEdit();
+                                  addRowAndGoThere();
+                              });
+    commands_.save =
+        commandOn(this, "&Сохранить", {QKeySequence::Save}, Qt::WindowShortcut, [this] {
             pTable->commitEdit();
             pBtnSaveClick(pBtnSave);
         });
-    pTable->addAction(add);
-    pTable->addAction(save);
-    pBtnAdd->setToolTip(QString::fromUtf8("Ctrl+N или Insert"));
+    pTable->addAction(commands_.add);
+    pTable->addAction(commands_.save);
+    pBtnAdd->setToolTip(QString::fromUtf8("Ctrl+N"));
     pBtnSave->setToolTip(QString::fromUtf8("Ctrl+S"));
 }
 
-void TForm1::loaded() { tracker_->markClean(); }
+void TForm1::addRowAndGoThere() {
+    pBtnAddClick(pBtnAdd);
+    pTable->goToRow(pTable->grid().RowCount() - 1);
+}
+
+void TForm1::loaded() {
+    tracker_->markClean();
+    // What could be undone belonged to the grid as it was before the load.
+    undoStack->clear();
+    const int k = cmbSelect->ItemIndex();
+    if (k >= 0 && k < tableActions_.size()) tableActions_[k]->setChecked(true);
+    showOrientation();
+}
 
 void TForm1::saved(bool written) {
     // A save that was refused or failed left the file as it was: the edits are still unsaved.

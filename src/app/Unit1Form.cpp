@@ -1,6 +1,10 @@
 // The form as it was designed: controls, places, sizes, anchors, captions and tab order.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFont>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <algorithm>
 
 #include "app/TableChoices.h"
 #include "app/Unit1.h"
@@ -9,6 +13,7 @@
 
 namespace {
 constexpr Anchors kStretch{true, true, true, true};
+constexpr Anchors kStretchAcross{true, true, true, false};
 }  // namespace
 
 TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
@@ -27,37 +32,59 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
     setAttribute(Qt::WA_AlwaysShowToolTips);
     OnCreate = [this](TObject* sender) {
         FormCreate(sender);
+        tableShown();
         loaded();
     };
 
-    Panel1 = new TPanel(this);
-    place(Panel1, {-8, 0, 185, 481});
-    Panel2 = new TPanel(this);
-    place(Panel2, {168, 0, 521, 481}, kStretch);
+    undoStack = new QUndoStack(this);
+    // The bars are there before the controls are placed, so that the client area has its
+    // final size when they are anchored in it.
+    makeMenus();
+    statusBar();
+    layOut();
+    QWidget* client = clientArea();
+
+    Panel1 = new TPanel(client);
+    cmbSelect = new TComboBox(Panel1);
+    for (int k = 0; k < kTableCount; ++k) {
+        cmbSelect->addItem(QString::fromUtf8(tableChoice(k).item));
+    }
+    cmbSelect->OnChange = [this](TObject* sender) {
+        rememberTable();
+        resetView();
+        cmbSelectChange(sender);
+        tableShown();
+        loaded();
+    };
+    cmbSelect->OnSelect = cmbSelect->OnChange;
+    // The selector is as wide as its longest item needs (the design's 145 pixels cut it);
+    // the left panel widens by as much and the right one gives the room up.
+    cmbSelect->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    const int selectorWidth = std::max(145, cmbSelect->sizeHint().width());
+    const int widen = selectorWidth - 145;
+
+    place(Panel1, {-8, 0, 185 + widen, 481});
+    Panel2 = new TPanel(client);
+    place(Panel2, {168 + widen, 0, 521 - widen, 481}, kStretch);
     Panel2->setCaption("Panel2");
 
     // pHead first, so that pTable lies above it and covers all of it below its own top edge.
     pHead = new TStringGridView(Panel2);
-    place(pHead, {0, 8, 521, 33}, kStretch);
+    // The header keeps its height: stretched downwards it would shrink with a smaller window.
+    place(pHead, {0, 8, 521 - widen, 33}, kStretchAcross);
     pHead->grid().setRowCount(1);
     pHead->setFixedCols(1);
     pHead->setSelectionMode(QAbstractItemView::NoSelection);
     pHead->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     pHead->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pHead->setFocusPolicy(Qt::NoFocus);  // only shows the titles: out of the tab chain
+    pHead->setColumnsResizable(true);
 
-    cmbSelect = new TComboBox(Panel1);
-    place(cmbSelect, {16, 24, 145, 21});
-    for (int k = 0; k < kTableCount; ++k) {
-        cmbSelect->addItem(QString::fromUtf8(tableChoice(k).item));
-    }
-    cmbSelect->OnChange = [this](TObject* sender) {
-        cmbSelectChange(sender);
-        loaded();
-    };
-    cmbSelect->OnSelect = cmbSelect->OnChange;
+    place(cmbSelect, {16, 24, selectorWidth, 21});
+    cmbSelect->view()->setMinimumWidth(cmbSelect->view()->sizeHintForColumn(0));
 
     pTable = new TStringGridView(Panel2);
-    place(pTable, {0, 40, 521, 401}, kStretch);
+    place(pTable, {0, 40, 521 - widen, 401}, kStretch);
     pTable->setEditing(true);
     // A word that begins with '<' would end the field when the file is read back.
     pTable->gridModel().setTextRule([](const AnsiString& text) { return !hasBreakWord(text); });
@@ -67,22 +94,31 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
     connect(&pTable->gridModel(), &GridModel::widthChanged, pHead, [this](int col, int width) {
         if (col < pHead->grid().ColCount()) pHead->grid().setColWidths(col, width);
     });
+    connect(&pHead->gridModel(), &GridModel::widthChanged, pTable, [this](int col, int width) {
+        if (col < pTable->grid().ColCount()) pTable->grid().setColWidths(col, width);
+    });
+    // A double click on a title's edge fits the column to its title and the rows in sight.
+    connect(pHead, &TStringGridView::dividerDoubleClicked, pTable, [this](int col) {
+        pTable->grid().setColWidths(col, std::max({pHead->widthToFit(col), pTable->widthToFit(col),
+                                                   TStringGridView::kMinColWidth}));
+    });
 
     pBtnAdd = new TButton(Panel1);
-    place(pBtnAdd, {16, 56, 145, 25});
+    place(pBtnAdd, {16, 56, selectorWidth, 25});
     pBtnAdd->setText(QString::fromUtf8("Добавить объект"));
-    pBtnAdd->OnClick = [this](TObject* sender) { pBtnAddClick(sender); };
+    pBtnAdd->OnClick = [this](TObject* /*sender*/) { addRowAndGoThere(); };
 
     pBtnSave = new TButton(Panel1);
-    place(pBtnSave, {16, 96, 145, 25});
+    place(pBtnSave, {16, 96, selectorWidth, 25});
     pBtnSave->setText(QString::fromUtf8("Сохранить изменения"));
     pBtnSave->OnClick = [this](TObject* sender) { pBtnSaveClick(sender); };
 
-    setTabOrder(Panel1, Panel2);
     setTabOrder(cmbSelect, pBtnAdd);
     setTabOrder(pBtnAdd, pBtnSave);
-    setTabOrder(pBtnSave, pHead);
-    setTabOrder(pHead, pTable);
+    setTabOrder(pBtnSave, pTable);
 
     setUpEditing();
+    setUpFind();
+    setUpMenu();
+    setUpOrientation();
 }

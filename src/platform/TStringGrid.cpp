@@ -117,6 +117,21 @@ void TStringGrid::setColsText(int col, const AnsiString& text) {
     }
 }
 
+void TStringGrid::insertRows(int at, int count) {
+    at = std::clamp(at, 0, rowCount_);
+    if (count <= 0) return;
+    GridObserver* observer = notified();
+    if (observer) observer->rowsAboutToBeInserted(at, at + count - 1);
+    const int old = rowCount_;
+    resizeRows(old + count);  // the new rows at the end are empty
+    for (int row = old - 1; row >= at; --row) {
+        for (int col = 0; col < colCount_; ++col) {
+            std::swap(cell(col, row + count), cell(col, row));
+        }
+    }
+    if (observer) observer->rowsInserted();
+}
+
 void TStringGrid::deleteRows(int first, int last) {
     first = std::max(first, 0);
     last = std::min(last, rowCount_ - 1);

@@ -15,7 +15,8 @@ class GridObserver {
     // Anything may change: row and column counts, every cell.
     virtual void gridAboutToReset() {}
     virtual void gridReset() {}
-    // Rows first..last (inclusive) are appended at the end, or removed from anywhere.
+    // Rows first..last (inclusive) are inserted (the rows from first on move down by their
+    // count) or removed, anywhere in the grid.
     virtual void rowsAboutToBeInserted(int /*first*/, int /*last*/) {}
     virtual void rowsInserted() {}
     virtual void rowsAboutToBeRemoved(int /*first*/, int /*last*/) {}
@@ -53,6 +54,8 @@ class TStringGrid {
     // line become empty and lines without a row are ignored.
     void setColsText(int col, const AnsiString& text);
 
+    // Inserts count empty rows before row at (0 <= at <= RowCount(); RowCount() appends).
+    void insertRows(int at, int count);
     // Removes rows first..last (inclusive); at least one row always remains.
     void deleteRows(int first, int last);
 

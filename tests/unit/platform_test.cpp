@@ -126,3 +126,32 @@ TEST(TStringGrid, ObserverHearsChangesAndOneResetPerUpdate) {
               (std::vector<std::string>{"insert? 1-2", "insert", "cell 1,2", "reset?", "reset"}));
     grid.setObserver(nullptr);
 }
+
+TEST(TStringGrid, InsertRowsMovesTheRowsBelowDownAcrossBlocksAndTellsTheObserver) {
+    // 3,000 rows of two columns span several blocks of rows.
+    TStringGrid grid(2, 3000);
+    for (int row = 0; row < 3000; ++row) grid.setCells(1, row, AnsiString(std::uint32_t(row)));
+    Recorder recorder;
+    grid.setObserver(&recorder);
+    grid.insertRows(1000, 50);
+    grid.setObserver(nullptr);
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"insert? 1000-1049", "insert"}));
+    ASSERT_EQ(grid.RowCount(), 3050);
+    EXPECT_EQ(grid.Cells(1, 999), "999");
+    for (int row = 1000; row < 1050; ++row) EXPECT_EQ(grid.Cells(1, row), "") << row;
+    EXPECT_EQ(grid.Cells(1, 1050), "1000");
+    EXPECT_EQ(grid.Cells(1, 3049), "2999");
+
+    struct Case {
+        int at;
+        std::vector<AnsiString> column;
+    };
+    for (const Case& c : {Case{0, {"", "a", "b"}}, Case{2, {"a", "b", ""}}, Case{1, {"a", "", "b"}},
+                          Case{-5, {"", "a", "b"}}, Case{9, {"a", "b", ""}}}) {
+        TStringGrid small(1, 2);
+        small.setCells(0, 0, "a");
+        small.setCells(0, 1, "b");
+        small.insertRows(c.at, 1);
+        EXPECT_EQ(small.Cols(0), c.column) << "at " << c.at;
+    }
+}

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <QApplication>
 #include <QString>
+#include <QTest>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "WorkDir.h"
 #include "app/Unit1.h"
+#include "app/WindowSettings.h"
 #include "platform/widgets/TextCodec.h"
 
 // A test with a main form of its own, created as the application creates it (OnCreate
@@ -19,6 +22,12 @@ class FormTest : public WorkDirTest {
     }
 
   protected:
+    // Each test starts with nothing remembered from another.
+    void SetUp() override {
+        WorkDirTest::SetUp();
+        WindowSettings().clear();
+    }
+
     // The sample registry's six files, copied into the working directory.
     static void copySamples() {
         for (const auto& entry : std::filesystem::directory_iterator(REGISTRY_SAMPLES_DIR)) {
@@ -29,6 +38,36 @@ class FormTest : public WorkDirTest {
     void openForm() {
         form = std::make_unique<TForm1>(nullptr);
         form->DoCreate();
+    }
+
+    // The form on the sample registry, shown and active, with the focus in the data grid.
+    void openShown() {
+        copySamples();
+        openForm();
+        showActive();
+    }
+
+    // The form shown and active, with the focus in the data grid.
+    void showActive() {
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        form->pTable->setFocus();
+    }
+
+    // A categories file of count records: identifier "P<i>", description "<i>".
+    static void writeManyCategories(int count) {
+        std::string records;
+        for (int row = 0; row < count; ++row) {
+            records += "P" + std::to_string(row) + "\n<br/>\n" + std::to_string(row) + "\n<br/>\n";
+        }
+        writeFile("categories.txt", records);
+    }
+
+    // A key pressed and released where the focus is, and what it queued done.
+    static void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
+        QCoreApplication::processEvents();
     }
 
     // What the user does when picking item k in the drop-down list.

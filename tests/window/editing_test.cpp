@@ -15,14 +15,6 @@ namespace {
 
 class EditingTest : public FormTest {
   protected:
-    void openShown() {
-        copySamples();
-        openForm();
-        form->show();
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-        form->pTable->setFocus();
-    }
     bool tinted(int row) {
         return form->pTable->model()->index(row, 0).data(Qt::BackgroundRole).isValid();
     }
@@ -42,10 +34,6 @@ class EditingTest : public FormTest {
         }
         form->pTable->commitEdit();
         return keys;
-    }
-    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
-        QCoreApplication::processEvents();
     }
     void selectRows(int first, int last) {
         QItemSelectionModel* selection = form->pTable->selectionModel();

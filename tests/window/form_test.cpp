@@ -167,15 +167,19 @@ TEST_F(FormTest, WindowKeepsItsMinimumAndOnlyTheRightPanelFollowsItsEdges) {
     const QRect panel2 = form->Panel2->geometry();
     const QRect head = form->pHead->geometry();
     const QRect table = form->pTable->geometry();
-    EXPECT_EQ(panel1, QRect(-8, 0, 185, 481));
-    EXPECT_EQ(panel2, QRect(168, 0, 521, 481));
-    EXPECT_EQ(table, QRect(0, 40, 521, 401));
+    // The left panel is as wide as the selector's longest item needs, the right one gives up
+    // that room; their heights and far edges are the design's.
+    const int widen = form->cmbSelect->width() - 145;
+    EXPECT_GE(widen, 0);
+    EXPECT_EQ(panel1, QRect(-8, 0, 185 + widen, 481));
+    EXPECT_EQ(panel2, QRect(168 + widen, 0, 521 - widen, 481));
+    EXPECT_EQ(table, QRect(0, 40, 521 - widen, 401));
 
     form->resize(form->width() + 200, form->height() + 100);
     QTest::qWait(0);
     EXPECT_EQ(form->Panel1->geometry(), panel1);
     EXPECT_EQ(form->Panel2->geometry(), panel2.adjusted(0, 0, 200, 100));
-    EXPECT_EQ(form->pHead->geometry(), head.adjusted(0, 0, 200, 100));
+    EXPECT_EQ(form->pHead->geometry(), head.adjusted(0, 0, 200, 0));  // its height kept
     EXPECT_EQ(form->pTable->geometry(), table.adjusted(0, 0, 200, 100));
 
     form->resize(300, 200);
@@ -216,8 +220,7 @@ TEST_F(FormTest, CyrillicTypedIntoTheGridIsStoredAsWindows1251AndShownBack) {
     // Typing opens the editor; Return ends the edit.
     for (const char* key : {"Ё", "ж", "и", "к", " ", "№", "5"}) {
         QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown,
-                            QString::fromUtf8(key),
-                            Qt::NoModifier);
+                            QString::fromUtf8(key), Qt::NoModifier);
     }
     QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, "ä",
                         Qt::NoModifier);  // no Windows-1251 code: the editor refuses it
@@ -230,11 +233,7 @@ TEST_F(FormTest, CyrillicTypedIntoTheGridIsStoredAsWindows1251AndShownBack) {
 }
 
 TEST_F(FormTest, LoadingAHundredThousandRowsResetsTheViewOnce) {
-    std::string records;
-    for (int row = 0; row < 100000; ++row) {
-        records += "P" + std::to_string(row) + "\n<br/>\n" + std::to_string(row) + "\n<br/>\n";
-    }
-    writeFile("categories.txt", records);
+    writeManyCategories(100000);
     openForm();
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));

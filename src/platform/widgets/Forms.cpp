@@ -1,12 +1,17 @@
 #include "platform/widgets/Forms.h"
 
+#include <QLayout>
 #include <QMessageBox>
 
 #include "platform/widgets/TextCodec.h"
 
 TApplication* Application = nullptr;
 
-TForm::TForm(TComponent* /*owner*/) : QWidget(nullptr) {}
+TForm::TForm(TComponent* /*owner*/) : QMainWindow(nullptr), client_(new QWidget(this)) {
+    setCentralWidget(client_);
+}
+
+void TForm::layOut() { layout()->activate(); }
 
 void TForm::DoCreate() {
     if (OnCreate) OnCreate(this);

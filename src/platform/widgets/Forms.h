@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QWidget>
 #include <exception>
 #include <memory>
@@ -9,16 +10,26 @@
 #include "platform/SysUtils.h"
 #include "platform/widgets/StdControls.h"
 
-// A top-level window. The derived form builds its controls in its constructor and sets
+// A top-level window with room for a menu bar and a status bar around its client area. The
+// derived form builds its controls, children of clientArea(), in its constructor and sets
 // OnCreate; whoever creates the form then calls DoCreate once (TApplication::CreateForm does).
-class TForm : public QWidget {
+class TForm : public QMainWindow {
   public:
     explicit TForm(TComponent* owner);
+
+    // The part of the window between the menu bar and the status bar, owned by the form.
+    QWidget* clientArea() const { return client_; }
+    // Lays the window out at its present size before it is shown, so that clientArea() has
+    // the size the controls are then placed at.
+    void layOut();
 
     // Raises OnCreate, if set.
     void DoCreate();
 
     TNotifyEvent OnCreate;
+
+  private:
+    QWidget* client_;
 };
 
 // The application object: the Qt application, the forms it owns and the top-level

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QColor>
 #include <QPalette>
+#include <algorithm>
 
+#include "platform/SysUtils.h"
 #include "platform/widgets/TextCodec.h"
 
 namespace {
@@ -57,6 +59,10 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
             if (isFixed(index.column())) return QApplication::palette().button();
             if (!markOf(index.row()).isEmpty()) return QColor(0xFF, 0xF0, 0xC0);  // light amber
             return {};
+        case Qt::CheckStateRole:
+            if (!isFlag(index.column())) return {};
+            return Trim(grid_.Cells(index.column(), index.row())) == "1" ? Qt::Checked
+                                                                         : Qt::Unchecked;
         case Qt::ToolTipRole: {
             const QString& mark = markOf(index.row());
             return mark.isEmpty() ? QVariant() : QVariant(mark);
@@ -67,8 +73,14 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
 }
 
 bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (role != Qt::EditRole || !checkIndex(index, CheckIndexOption::IndexIsValid)) return false;
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid)) return false;
     if (!(flags(index) & Qt::ItemIsEditable)) return false;
+    if (role == Qt::CheckStateRole && isFlag(index.column())) {
+        const bool checked = value.value<Qt::CheckState>() == Qt::Checked;
+        grid_.setCells(index.column(), index.row(), checked ? "1" : "0");
+        return true;
+    }
+    if (role != Qt::EditRole) return false;
     std::optional<AnsiString> bytes = toAnsiString(value.toString());
     if (!bytes || (textRule_ && !textRule_(*bytes))) return false;
     // The grid tells us through cellChanged, and only if the text really changed.
@@ -81,7 +93,18 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
     if (isFixed(index.column())) return Qt::ItemIsEnabled;
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (editable_) flags |= Qt::ItemIsEditable;
+    if (editable_ && isFlag(index.column())) flags |= Qt::ItemIsUserCheckable;
     return flags;
+}
+
+void GridModel::setFlagColumns(std::vector<int> columns) {
+    beginResetModel();
+    flagColumns_ = std::move(columns);
+    endResetModel();
+}
+
+bool GridModel::isFlag(int col) const {
+    return std::find(flagColumns_.begin(), flagColumns_.end(), col) != flagColumns_.end();
 }
 
 void GridModel::setRowJudge(RowJudge judge) {

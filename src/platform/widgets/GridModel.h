@@ -25,8 +25,13 @@ class GridModel : public QAbstractTableModel, private GridObserver {
 
     // Whether the user may change the cells (false by default).
     void setEditable(bool editable) { editable_ = editable; }
+    bool isEditable() const { return editable_; }
     // The leading columns drawn as fixed (title) cells; they are never editable.
     void setFixedCols(int fixedCols) { fixedCols_ = fixedCols; }
+    // Columns that hold a flag: shown as a check box, checked exactly when the trimmed text is
+    // "1" (as the tables read a flag), and set by it to "1" or "0". None by default.
+    void setFlagColumns(std::vector<int> columns);
+    bool isFlag(int col) const;
     // A rule that every text taken from the user must pass besides the encoding, given the
     // bytes it would be stored as. None by default.
     void setTextRule(std::function<bool(const AnsiString&)> rule) { textRule_ = std::move(rule); }
@@ -74,6 +79,7 @@ class GridModel : public QAbstractTableModel, private GridObserver {
     TStringGrid& grid_;
     bool editable_ = false;
     int fixedCols_ = 0;
+    std::vector<int> flagColumns_;
     std::function<bool(const AnsiString&)> textRule_;
     RowJudge judge_;
     // One entry per grid row while a judge is set; nullopt: not judged since it changed.

@@ -1,72 +1,20 @@
 #include "platform/widgets/GridView.h"
 
 #include <QAbstractItemView>
-#include <QCompleter>
 #include <QHeaderView>
-#include <QLineEdit>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScrollBar>
-#include <QStyledItemDelegate>
-#include <QTimer>
-#include <QValidator>
 #include <algorithm>
 
-namespace {
-
-// Lets into the editor only what the model would store, so that a refused character is
-// refused as it is typed, not silently when the edit ends.
-class CellValidator : public QValidator {
-  public:
-    CellValidator(const GridModel& model, QObject* parent) : QValidator(parent), model_(model) {}
-    State validate(QString& input, int& /*pos*/) const override {
-        return model_.acceptsText(input) ? Acceptable : Invalid;
-    }
-
-  private:
-    const GridModel& model_;
-};
-
-}  // namespace
-
-// The editor of one cell: a line edit that refuses what the grid cannot hold and completes
-// the texts the view offers for the column.
-class CellDelegate : public QStyledItemDelegate {
-  public:
-    explicit CellDelegate(TStringGridView& view) : QStyledItemDelegate(&view), view_(view) {}
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const override {
-        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-        view_.editor_ = editor;
-        auto* line = qobject_cast<QLineEdit*>(editor);
-        if (!line) return editor;
-        line->setValidator(new CellValidator(*view_.model_, line));
-        const QStringList offered =
-            view_.completions_ ? view_.completions_(index.column()) : QStringList();
-        if (!offered.isEmpty()) {
-            auto* completer = new QCompleter(offered, line);
-            completer->setCaseSensitivity(Qt::CaseInsensitive);
-            completer->setFilterMode(Qt::MatchContains);
-            completer->setMaxVisibleItems(12);
-            completer->popup()->setFont(line->font());  // a window of its own: no inherited font
-            line->setCompleter(completer);
-            // Show the keys at once, not only after the first letter typed.
-            QTimer::singleShot(0, line, [line, completer] {
-                if (!line->isVisible()) return;
-                completer->setCompletionPrefix(line->text());
-                completer->complete();
-            });
-        }
-        return editor;
-    }
-
-  private:
-    TStringGridView& view_;
-};
+#include "platform/widgets/CellDelegate.h"
 
 TStringGridView::TStringGridView(QWidget* parent)
-    : QTableView(parent), model_(std::make_unique<GridModel>(grid_)) {
-    setModel(model_.get());
-    setItemDelegate(new CellDelegate(*this));
+    : QTableView(parent),
+      model_(std::make_unique<GridModel>(grid_)),
+      proxy_(std::make_unique<GridProxy>(*model_)) {
+    setModel(proxy_.get());
+    setItemDelegate(makeCellDelegate(*this));
     setWordWrap(false);
     setCornerButtonEnabled(false);
     setHorizontalScrollMode(ScrollPerPixel);
@@ -101,6 +49,115 @@ void TStringGridView::setEditing(bool editing) {
     model_->setEditable(editing);
     setEditTriggers(editing ? (AnyKeyPressed | DoubleClicked | EditKeyPressed | SelectedClicked)
                             : NoEditTriggers);
+}
+
+void TStringGridView::goToRow(int gridRow, int col) {
+    const QModelIndex target = model()->index(proxy_->viewRow(gridRow), col);
+    if (!target.isValid()) return;
+    setCurrentIndex(target);
+    scrollTo(target);
+    setFocus();
+}
+
+void TStringGridView::insertRowAtCurrent() {
+    const QModelIndex current = currentIndex();
+    const int row = current.isValid() ? proxy_->gridRow(current.row()) : 0;
+    commitEdit();
+    grid_.insertRows(row, 1);
+    goToRow(row, current.isValid() ? current.column() : 0);
+}
+
+void TStringGridView::setColumnsResizable(bool resizable) {
+    resizable_ = resizable;
+    viewport()->setMouseTracking(resizable);
+}
+
+int TStringGridView::dividerAt(int x) const {
+    constexpr int kReach = 4;  // pixels either side of a column's right edge
+    for (int col = grid_.ColCount() - 1; col >= 0; --col) {
+        const int edge = columnViewportPosition(col) + columnWidth(col);
+        if (x >= edge - kReach && x <= edge + kReach) return col;
+    }
+    return -1;
+}
+
+int TStringGridView::widthToFit(int col) const {
+    // Only the rows in sight: measuring every row of a large table would take seconds.
+    const int rows = model()->rowCount();
+    if (rows == 0) return 0;
+    const int first = std::max(rowAt(0), 0);
+    int last = rowAt(viewport()->height() - 1);
+    if (last < 0) last = rows - 1;
+    int width = 0;
+    for (int row = first; row <= last; ++row) {
+        width = std::max(width, sizeHintForIndex(model()->index(row, col)).width());
+    }
+    return width + (showGrid() ? 1 : 0);  // the grid line takes a pixel of the column
+}
+
+bool TStringGridView::viewportEvent(QEvent* event) {
+    if (!resizable_) return QTableView::viewportEvent(event);
+    const auto x = [event] { return static_cast<QMouseEvent*>(event)->position().toPoint().x(); };
+    switch (event->type()) {
+        case QEvent::MouseMove:
+            if (dragged_ >= 0) {
+                grid_.setColWidths(dragged_,
+                                   std::max(kMinColWidth, x() - columnViewportPosition(dragged_)));
+                return true;
+            }
+            if (dividerAt(x()) >= 0) {
+                viewport()->setCursor(Qt::SplitHCursor);
+            } else {
+                viewport()->unsetCursor();
+            }
+            break;
+        case QEvent::MouseButtonPress:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+                (dragged_ = dividerAt(x())) >= 0) {
+                return true;
+            }
+            break;
+        case QEvent::MouseButtonRelease:
+            if (dragged_ >= 0) {
+                dragged_ = -1;
+                return true;
+            }
+            break;
+        case QEvent::MouseButtonDblClick:
+            if (const int col = dividerAt(x()); col >= 0) {
+                emit dividerDoubleClicked(col);
+                return true;
+            }
+            break;
+        default:
+            break;
+    }
+    return QTableView::viewportEvent(event);
+}
+
+bool TStringGridView::leavesGrid(const QKeyEvent& event) {
+    return (event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab) &&
+           (event.modifiers() & Qt::ControlModifier);
+}
+
+void TStringGridView::keyPressEvent(QKeyEvent* event) {
+    if (leavesGrid(*event)) {
+        leaveGrid(event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier));
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+QModelIndex TStringGridView::moveCursor(CursorAction cursorAction,
+                                        Qt::KeyboardModifiers modifiers) {
+    const QModelIndex current = currentIndex();
+    QAbstractItemModel* shown = model();
+    if (cursorAction == MoveNext && model_->isEditable() && current.isValid() &&
+        current.row() == shown->rowCount() - 1 && current.column() == shown->columnCount() - 1) {
+        grid_.setRowCount(grid_.RowCount() + 1);
+        return shown->index(proxy_->viewRow(grid_.RowCount() - 1), 0);
+    }
+    return QTableView::moveCursor(cursorAction, modifiers);
 }
 
 void TStringGridView::followHorizontalScroll(TStringGridView& leader) {
@@ -167,7 +224,7 @@ QString TStringGridView::selectedText() const {
     for (int row = top; row <= bottom; ++row) {
         QStringList fields;
         for (int col = left; col <= right; ++col) {
-            fields.push_back(model_->index(row, col).data().toString());
+            fields.push_back(model()->index(row, col).data().toString());
         }
         lines.push_back(fields.join('\t'));
     }
@@ -191,25 +248,39 @@ int TStringGridView::pasteText(const QString& text) {
     }
     const int top = start.isValid() ? start.row() : 0;
     const int left = start.isValid() ? start.column() : 0;
-    const int needed = top + static_cast<int>(lines.size());
-    if (needed > grid_.RowCount()) grid_.setRowCount(needed);
+    // The lines go to the rows in sight from the current one down, then to new rows at the
+    // grid's end.
+    std::vector<int> targets;
+    const int shownRows = model()->rowCount();
+    for (int i = 0; i < lines.size() && top + i < shownRows; ++i) {
+        targets.push_back(proxy_->gridRow(top + i));
+    }
+    const int added = static_cast<int>(lines.size()) - static_cast<int>(targets.size());
+    if (added > 0) {
+        const int end = grid_.RowCount();
+        grid_.setRowCount(end + added);
+        for (int row = end; row < end + added; ++row) targets.push_back(row);
+    }
     int refused = 0;
     for (int i = 0; i < lines.size(); ++i) {
         const QStringList fields = lines[i].split('\t');
+        const int row = targets[static_cast<std::size_t>(i)];
         for (int j = 0; j < fields.size() && left + j < grid_.ColCount(); ++j) {
-            if (!model_->setData(model_->index(top + i, left + j), fields[j])) ++refused;
+            if (!model_->setData(model_->index(row, left + j), fields[j])) ++refused;
         }
     }
     return refused;
 }
 
 void TStringGridView::clearSelectedCells() {
-    for (const QModelIndex& cell : selectedCells()) model_->setData(cell, QString());
+    for (const QModelIndex& cell : selectedCells()) {
+        model_->setData(proxy_->mapToSource(cell), QString());
+    }
 }
 
 void TStringGridView::deleteSelectedRows() {
     std::vector<int> rows;
-    for (const QModelIndex& cell : selectedCells()) rows.push_back(cell.row());
+    for (const QModelIndex& cell : selectedCells()) rows.push_back(proxy_->gridRow(cell.row()));
     if (rows.empty()) return;
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
@@ -220,11 +291,15 @@ void TStringGridView::deleteSelectedRows() {
         grid_.deleteRows(*first, *last);
         last = std::next(first);
     }
+    keepInputRow();
+}
+
+void TStringGridView::keepInputRow() {
     const int end = grid_.RowCount() - 1;
     for (int col = 0; col < grid_.ColCount(); ++col) {
         if (!grid_.Cells(col, end).IsEmpty()) {
             grid_.setRowCount(end + 2);
-            break;
+            return;
         }
     }
 }

@@ -8,6 +8,7 @@
 
 #include "platform/TStringGrid.h"
 #include "platform/widgets/GridModel.h"
+#include "platform/widgets/GridProxy.h"
 
 // The string grid control: a table view of a TStringGrid that it owns, with the grid's
 // column widths and rows of one fixed height. Cells are drawn from the grid on demand
@@ -23,6 +24,9 @@ class TStringGridView : public QTableView {
     TStringGrid& grid() { return grid_; }
     const TStringGrid& grid() const { return grid_; }
     GridModel& gridModel() { return *model_; }
+    // What the view shows of the grid: its rows sorted and filtered, the grid left in its
+    // order. Every index of the view is one of its; the members below map them to grid rows.
+    GridProxy& gridProxy() { return *proxy_; }
 
     static constexpr int kRowHeight = 24;
 
@@ -53,23 +57,57 @@ class TStringGridView : public QTableView {
     // input, afterwards.
     void deleteSelectedRows();
 
+    // Makes the cell in column col of grid row gridRow current, scrolls to it and gives the
+    // grid the focus.
+    void goToRow(int gridRow, int col = 0);
+    // Inserts an empty row above the current one (at the top when there is none) and goes to
+    // it, keeping the column.
+    void insertRowAtCurrent();
+
+    // Column edges can be dragged with the mouse (widths at least kMinColWidth); a double
+    // click on an edge raises dividerDoubleClicked. Off by default.
+    void setColumnsResizable(bool resizable);
+    static constexpr int kMinColWidth = 8;
+    // The width that shows every cell of column col among the rows in sight whole.
+    int widthToFit(int col) const;
+
     // Scrolls horizontally with leader, pixel for pixel, so that this grid's columns stay
     // over (or under) the leader's. The leader must outlive the binding.
     void followHorizontalScroll(TStringGridView& leader);
 
+  signals:
+    // The user double-clicked the right edge of column col.
+    void dividerDoubleClicked(int col);
+
   protected:
     void updateGeometries() override;
+    bool viewportEvent(QEvent* event) override;
+    // Tab on the last cell of the last row goes on to a new empty row, as spreadsheets do,
+    // instead of wrapping to the top (when cells are editable).
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    // Ctrl+Tab and Ctrl+Shift+Tab leave the grid for the next or previous control.
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     friend class CellDelegate;
 
+    // The column whose right edge is at viewport position x (give or take a few pixels), or -1.
+    int dividerAt(int x) const;
+    static bool leavesGrid(const QKeyEvent& event);
+    // Past the item view, whose own version moves between cells.
+    void leaveGrid(bool next) { QAbstractScrollArea::focusNextPrevChild(next); }
+    // Appends an empty row when the last one is not empty, so that there is one for input.
+    void keepInputRow();
     QModelIndexList selectedCells() const;
     void applyWidths();
     void takeLeaderRange();
 
     TStringGrid grid_{5, 5};
     std::unique_ptr<GridModel> model_;  // after grid_: it unbinds from the grid first
+    std::unique_ptr<GridProxy> proxy_;  // after model_: it lets go of the model first
     QPointer<TStringGridView> leader_;
     std::function<QStringList(int col)> completions_;
     QPointer<QWidget> editor_;  // the open cell editor, if any
+    bool resizable_ = false;
+    int dragged_ = -1;  // the column whose edge is being dragged
 };

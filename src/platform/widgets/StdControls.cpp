@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QSignalBlocker>
+#include <QWheelEvent>
 
 TPanel::TPanel(QWidget* parent) : QFrame(parent) {
     setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -29,6 +30,7 @@ TButton::TButton(QWidget* parent) : QPushButton(parent) {
 
 TComboBox::TComboBox(QWidget* parent) : QComboBox(parent) {
     setEditable(false);
+    setFocusPolicy(Qt::StrongFocus);  // not by the wheel
     connect(this, &QComboBox::activated, this, [this](int /*index*/) {
         if (OnSelect) {
             OnSelect(this);
@@ -42,4 +44,12 @@ void TComboBox::setItemIndex(int index) {
     // activated is raised only by the user; blocking keeps any other listener quiet too.
     const QSignalBlocker quiet(this);
     setCurrentIndex(index);
+}
+
+void TComboBox::wheelEvent(QWheelEvent* event) {
+    if (!hasFocus()) {
+        event->ignore();
+        return;
+    }
+    QComboBox::wheelEvent(event);
 }

@@ -47,4 +47,9 @@ class TComboBox : public QComboBox {
     // otherwise OnChange: one event per choice, so a handler bound to both runs once.
     TNotifyEvent OnChange;
     TNotifyEvent OnSelect;
+
+  protected:
+    // The wheel changes the choice only while the list has the focus: a wheel turned to
+    // scroll the window must not reload another table on its way.
+    void wheelEvent(QWheelEvent* event) override;
 };

@@ -1,0 +1,135 @@
+// The editor and the drawing of one cell of the string grid control.
+#include "platform/widgets/CellDelegate.h"
+
+#include <QApplication>
+#include <QCompleter>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTimer>
+#include <QToolTip>
+#include <QValidator>
+
+#include "platform/widgets/GridView.h"
+
+namespace {
+
+// Lets into the editor only what the model would store, so that a refused character is
+// refused as it is typed, not silently when the edit ends.
+class CellValidator : public QValidator {
+  public:
+    CellValidator(const GridModel& model, QObject* parent) : QValidator(parent), model_(model) {}
+    State validate(QString& input, int& /*pos*/) const override {
+        return model_.acceptsText(input) ? Acceptable : Invalid;
+    }
+
+  private:
+    const GridModel& model_;
+};
+
+}  // namespace
+
+// The editor of one cell: a line edit that refuses what the grid cannot hold and completes
+// the texts the view offers for the column.
+class CellDelegate : public QStyledItemDelegate {
+  public:
+    explicit CellDelegate(TStringGridView& view) : QStyledItemDelegate(&view), view_(view) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        view_.editor_ = editor;
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        if (!line) return editor;
+        line->setValidator(new CellValidator(*view_.model_, line));
+        const QStringList offered =
+            view_.completions_ ? view_.completions_(index.column()) : QStringList();
+        if (!offered.isEmpty()) {
+            auto* completer = new QCompleter(offered, line);
+            completer->setCaseSensitivity(Qt::CaseInsensitive);
+            completer->setFilterMode(Qt::MatchContains);
+            completer->setMaxVisibleItems(12);
+            completer->popup()->setFont(line->font());  // a window of its own: no inherited font
+            line->setCompleter(completer);
+            // Show the keys at once, not only after the first letter typed.
+            QTimer::singleShot(0, line, [line, completer] {
+                if (!line->isVisible()) return;
+                completer->setCompletionPrefix(line->text());
+                completer->complete();
+            });
+        }
+        return editor;
+    }
+
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override {
+        if (event->type() != QEvent::ToolTip || !index.isValid()) {
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        }
+        // A text cut by its column shows whole, before the reason a row is marked for.
+        QStringList parts;
+        if (isCut(option, index)) parts.push_back(index.data(Qt::EditRole).toString());
+        const QString mark = index.data(Qt::ToolTipRole).toString();
+        if (!mark.isEmpty()) parts.push_back(mark);
+        if (parts.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+            return false;
+        }
+        QToolTip::showText(event->globalPos(),
+                           Qt::convertFromPlainText(parts.join("\n\n"), Qt::WhiteSpaceNormal), view,
+                           option.rect);
+        return true;
+    }
+
+    // A flag shows as its box alone, unless its cell holds a text that the box cannot stand
+    // for.
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (option->features & QStyleOptionViewItem::HasCheckIndicator) {
+            const QString text = option->text.trimmed();
+            if (text.isEmpty() || text == "0" || text == "1") option->text.clear();
+        }
+    }
+
+    // What the user typed into the input row makes it a row: a new input row follows it.
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override {
+        QStyledItemDelegate::setModelData(editor, model, index);
+        view_.keepInputRow();
+    }
+
+  protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        // The base class turns every Tab in the editor into a move to the next cell.
+        if (event->type() == QEvent::KeyPress &&
+            TStringGridView::leavesGrid(*static_cast<QKeyEvent*>(event))) {
+            auto* editor = qobject_cast<QWidget*>(object);
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const bool next = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+            if (editor) {
+                emit commitData(editor);
+                emit closeEditor(editor, NoHint);
+            }
+            view_.leaveGrid(next);
+            return true;
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+  private:
+    bool isCut(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+        QStyleOptionViewItem shown = option;
+        initStyleOption(&shown, index);
+        if (shown.text.isEmpty()) return false;
+        const QWidget* widget = shown.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        const QRect room = style->subElementRect(QStyle::SE_ItemViewItemText, &shown, widget);
+        const int margins =
+            2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1);
+        return shown.fontMetrics.horizontalAdvance(shown.text) + margins > room.width();
+    }
+
+    TStringGridView& view_;
+};
+QStyledItemDelegate* makeCellDelegate(TStringGridView& view) { return new CellDelegate(view); }
