@@ -5,6 +5,9 @@
 #include <typeindex>
 #include <unordered_map>
 
+class KeyIndex;
+struct TableInfo;
+
 // While a ReadingScope lives, lookups into a referenced table file read that file once and
 // answer every later lookup of the same table from that one reading. Loaders and savers open
 // one for the length of their call, so that a load of many rows does not read the referenced
@@ -49,7 +52,12 @@ class ReadingScope {
         return static_cast<const R&>(*found->second);
     }
 
+    // The key index of a keyed table's file (KeyIndex.h), read afresh on first use in this
+    // scope and left in the window's keeping for after it.
+    const KeyIndex& keyIndex(const TableInfo& table);
+
   private:
     std::unordered_map<std::type_index, std::unique_ptr<Reading>> readings_;
+    std::unordered_map<const TableInfo*, std::shared_ptr<const KeyIndex>> keyIndexes_;
     bool inForce_ = false;
 };

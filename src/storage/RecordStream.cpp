@@ -172,36 +172,54 @@ bool RecordStream::extractNumber(std::uint32_t& value) {
 }
 
 namespace {
-// Trim, without copying the text once more.
-AnsiString trimmed(std::string text) {
-    std::size_t last = text.size();
-    while (last > 0 && static_cast<unsigned char>(text[last - 1]) <= 32) --last;
-    text.erase(last);
-    std::size_t first = 0;
-    while (first < text.size() && static_cast<unsigned char>(text[first]) <= 32) ++first;
-    text.erase(0, first);
-    return AnsiString(std::move(text));
+// The words of bytes, which begins and ends with one, joined by single blanks.
+std::string joinedWords(std::string_view bytes) {
+    std::string joined;
+    joined.reserve(bytes.size());
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        while (isRecordSpace(static_cast<unsigned char>(bytes[pos]))) ++pos;
+        const std::size_t start = pos;
+        while (pos < bytes.size() && !isRecordSpace(static_cast<unsigned char>(bytes[pos]))) ++pos;
+        if (!joined.empty()) joined += ' ';
+        joined.append(bytes.substr(start, pos - start));
+    }
+    return joined;
 }
 }  // namespace
 
 AnsiString readField(RecordStream& in) {
-    std::string acc;
-    std::string_view word;  // views the stream's bytes, so that each word is copied once
-    // The last extraction of this call delivered a word and met the end.
-    bool lastWordAtEnd = false;
-    for (;;) {
-        if (!word.empty() && word[0] == '<') return trimmed(std::move(acc));
-        if (atEnd(in)) {
-            // A file that ends right after a word keeps that word, as if a line feed followed.
-            if (lastWordAtEnd) {
-                acc += word;
-                acc += ' ';
-            }
-            return AnsiString(std::move(acc));
+    // The words are views of the stream's bytes, which hold them in order: the field is the
+    // span from the first word's start to the last one's end with its whitespace runs made
+    // single blanks. As the savers write fields, the span needs no such change.
+    std::string_view word;
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    bool singleBlanks = true;
+    while (!atEnd(in) && in.extractWord(word)) {
+        if (word[0] == '<') {
+            if (begin == nullptr) return AnsiString();
+            const std::string_view span(begin, static_cast<std::size_t>(end - begin));
+            if (singleBlanks) return AnsiString(trimmedView(span));
+            return AnsiString(trimmedView(joinedWords(span)));
         }
-        acc += word;
-        if (!acc.empty()) acc += ' ';
-        lastWordAtEnd = in.extractWord(word) && in.eof();
+        if (begin == nullptr) {
+            begin = word.data();
+        } else if (word.data() != end + 1 || *end != ' ') {
+            singleBlanks = false;
+        }
+        end = word.data() + word.size();
+    }
+    // The end test held before a break word: every word read is kept, each followed by one
+    // blank, untrimmed (the last word of a file that ends without whitespace among them).
+    if (begin == nullptr) return AnsiString();
+    std::string text = joinedWords(std::string_view(begin, static_cast<std::size_t>(end - begin)));
+    text += ' ';
+    return AnsiString(std::move(text));
+}
+
+void skipField(RecordStream& in) {
+    std::string_view word;
+    while (!atEnd(in) && in.extractWord(word) && word[0] != '<') {
     }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -83,6 +85,30 @@ inline bool atEnd(const RecordStream& in) { return in.eof() || in.fail(); }
 // before a break word comes, the words read so far are returned, each followed by one blank,
 // untrimmed; the last word of a file that ends without whitespace is among them.
 AnsiString readField(RecordStream& in);
+
+// Passes over the next text field as readField reads it, keeping nothing: the stream is left
+// as readField leaves it.
+void skipField(RecordStream& in);
+
+// A record of N text fields: nullopt when the end test holds after any field but the last.
+template <std::size_t N>
+std::optional<std::array<AnsiString, N>> readFields(RecordStream& in) {
+    std::array<AnsiString, N> fields;
+    for (std::size_t i = 0; i < N; ++i) {
+        if (i > 0 && atEnd(in)) return std::nullopt;
+        fields[i] = readField(in);
+    }
+    return fields;
+}
+
+// Passes over n text fields as readFields<n> reads them: false where it gives nullopt.
+inline bool skipFields(RecordStream& in, int n) {
+    for (int i = 0; i < n; ++i) {
+        if (i > 0 && atEnd(in)) return false;
+        skipField(in);
+    }
+    return true;
+}
 
 // The field break, written after every text field.
 inline constexpr const char* kFieldBreak = "\n<br/>\n";

@@ -20,6 +20,14 @@ std::unique_ptr<Inspection> readInspection(RecordStream& in) {
     return std::make_unique<Inspection>(number, std::move(passedOn), admitted);
 }
 
+std::optional<std::uint32_t> InspectionTable::readKey(RecordStream& in) {
+    std::uint32_t number = 0;
+    bool admitted = false;
+    if (!readNumberLine(in, number, admitted)) return std::nullopt;
+    skipField(in);
+    return number;
+}
+
 AnsiString formatInspection(const Inspection& inspection) {
     return formatNumberLine(inspection.number, inspection.admitted) + Trim(inspection.passedOn) +
            kFieldBreak;

@@ -23,13 +23,18 @@ std::unique_ptr<Owner> readOwner(RecordStream& in) {
     std::uint32_t number = 0;
     bool isPerson = false;
     if (!readNumberLine(in, number, isPerson)) return nullptr;
-    AnsiString name = readField(in);
-    if (atEnd(in)) return nullptr;
-    AnsiString address = readField(in);
-    if (atEnd(in)) return nullptr;
-    AnsiString phone = readField(in);
+    std::optional<std::array<AnsiString, 3>> fields = readFields<3>(in);
+    if (!fields) return nullptr;
+    auto& [name, address, phone] = *fields;
     return std::make_unique<Owner>(number, std::move(name), std::move(address), std::move(phone),
                                    isPerson);
+}
+
+std::optional<std::uint32_t> OwnerTable::readKey(RecordStream& in) {
+    std::uint32_t number = 0;
+    bool isPerson = false;
+    if (!readNumberLine(in, number, isPerson) || !skipFields(in, 3)) return std::nullopt;
+    return number;
 }
 
 AnsiString formatOwner(const Owner& owner) {
