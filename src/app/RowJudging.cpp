@@ -1,8 +1,10 @@
 #include "app/RowJudging.h"
 
+#include "app/KeyChoices.h"
+#include "app/KeyChoicesModel.h"
 #include "platform/SysUtils.h"
 #include "platform/widgets/TextCodec.h"
-#include "storage/ReadingScope.h"
+#include "storage/KeyIndex.h"
 
 namespace {
 
@@ -11,6 +13,33 @@ bool isEmptyRow(const TStringGrid& grid, int row) {
         if (!grid.Cells(col, row).IsEmpty()) return false;
     }
     return true;
+}
+
+// What the reason adds when the text of a reference resembles a key of the referenced file
+// up to look-alike letters (a Cyrillic «В» typed for a Latin «B»), or an empty text.
+QString lookAlikeNote(const TableInfo& referenced, const AnsiString& text) {
+    if (referenced.keyColumn < 0) return {};
+    const std::shared_ptr<const KeyChoices> choices = keyChoicesOf(referenced);
+    std::optional<std::string_view> key = choices->resembling(text.str());
+    // Keys that are trimmed before they are looked up resemble a trimmed text.
+    const AnsiString trimmed = Trim(text);
+    if (!key && trimmed.str() != text.str()) key = choices->resembling(trimmed.str());
+    if (!key) return {};
+    const char* letters = nullptr;
+    switch (
+        differingLettersOf(*key, key->size() == text.str().size() ? text.str() : trimmed.str())) {
+        case LetterScript::Latin:
+            letters = "латинскими буквами там, где у вас русские";
+            break;
+        case LetterScript::Cyrillic:
+            letters = "русскими буквами там, где у вас латинские";
+            break;
+        case LetterScript::Both:
+            letters = "другими буквами, похожими на ваши";
+            break;
+    }
+    return QString::fromUtf8("; похоже на «%1», но оно написано %2")
+        .arg(toQString(AnsiString(*key)), QString::fromUtf8(letters));
 }
 
 QString reasonFor(const TableChoice& choice, const TStringGrid& grid, int row, RowFault fault) {
@@ -41,8 +70,9 @@ QString reasonFor(const TableChoice& choice, const TStringGrid& grid, int row, R
             if (blank) {
                 reason = QString::fromUtf8("не заполнено поле %1").arg(field);
             } else if (reference) {
-                reason = QString::fromUtf8("поле %1: %2")
-                             .arg(field, QString::fromUtf8(reference->missing));
+                reason = QString::fromUtf8("поле %1: %2%3")
+                             .arg(field, QString::fromUtf8(reference->missing),
+                                  lookAlikeNote(*reference->table, grid.Cells(col, row)));
             } else {
                 reason = QString::fromUtf8("поле %1 ссылается на несуществующую запись").arg(field);
             }
@@ -59,29 +89,19 @@ std::vector<QString> judgeRows(const TableChoice& choice, const TStringGrid& gri
     std::vector<QString> reasons;
     // A grid being set up for another table has other columns; it is judged once loaded.
     if (grid.ColCount() != choice.columns) return reasons;
-    // One reading of each referenced file for all these rows.
-    ReadingScope scope;
+    // References are resolved through the kept key indexes: a file is read again only when
+    // it has changed.
     for (int row = first; row <= last; ++row) {
         if (isEmptyRow(grid, row)) {
             reasons.emplace_back();
             continue;
         }
-        reasons.push_back(reasonFor(choice, grid, row, choice.check(grid, row)));
+        reasons.push_back(reasonFor(choice, grid, row, judgeRow(*choice.table, grid, row)));
     }
     return reasons;
 }
 
-QStringList referenceKeys(const TableChoice::Reference& reference) {
-    const TableInfo& referenced = *reference.table;
-    if (referenced.keyColumn < 0) return {};
-    TStringGrid scratch(referenced.columnCount(), 1);
-    referenced.load(scratch);
-    QStringList keys;
-    for (int row = 0; row < scratch.RowCount(); ++row) {
-        const AnsiString& key = scratch.Cells(referenced.keyColumn, row);
-        if (key.IsEmpty()) continue;
-        const QString shown = toQString(key);
-        if (!keys.contains(shown)) keys.push_back(shown);
-    }
-    return keys;
+std::unique_ptr<KeyListModel> referenceKeys(const TableChoice::Reference& reference) {
+    if (reference.table->keyColumn < 0) return nullptr;
+    return std::make_unique<KeyChoicesModel>(keyChoicesOf(*reference.table));
 }

@@ -1,14 +1,16 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
+#include <memory>
 #include <vector>
 
 #include "app/TableChoices.h"
 #include "platform/TStringGrid.h"
+#include "platform/widgets/KeyPopup.h"
 
 // What the window tells the user about rows before a save: why a row would be left out, and
-// which keys a reference cell can take. Both use the tables' own rules and loaders.
+// which keys a reference cell can take. Both use the tables' own rules and the key indexes
+// kept per file (storage/KeyIndex.h).
 
 // For each row first..last of grid, shown as table choice, the reason in plain Russian why a
 // save made now would leave it out, or an empty text when it would be written. Fully empty
@@ -17,6 +19,6 @@
 std::vector<QString> judgeRows(const TableChoice& choice, const TStringGrid& grid, int first,
                                int last);
 
-// The keys the referenced table's file holds now, exactly as its finder matches them (the
-// key column of the table as its loader shows it), in file order, each once.
-QStringList referenceKeys(const TableChoice::Reference& reference);
+// The key list of a reference cell: the keys the referenced table's file holds now, exactly
+// as its finder matches them, in file order, each once, with what each names.
+std::unique_ptr<KeyListModel> referenceKeys(const TableChoice::Reference& reference);

@@ -32,11 +32,11 @@ void TForm1::setUpEditing() {
         if (k < 0 || k >= kTableCount) return std::vector<QString>();
         return judgeRows(tableChoice(k), grid, first, last);
     });
-    pTable->setCompletions([this](int col) {
+    pTable->setKeyLists([this](int col) -> std::unique_ptr<KeyListModel> {
         const int k = cmbSelect->ItemIndex();
-        if (k < 0 || k >= kTableCount) return QStringList();
+        if (k < 0 || k >= kTableCount) return nullptr;
         const TableChoice::Reference* reference = tableChoice(k).referenceAt(col);
-        return reference ? referenceKeys(*reference) : QStringList();
+        return reference ? referenceKeys(*reference) : nullptr;
     });
 
     // The grid's own commands, in its context menu and the edit menu; they act on the grid

@@ -3,9 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QColor>
-#include <QCompleter>
 #include <QLineEdit>
-#include <QStringListModel>
 #include <QTest>
 #include <cstdio>
 
@@ -29,11 +27,19 @@ class EditingTest : public FormTest {
         auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         EXPECT_NE(editor, nullptr);
         QStringList keys;
-        if (editor && editor->completer()) {
-            keys = qobject_cast<QStringListModel*>(editor->completer()->model())->stringList();
+        if (KeyPopup* popup = keyPopup()) {
+            // Before it follows the editor's text: every key.
+            for (int entry = 0; entry < popup->keyModel().rowCount(); ++entry) {
+                keys.push_back(popup->keyModel().index(entry).data(Qt::EditRole).toString());
+            }
         }
         form->pTable->commitEdit();
+        QCoreApplication::processEvents();
         return keys;
+    }
+    // The key list of the open cell editor, if it offers one.
+    KeyPopup* keyPopup() {
+        return KeyPopup::of(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
     }
     void selectRows(int first, int last) {
         QItemSelectionModel* selection = form->pTable->selectionModel();
@@ -212,4 +218,81 @@ TEST_F(EditingTest, TabAndArrowKeysMoveBetweenCellsAndTypingOpensTheEditor) {
     ASSERT_NE(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr);
     press(Qt::Key_Escape);  // the edit is dropped
     EXPECT_EQ(shown(form->pTable, 0, 2), "К789ОР 116");
+}
+
+TEST_F(EditingTest, KeyListShowsWhatEachKeyNamesAndOneEnterCommitsTheChosenKey) {
+    openShown();
+    const QModelIndex owner = form->pTable->model()->index(0, 3);
+    form->pTable->setCurrentIndex(owner);
+    press(Qt::Key_F2);
+    KeyPopup* popup = keyPopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->isVisible());
+    // The editor opened with "1": the owners whose number or name holds it.
+    ASSERT_EQ(popup->keyModel().rowCount(), 1);
+    EXPECT_EQ(popup->keyModel().index(0).data().toString(), "1 — Иванов Иван Петрович");
+
+    // Typing filters by number and by name, letter case not minded.
+    press(Qt::Key_Backspace);
+    for (const QChar letter : QString::fromUtf8("смирн")) {
+        QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown,
+                            QString(letter), Qt::NoModifier);
+    }
+    ASSERT_EQ(popup->keyModel().rowCount(), 1);
+    EXPECT_EQ(popup->keyModel().index(0).data().toString(), "2 — Смирнова Ольга Викторовна");
+    press(Qt::Key_Down);
+    press(Qt::Key_Return);
+    EXPECT_EQ(form->pTable->indexWidget(owner), nullptr);  // the edit is over
+    EXPECT_EQ(shown(form->pTable, 3, 0), "2");  // the key alone
+    EXPECT_FALSE(tinted(0));
+
+    // Each table's key list says what its keys name.
+    const auto firstEntry = [this](int col) {
+        form->pTable->setCurrentIndex(form->pTable->model()->index(0, col));
+        press(Qt::Key_F2);
+        press(Qt::Key_A, Qt::ControlModifier);
+        press(Qt::Key_Delete);
+        KeyPopup* list = keyPopup();
+        const QString entry = list ? list->keyModel().index(0).data().toString() : QString();
+        press(Qt::Key_Escape);  // closes the list
+        press(Qt::Key_Escape);  // and the edit, leaving the cell as it was
+        return entry;
+    };
+    EXPECT_EQ(firstEntry(1), "100231 — 14.03.2024");
+    EXPECT_EQ(firstEntry(2), "Веста — Лада");
+    EXPECT_EQ(shown(form->pTable, 2, 0), "Веста");
+    choose(2);
+    EXPECT_EQ(firstEntry(3), "A — Мотоциклы и мотороллеры");
+    EXPECT_EQ(firstEntry(4), "АИ-92 — 43500000");
+    EXPECT_FALSE(form->modified());
+}
+
+TEST_F(EditingTest, KeyTypedWithLookAlikeLettersIsMarkedWithTheKeyItResemblesAndFollowsTheFile) {
+    openShown();
+    choose(2);                     // models; the categories are Latin A, B, C, D
+    ASSERT_TRUE(type(3, 0, "В"));  // Cyrillic
+    const QString missing =
+        "Строка не будет сохранена: поле «Категория»: нет категории с таким идентификатором";
+    EXPECT_EQ(reason(0), missing +
+                             "; похоже на «B», но оно написано латинскими буквами там, "
+                             "где у вас русские.");
+    ASSERT_TRUE(type(3, 0, "X"));  // resembles nothing
+    EXPECT_EQ(reason(0), missing + ".");
+    ASSERT_TRUE(type(4, 1, "AИ-95"));  // a Latin A in a Cyrillic name
+    EXPECT_EQ(reason(1),
+              "Строка не будет сохранена: поле «Топливо»: нет топлива с таким названием (важны "
+              "регистр букв и пробелы); похоже на «АИ-95», но оно написано русскими буквами там, "
+              "где у вас латинские.");
+
+    // The categories file now holds a Cyrillic «В» as well: the typed key names it.
+    ASSERT_TRUE(type(3, 0, "В"));
+    EXPECT_NE(reason(0), "");
+    writeFile("categories.txt",
+              readFile("categories.txt") + ansiText("В\n<br/>\nКириллицей\n<br/>\n").str());
+    ASSERT_TRUE(type(3, 0, ""));
+    ASSERT_TRUE(type(3, 0, "В"));
+    EXPECT_EQ(reason(0), "");
+    // And a Latin «B» typed now resembles nothing that is missing: it is a key itself.
+    ASSERT_TRUE(type(3, 0, "B"));
+    EXPECT_EQ(reason(0), "");
 }

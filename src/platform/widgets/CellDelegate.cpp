@@ -2,10 +2,10 @@
 #include "platform/widgets/CellDelegate.h"
 
 #include <QApplication>
-#include <QCompleter>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTimer>
 #include <QToolTip>
 #include <QValidator>
@@ -42,21 +42,20 @@ class CellDelegate : public QStyledItemDelegate {
         auto* line = qobject_cast<QLineEdit*>(editor);
         if (!line) return editor;
         line->setValidator(new CellValidator(*view_.model_, line));
-        const QStringList offered =
-            view_.completions_ ? view_.completions_(index.column()) : QStringList();
-        if (!offered.isEmpty()) {
-            auto* completer = new QCompleter(offered, line);
-            completer->setCaseSensitivity(Qt::CaseInsensitive);
-            completer->setFilterMode(Qt::MatchContains);
-            completer->setMaxVisibleItems(12);
-            completer->popup()->setFont(line->font());  // a window of its own: no inherited font
-            line->setCompleter(completer);
-            // Show the keys at once, not only after the first letter typed.
-            QTimer::singleShot(0, line, [line, completer] {
-                if (!line->isVisible()) return;
-                completer->setCompletionPrefix(line->text());
-                completer->complete();
+        std::unique_ptr<KeyListModel> keys =
+            view_.keyLists_ ? view_.keyLists_(view_.proxy_->mapToSource(index).column()) : nullptr;
+        popup_ = nullptr;
+        if (keys) {
+            auto* popup = new KeyPopup(*line, std::move(keys));
+            popup_ = popup;
+            connect(popup, &KeyPopup::chosen, line, [this, line] {
+                auto* self = const_cast<CellDelegate*>(this);
+                emit self->commitData(line);
+                emit self->closeEditor(line, NoHint);
             });
+            // Shown at once, not only after the first letter typed; the editor has its text
+            // and its place by then.
+            QTimer::singleShot(0, popup, &KeyPopup::follow);
         }
         return editor;
     }
@@ -101,6 +100,14 @@ class CellDelegate : public QStyledItemDelegate {
 
   protected:
     bool eventFilter(QObject* object, QEvent* event) override {
+        // The key list of the open editor moves with its keys and goes with it.
+        if (popup_ && object == view_.editor_) {
+            if (event->type() == QEvent::Hide) popup_->hide();
+            if (event->type() == QEvent::KeyPress &&
+                popup_->handleKey(static_cast<QKeyEvent*>(event)->key())) {
+                return true;
+            }
+        }
         // The base class turns every Tab in the editor into a move to the next cell.
         if (event->type() == QEvent::KeyPress &&
             TStringGridView::leavesGrid(*static_cast<QKeyEvent*>(event))) {
@@ -131,5 +138,6 @@ class CellDelegate : public QStyledItemDelegate {
     }
 
     TStringGridView& view_;
+    mutable QPointer<KeyPopup> popup_;  // the key list of the open editor, if it has one
 };
 QStyledItemDelegate* makeCellDelegate(TStringGridView& view) { return new CellDelegate(view); }

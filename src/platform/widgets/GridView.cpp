@@ -189,9 +189,7 @@ void TStringGridView::takeLeaderRange() {
     own->setValue(lead->value());
 }
 
-void TStringGridView::setCompletions(std::function<QStringList(int col)> completions) {
-    completions_ = std::move(completions);
-}
+void TStringGridView::setKeyLists(KeyLists keyLists) { keyLists_ = std::move(keyLists); }
 
 void TStringGridView::commitEdit() {
     if (state() != EditingState || !editor_) return;

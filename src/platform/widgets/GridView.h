@@ -9,6 +9,7 @@
 #include "platform/TStringGrid.h"
 #include "platform/widgets/GridModel.h"
 #include "platform/widgets/GridProxy.h"
+#include "platform/widgets/KeyPopup.h"
 
 // The string grid control: a table view of a TStringGrid that it owns, with the grid's
 // column widths and rows of one fixed height. Cells are drawn from the grid on demand
@@ -36,10 +37,12 @@ class TStringGridView : public QTableView {
     // The leading columns drawn as fixed cells (0 by default).
     void setFixedCols(int fixedCols) { model_->setFixedCols(fixedCols); }
 
-    // The texts the cell editor offers for column col (it completes them as the user types,
-    // who may still type anything else); an empty list offers nothing. Asked each time an
-    // editor opens.
-    void setCompletions(std::function<QStringList(int col)> completions);
+    // The key list the cell editor of column col offers (see KeyPopup: shown as the editor
+    // opens, filtered as the user types, who may still type anything else; a choice with one
+    // Enter or a click commits the cell); nullptr offers nothing. Asked each time an editor
+    // opens.
+    using KeyLists = std::function<std::unique_ptr<KeyListModel>(int col)>;
+    void setKeyLists(KeyLists keyLists);
 
     // Ends an open cell edit, keeping what was typed (if the grid takes it).
     void commitEdit();
@@ -106,7 +109,7 @@ class TStringGridView : public QTableView {
     std::unique_ptr<GridModel> model_;  // after grid_: it unbinds from the grid first
     std::unique_ptr<GridProxy> proxy_;  // after model_: it lets go of the model first
     QPointer<TStringGridView> leader_;
-    std::function<QStringList(int col)> completions_;
+    KeyLists keyLists_;
     QPointer<QWidget> editor_;  // the open cell editor, if any
     bool resizable_ = false;
     int dragged_ = -1;  // the column whose edge is being dragged

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <absl/container/flat_hash_map.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "storage/KeyIndex.h"
+
+struct TableInfo;
+
+// The keys a reference cell can take, as the window offers them: the referenced file's key
+// list (each key once, in file order, with its description) made ready to be filtered per
+// keystroke and to tell which key a mistyped one resembles. Texts are Windows-1251 bytes.
+class KeyChoices {
+  public:
+    explicit KeyChoices(const KeyList& list);
+    KeyChoices(const KeyChoices&) = delete;
+    KeyChoices& operator=(const KeyChoices&) = delete;
+
+    std::size_t size() const { return keys_.size(); }
+    std::string_view key(std::size_t i) const { return keys_[i]; }
+    std::string_view detail(std::size_t i) const { return details_[i]; }
+    const FileIdentity& identity() const { return identity_; }
+
+    // The entries whose key or description holds needle, letter case and look-alike Latin
+    // and Cyrillic letters not minded, in file order. An empty needle matches every entry.
+    std::vector<std::uint32_t> matching(std::string_view needle) const;
+
+    // The key that text equals once look-alike Latin and Cyrillic letters are taken as the
+    // same (Cyrillic «В» and Latin «B»...), when text itself is no key; nullopt otherwise.
+    std::optional<std::string_view> resembling(std::string_view text) const;
+
+  private:
+    FileIdentity identity_;
+    std::vector<std::string_view> keys_;     // into list's copy below
+    std::vector<std::string_view> details_;  // likewise
+    std::string texts_;                      // every key and description, end to end
+    // Per entry "key\x01description\n", lower case and look-alikes folded: one pass of a
+    // byte search over it filters the whole list.
+    std::string searched_;
+    std::vector<std::uint32_t> starts_;  // where each entry begins in searched_
+    // Look-alike folded key -> the first entry with it; built on first use.
+    mutable std::unique_ptr<absl::flat_hash_map<std::string, std::uint32_t>> folded_;
+};
+
+// The choices of the keys of a keyed table's file, made once per file identity: every call
+// checks the file (one stat) and makes them again when it has changed. The caller may keep
+// what it gets as long as it likes; it stays as it was made.
+std::shared_ptr<const KeyChoices> keyChoicesOf(const TableInfo& table);
+
+// Which letters a key has where a text that resembles it (see KeyChoices::resembling) has
+// others.
+enum class LetterScript { Latin, Cyrillic, Both };
+LetterScript differingLettersOf(std::string_view key, std::string_view text);
