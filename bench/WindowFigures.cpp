@@ -1,7 +1,7 @@
 #include "WindowFigures.h"
 
 #include <QApplication>
-#include <QCompleter>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <algorithm>
 #include <atomic>
@@ -16,6 +16,8 @@
 
 #include "app/TableChoices.h"
 #include "app/Unit1.h"
+#include "app/WindowSettings.h"
+#include "platform/widgets/KeyPopup.h"
 
 namespace fs = std::filesystem;
 
@@ -59,6 +61,8 @@ class InDir {
 };
 
 std::unique_ptr<TForm1> openForm() {
+    // As on a first run: on the vehicles, whatever an earlier form of the run remembered.
+    WindowSettings().clear();
     auto form = std::make_unique<TForm1>(nullptr);
     form->DoCreate();
     form->show();
@@ -184,12 +188,19 @@ Reading readingOf(const std::vector<std::string>& lines, const std::string& name
 void addChildFigures(Report& report, const std::string& self, const fs::path& dir,
                      const std::string& label, double sixFilesBytes, double limitSeconds) {
     const std::vector<std::string> keys = childLines(self, kKeysOption, dir, limitSeconds);
+    const Reading first = readingOf(keys, "first");
     const Reading open = readingOf(keys, "open");
     const Reading filter = readingOf(keys, "filter");
     char limit[64];
     std::snprintf(limit, sizeof limit, "stopped after %.0f s", limitSeconds);
+    report.add({"key list of an inspection cell: first open (made from the file)", label,
+                first.value, first.lowerBound, std::nullopt, Report::Unit::Milliseconds,
+                first.lowerBound ? limit : "one run"});
     report.add({"key list of an inspection cell: open", label, open.value, open.lowerBound, 50,
-                Report::Unit::Milliseconds, open.lowerBound ? limit : "one run"});
+                Report::Unit::Milliseconds,
+                !open.value       ? "the first open did not end in time"
+                : open.lowerBound ? limit
+                                  : "median"});
     report.add({"key list: filter per keystroke", label, filter.value, filter.lowerBound, 50,
                 Report::Unit::Milliseconds,
                 !filter.value       ? "the list did not open in time"
@@ -208,9 +219,25 @@ void addChildFigures(Report& report, const std::string& self, const fs::path& di
 
 namespace {
 
-// Opens the key list of an inspection cell in the middle of the table, then types a key into
-// it one letter at a time; prints "open MS" and "filter MS" (the median per keystroke). Work
-// that is still running after the limit is reported as "open> MS" or "filter> MS" and ended.
+// The open editor of cell, if any.
+QLineEdit* openEditor(TForm1& form, const QModelIndex& cell) {
+    return qobject_cast<QLineEdit*>(form.pTable->indexWidget(cell));
+}
+
+// A key typed as the user types it: pressed and released where the focus is.
+void typeKey(QWidget* target, QChar typed) {
+    const auto key = static_cast<Qt::Key>(typed.toUpper().unicode());
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(typed));
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(typed));
+    QApplication::sendEvent(target, &release);
+}
+
+// Opens the key list of an inspection cell in the middle of the table twice (the first time
+// it is made from the file), then types a key into it one digit at a time as key events;
+// prints "first MS", "open MS" and "filter MS" (the median per keystroke, the list filtered
+// and painted). Work that is still running after the limit is reported as "first> MS",
+// "open> MS" or "filter> MS" and ended.
 int keyListChild(double limitSeconds) {
     std::unique_ptr<TForm1> form = openForm();
     const int row = form->pTable->grid().RowCount() / 2;
@@ -218,45 +245,62 @@ int keyListChild(double limitSeconds) {
     const QString key = cell.data().toString();
 
     // Static: the watchdog may still look at them while the process ends.
-    static std::atomic<int> stage{0};  // 0 opening, 1 filtering, 2 done
+    static std::atomic<int> stage{0};  // 0 first open, 1 open, 2 filtering, 3 done
     static std::atomic<double> stageStartMs{0};
     const auto start = Clock::now();
     std::thread([start, limitSeconds] {
         const auto deadline = start + std::chrono::duration<double>(limitSeconds);
         while (Clock::now() < deadline) {
-            if (stage.load() == 2) return;
+            if (stage.load() == 3) return;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         const int at = stage.load();
-        if (at == 2) return;
-        std::printf("%s> %.0f\n", at == 0 ? "open" : "filter", msSince(start) - stageStartMs);
+        if (at == 3) return;
+        const char* const names[] = {"first", "open", "filter"};
+        std::printf("%s> %.0f\n", names[at], msSince(start) - stageStartMs);
         std::fflush(stdout);
         std::_Exit(0);
     }).detach();
 
-    form->pTable->setCurrentIndex(cell);
-    const double openMs = msOf([&] {
+    // Open to the list painted under the editor.
+    const auto openList = [&] {
+        form->pTable->setCurrentIndex(cell);
         form->pTable->edit(cell);
-        QApplication::processEvents();  // the list pops up from the event loop
-    });
-    std::printf("open %.3f\n", openMs);
+        QApplication::processEvents();  // the list follows the editor from the event loop
+        if (KeyPopup* popup = KeyPopup::of(openEditor(*form, cell))) popup->grab();
+    };
+    std::printf("first %.3f\n", msOf(openList));
     std::fflush(stdout);
-    auto* editor = form->pTable->findChild<QLineEdit*>();
-    QCompleter* completer = editor ? editor->completer() : nullptr;
-    if (!completer) {
-        stage = 2;
-        return 0;  // no list to filter: the figure stays n/a
-    }
+    form->pTable->commitEdit();
+    QApplication::processEvents();
     stageStartMs = msSince(start);
     stage = 1;
+    std::vector<double> opens;
+    for (int i = 0; i < kRuns; ++i) {
+        form->pTable->commitEdit();
+        QApplication::processEvents();
+        opens.push_back(msOf(openList));
+    }
+    std::printf("open %.3f\n", median(opens));
+    std::fflush(stdout);
+    QLineEdit* editor = openEditor(*form, cell);
+    KeyPopup* popup = KeyPopup::of(editor);
+    if (!popup) {
+        stage = 3;
+        return 0;  // no list to filter: the figure stays n/a
+    }
+    editor->clear();
+    stageStartMs = msSince(start);
+    stage = 2;
     std::vector<double> keystrokes;
-    for (qsizetype typed = 1; typed <= key.size(); ++typed) {
+    for (const QChar digit : key) {
         keystrokes.push_back(msOf([&] {
-            completer->setCompletionPrefix(key.left(typed));
-            completer->completionCount();
+            typeKey(editor, digit);
+            QApplication::processEvents();
+            popup->grab();
         }));
     }
-    stage = 2;
+    stage = 3;
     if (!keystrokes.empty()) std::printf("filter %.3f\n", median(keystrokes));
     return 0;
 }

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +22,10 @@ namespace fs = std::filesystem;
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    // Settings of this run alone: the window opens on the vehicles in every process, and the
+    // user's own settings are left alone.
+    const QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
     if (const int status = childMain(argc, argv); status >= 0) return status;
     const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
 
