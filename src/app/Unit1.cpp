@@ -1,5 +1,6 @@
 #include "app/Unit1.h"
 
+#include "app/LongWork.h"
 #include "app/TableChoices.h"
 #include "app/WindowSettings.h"
 #include "platform/widgets/TextCodec.h"
@@ -55,6 +56,10 @@ void TForm1::cmbSelectChange(TObject* /*Sender*/) {
     for (int i = 0; i < choice.columns; ++i) {
         head.setColsText(i, ansiText(choice.titles[static_cast<std::size_t>(i)]));
     }
+    // Shows how far a long load is; first in, last out: the grid is whole when it goes.
+    const LongWork work(
+        *this, *pTable,
+        QString::fromUtf8("Загрузка таблицы «%1»…").arg(QString::fromUtf8(choice.item)));
     const GridUpdate update(table);
     choice.load(table);
 }
@@ -69,5 +74,8 @@ void TForm1::pBtnAddClick(TObject* /*Sender*/) {
 void TForm1::pBtnSaveClick(TObject* /*Sender*/) {
     const int k = cmbSelect->ItemIndex();
     if (k < 0 || k >= kTableCount) return;
+    const LongWork work(
+        *this, *pTable,
+        QString::fromUtf8("Сохранение таблицы «%1»…").arg(QString::fromUtf8(tableChoice(k).item)));
     saved(tableChoice(k).save(pTable->grid()));
 }

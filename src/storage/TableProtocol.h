@@ -20,6 +20,7 @@
 #include "storage/AtomicFile.h"
 #include "storage/KeyIndex.h"
 #include "storage/Outcome.h"
+#include "storage/Progress.h"
 #include "storage/ReadingScope.h"
 #include "storage/RecordStream.h"
 #include "storage/RowFault.h"
@@ -67,15 +68,20 @@ inline SaveOutcome::Status statusOf(const FileReplacement& replacement) {
 // another form (a unique_ptr or an optional, empty where the table's reader gives nullptr).
 template <class Read, class Visit>
 std::optional<ReadingStop> forEachRead(RecordStream& in, Read&& read, Visit&& visit) {
+    std::size_t records = 0;
+    std::optional<ReadingStop> stop;
     do {
         const std::size_t start = in.position();
         if (auto record = read(in)) {
             if (!visit(std::move(record), start)) return std::nullopt;
+            if (++records % kProgressStep == 0) reportProgress(in.position(), in.size());
         } else if (atEnd(in)) {
-            return protocol_detail::stopAt(in, start);
+            stop = protocol_detail::stopAt(in, start);
+            break;
         }
     } while (!atEnd(in));
-    return std::nullopt;
+    reportProgress(in.size(), in.size());
+    return stop;
 }
 
 template <TableDescriptor Table, class Visit>
@@ -240,6 +246,9 @@ SaveOutcome saveTableOutcome(const TStringGrid& grid, const ReplaceOptions& opti
         ReadingScope scope;
         const int rows = grid.RowCount();
         const auto written = [&](int row, RowFault fault, auto format) {
+            if ((row + 1) % static_cast<int>(kProgressStep) == 0) {
+                reportProgress(static_cast<std::size_t>(row + 1), static_cast<std::size_t>(rows));
+            }
             if (fault.ok()) {
                 format();
                 ++outcome.rowsWritten;

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+// How far the long loops of loads and saves are, for a caller that shows it (the window's
+// progress dialog). Plain values, no user interface here.
+//
+// While a ProgressReporting lives, the loads, saves and key readings of its thread call its
+// callback with done of total: the bytes of a file read so far, or the rows of a grid written.
+// It is called every kProgressStep records or rows, and once as each file ends, so it may do
+// slow things (paint a window) without slowing the work much. Each file starts from 0 again.
+// Reportings nest: the innermost one is told.
+
+using ProgressCallback = std::function<void(std::size_t done, std::size_t total)>;
+
+inline constexpr std::size_t kProgressStep = 4096;
+
+class ProgressReporting {
+  public:
+    explicit ProgressReporting(ProgressCallback callback);
+    ~ProgressReporting();
+    ProgressReporting(const ProgressReporting&) = delete;
+    ProgressReporting& operator=(const ProgressReporting&) = delete;
+
+  private:
+    ProgressCallback callback_;
+    ProgressReporting* outer_;
+    friend void reportProgress(std::size_t done, std::size_t total);
+};
+
+// Tells the innermost reporting of this thread, if there is one.
+void reportProgress(std::size_t done, std::size_t total);
