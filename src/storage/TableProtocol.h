@@ -404,8 +404,7 @@ using KeySet = absl::flat_hash_set<Key>;
 }  // namespace protocol_detail
 
 // The keys of a keyed table's file, read once: the key of every record the table's reader
-// gives, up to where reading ends. A table that refers to others is read by its fields, so
-// that its own references are not looked up: they do not decide whether a key resolves.
+// gives, up to where reading ends, and the key list of the same reading.
 template <KeyedTableDescriptor Table>
 class KeyIndexOf final : public KeyIndex {
   public:
@@ -413,32 +412,31 @@ class KeyIndexOf final : public KeyIndex {
 
     KeyIndexOf(RecordStream& in, std::size_t records) : KeyIndex(in.identity()) {
         keys_.reserve(records);
-        if constexpr (KeyReadingTableDescriptor<Table>) {
+        list_.reserve(records, 0);
+        const auto insert = [&](Key key, const AnsiString& detail) {
+            const std::string keyText = keyTextOf(key).str();
+            if (keys_.insert(std::move(key)).second) list_.add(keyText, detail.str());
+        };
+        if constexpr (KeyDetailReadingTableDescriptor<Table>) {
             // Inserted a batch at a time, their places fetched together first, as resolving
             // rows does.
-            std::array<Key, protocol_detail::kResolvedTogether> batch;
-            std::size_t batched = 0;
+            std::vector<KeyAndDetail<Key>> batch;
+            batch.reserve(protocol_detail::kResolvedTogether);
             const auto insertBatch = [&] {
-                for (std::size_t i = 0; i < batched; ++i) keys_.prefetch(batch[i]);
-                for (std::size_t i = 0; i < batched; ++i) keys_.insert(std::move(batch[i]));
-                batched = 0;
+                for (const KeyAndDetail<Key>& read : batch) keys_.prefetch(read.key);
+                for (KeyAndDetail<Key>& read : batch) insert(std::move(read.key), read.detail);
+                batch.clear();
             };
-            forEachRead(in, Table::readKey, [&](std::optional<Key> key, std::size_t) {
-                batch[batched++] = std::move(*key);
-                if (batched == batch.size()) insertBatch();
+            forEachRead(in, Table::readKeyAndDetail, [&](auto read, std::size_t) {
+                batch.push_back(std::move(*read));
+                if (batch.size() == protocol_detail::kResolvedTogether) insertBatch();
                 return true;
             });
             insertBatch();
-        } else if constexpr (ResolvingTableDescriptor<Table>) {
-            static_assert(std::same_as<Key, AnsiString>);
-            constexpr auto keyColumn = static_cast<std::size_t>(keyColumnOf(Table::kColumns));
-            forEachRead(in, Table::readFields, [&](auto fields, std::size_t) {
-                keys_.insert(std::move((*fields)[keyColumn]));
-                return true;
-            });
         } else {
+            const ReadingScope scope;  // a reader that resolves references reads each file once
             forEachRecord<Table>(in, [&](auto record, std::size_t) {
-                keys_.insert(Table::keyOf(*record));
+                insert(Table::keyOf(*record), Table::detailOf(*record));
                 return true;
             });
         }
@@ -468,42 +466,12 @@ std::unique_ptr<KeyIndex> readKeyIndex() {
                                                protocol_detail::recordsAtMost<Table>(in.bytes()));
 }
 
-// The key list of a keyed table's file: each key once, in file order, with the detail of the
-// first record that has it.
-template <KeyedTableDescriptor Table>
-std::unique_ptr<KeyList> readKeyList() {
-    RecordStream in;
-    if (!in.open(Table::kFile)) return std::make_unique<KeyList>(FileIdentity());
-    auto list = std::make_unique<KeyList>(in.identity());
-    const std::size_t records = protocol_detail::recordsAtMost<Table>(in.bytes());
-    list->reserve(records, in.size() / 2);
-    protocol_detail::KeySet<typename Table::Key> seen;
-    seen.reserve(records);
-    const ReadingScope scope;  // a reader that resolves references reads each file once
-    forEachRecord<Table>(in, [&](auto record, std::size_t) {
-        const auto key = Table::keyOf(*record);
-        if (seen.insert(key).second) {
-            list->add(keyTextOf(key).str(), Table::detailOf(*record).str());
-        }
-        return true;
-    });
-    return list;
-}
-
 template <class Table>
 constexpr auto readKeyIndexFor() {
     if constexpr (KeyedTableDescriptor<Table>) {
         return &readKeyIndex<Table>;
     } else {
         return static_cast<std::unique_ptr<KeyIndex> (*)()>(nullptr);
-    }
-}
-template <class Table>
-constexpr auto readKeyListFor() {
-    if constexpr (KeyedTableDescriptor<Table>) {
-        return &readKeyList<Table>;
-    } else {
-        return static_cast<std::unique_ptr<KeyList> (*)()>(nullptr);
     }
 }
 
@@ -522,7 +490,6 @@ const TableInfo* tableInfoOf() {
         .checkRow = checkGridRow<Table>,
         .judgeRow = judgeGridRow<Table>,
         .readKeyIndex = readKeyIndexFor<Table>(),
-        .readKeyList = readKeyListFor<Table>(),
     };
     return &kInfo;
 }
