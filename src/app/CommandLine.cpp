@@ -38,7 +38,12 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("The registry of motor vehicles and their owners: six tables, each a text\n"
-                       "file in one folder, shown and edited in a window."));
+                       "file in one folder, shown and edited in a window.\n"
+                       "\n"
+                       "  %1 [FOLDER]                         the window\n"
+                       "  %1 --check [--format=json] [FOLDER] a report, no window\n"
+                       "  %1 --export-csv TABLE FILE [FOLDER] one table as CSV, no window")
+            .arg(QCoreApplication::applicationName()));
     // Not addHelpOption: its --help-all lists Qt's own options, which this parser refuses.
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Displays this help."));

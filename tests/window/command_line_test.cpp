@@ -55,8 +55,15 @@ TEST_F(CommandLineTest, AnswersWithoutAWindow) {
         {{".", ".."}, 2, {}, "one folder at most"},
         {{missing}, 2, {}, "No such file or directory"},
         {{file}, 2, {}, "Not a directory"},
-        {{"--check"}, 2, {}, "not available"},
-        {{"--export-csv"}, 2, {}, "not available"},
+        {{"--check", ".", ".."}, 2, {}, "one folder at most"},
+        {{"--check", missing}, 2, {}, "No such file or directory"},
+        {{"--check", "--format=xml"}, 2, {}, "text or json"},
+        {{"--format=json"}, 2, {}, "--format is for --check"},
+        {{"--check", "--export-csv", "owners", "-"}, 2, {}, "cannot be given together"},
+        {{"--export-csv"}, 2, {}, "Missing value after '--export-csv'"},
+        {{"--export-csv", "owners"}, 2, {}, "needs a FILE"},
+        {{"--export-csv", "drivers", "-"}, 2, {}, "no table 'drivers'"},
+        {{"--export-csv", "owners", "-", ".", ".."}, 2, {}, "one folder at most"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(u' ').toStdString());
@@ -74,12 +81,14 @@ TEST_F(CommandLineTest, AnswersWithoutAWindow) {
     }
 }
 
-TEST_F(CommandLineTest, HelpNamesTheFolderAndNoOptionThatIsNotThere) {
+TEST_F(CommandLineTest, HelpNamesTheFolderTheOptionsAndTheTables) {
     const Finished run = runWithoutDisplay({"--help"});
-    EXPECT_TRUE(run.out.contains(QStringLiteral("[FOLDER]")));
-    EXPECT_TRUE(run.out.contains(QStringLiteral("--version")));
-    EXPECT_FALSE(run.out.contains(QStringLiteral("--check")));
-    EXPECT_FALSE(run.out.contains(QStringLiteral("--export-csv")));
+    for (const char* text :
+         {"[FOLDER]", "--version", "--check [--format=json] [FOLDER]", "--format <FORMAT>",
+          "--export-csv TABLE FILE [FOLDER]", "--export-csv <TABLE>", "categories", "fuels",
+          "models", "inspections", "owners", "transports", "vehicles"}) {
+        EXPECT_TRUE(run.out.contains(QString::fromUtf8(text))) << text;
+    }
     EXPECT_FALSE(run.out.contains(QStringLiteral("--help-all")));
 }
 
