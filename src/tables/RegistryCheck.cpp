@@ -8,7 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 
 #include "platform/TStringGrid.h"
 #include "storage/AtomicFile.h"
@@ -25,17 +25,34 @@ std::string folderOf(const std::string& path) {
 
 // The later records whose key cell equals an earlier record's. The loader shows a key as the
 // finder compares it (a text as stored, a number by the display rule), so equal cells are
-// equal keys.
+// equal keys. Sorting hashes of the cells, rather than hashing copies of them into a map or
+// sorting the texts, keeps this cheap on a large table.
 void findDuplicates(const TStringGrid& grid, int records, TableCheck& check) {
     const int col = check.table->keyColumn;
     if (col < 0) return;
-    std::unordered_map<AnsiString, int> first;
-    first.reserve(static_cast<std::size_t>(records));
+    const auto key = [&](int row) -> std::string_view { return grid.Cells(col, row).str(); };
+    std::vector<std::pair<std::size_t, int>> hashes;  // in hash order, then row order
+    hashes.reserve(static_cast<std::size_t>(records));
     for (int row = 0; row < records; ++row) {
-        const AnsiString& key = grid.Cells(col, row);
-        const auto [found, added] = first.try_emplace(key, row);
-        if (!added) check.duplicates.push_back({row, found->second, key});
+        hashes.emplace_back(std::hash<std::string_view>{}(key(row)), row);
     }
+    std::sort(hashes.begin(), hashes.end());
+    for (std::size_t begin = 0, end = 0; begin < hashes.size(); begin = end) {
+        while (end < hashes.size() && hashes[end].first == hashes[begin].first) ++end;
+        // Among equal hashes, the first record with the same text is the earliest one.
+        for (std::size_t i = begin + 1; i < end; ++i) {
+            for (std::size_t earlier = begin; earlier < i; ++earlier) {
+                if (key(hashes[earlier].second) != key(hashes[i].second)) continue;
+                check.duplicates.push_back(
+                    {hashes[i].second, hashes[earlier].second, AnsiString(key(hashes[i].second))});
+                break;
+            }
+        }
+    }
+    std::sort(check.duplicates.begin(), check.duplicates.end(),
+              [](const TableCheck::Duplicate& a, const TableCheck::Duplicate& b) {
+                  return a.record < b.record;
+              });
 }
 
 // Whether every column of the table is one text field of the file, in column order: then the

@@ -39,14 +39,16 @@ class RegistryCheckTest : public WorkDirTest {
 };
 
 // A registry with one fault of each kind the check tells apart.
-//   owners: 17 twice, the second can never be referred to;
+//   owners: 17, 3, 17, 3, 17: only the first 17 and the first 3 can be referred to;
 //   vehicles: 1 fine, 2 names owner 99 (none), 3 inspection 5 and model "Nope" (neither
 //   exists), 4 has a blank plate.
 void writeFaultyRegistry() {
     writeSmallRegistry();
     writeTableFile("owners.txt", owner(17, true, "Test Owner", "12 Main Street", "555 0102") +
                                      owner(3, false, "Big Fleet", "Depot 1", "") +
-                                     owner(17, true, "Shadowed", "Nowhere", ""));
+                                     owner(17, true, "Shadowed", "Nowhere", "") +
+                                     owner(3, true, "Shadowed too", "Nowhere", "") +
+                                     owner(17, true, "Shadowed again", "Nowhere", ""));
     writeTableFile("transports.txt", transport("A001", "4", "Sedan X", "17") +
                                          transport("A002", "4", "Sedan X", "99") +
                                          transport("A003", "5", "Nope", "3") +
@@ -81,10 +83,13 @@ TEST_F(RegistryCheckTest, FaultsAreFoundWithWhereTheyAre) {
 
     const TableCheck& owners = of(checks, tableInfoOf<OwnerTable>());
     EXPECT_TRUE(owners.keepsEveryRecord()) << "a duplicate is saved all the same";
-    ASSERT_EQ(owners.duplicates.size(), 1u);
-    EXPECT_EQ(owners.duplicates[0].record, 2);
-    EXPECT_EQ(owners.duplicates[0].first, 0);
-    EXPECT_EQ(owners.duplicates[0].key, AnsiString("17"));
+    ASSERT_EQ(owners.duplicates.size(), 3u);
+    const TableCheck::Duplicate duplicates[] = {{2, 0, "17"}, {3, 1, "3"}, {4, 0, "17"}};
+    for (std::size_t i = 0; i < std::size(duplicates); ++i) {
+        EXPECT_EQ(owners.duplicates[i].record, duplicates[i].record);
+        EXPECT_EQ(owners.duplicates[i].first, duplicates[i].first);
+        EXPECT_EQ(owners.duplicates[i].key, duplicates[i].key);
+    }
 
     const TableCheck& vehicles = of(checks, tableInfoOf<TransportTable>());
     EXPECT_FALSE(vehicles.keepsEveryRecord());
