@@ -245,7 +245,7 @@ CheckReport checkRegistryReport(bool json) {
     }
     const QString folder = QDir::currentPath();
     CheckReport report;
-    report.exitCode = keepsEveryRecord ? 0 : 1;
+    report.keepsEveryRecord = keepsEveryRecord;
     if (json) {
         QJsonArray described;
         for (int k = 0; k < kTableCount; ++k) {

@@ -28,8 +28,8 @@
 // not known.
 
 struct CheckReport {
-    int exitCode = 0;  // 0: saving every table keeps every record; 1: not
-    QByteArray text;   // UTF-8
+    bool keepsEveryRecord = true;  // saving every table now would keep every record
+    QByteArray text;               // UTF-8
 };
 
 // Checks the tables of the working directory; json chooses the JSON form of the report.

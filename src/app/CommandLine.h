@@ -7,7 +7,7 @@
 // Exit codes of the program: 0 when it ran (or printed its help or version), 1 when --check
 // finds that a save would not keep every record or --export-csv could not export, 2 when the
 // command line could not be followed.
-constexpr int kExitFound = 1;
+constexpr int kExitProblem = 1;
 constexpr int kExitUsage = 2;
 
 // What the command line asks for.

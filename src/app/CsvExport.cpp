@@ -49,10 +49,10 @@ CsvExport exportCsv(const TableChoice& choice, const QString& file) {
     CsvExport result;
     if (load.status == LoadOutcome::Status::NotRegularFile ||
         load.status == LoadOutcome::Status::SystemFailure) {
-        return {1, QStringLiteral("cannot read %1: %2").arg(name, describeError(load.error))};
+        return {false, QStringLiteral("cannot read %1: %2").arg(name, describeError(load.error))};
     }
     if (load.stop) {
-        result.warning = QStringLiteral(
+        result.message = QStringLiteral(
                              "%1: reading ended early at line %2 (%3 bytes left "
                              "unread); the records before it are exported")
                              .arg(name)
@@ -64,13 +64,13 @@ CsvExport exportCsv(const TableChoice& choice, const QString& file) {
         if (std::fwrite(csv.constData(), 1, static_cast<std::size_t>(csv.size()), stdout) !=
                 static_cast<std::size_t>(csv.size()) ||
             std::fflush(stdout) != 0) {
-            return {1, QStringLiteral("cannot write the CSV to standard output")};
+            return {false, QStringLiteral("cannot write the CSV to standard output")};
         }
         return result;
     }
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly) || out.write(csv) != csv.size() || !out.commit()) {
-        return {1, QStringLiteral("cannot write '%1': %2").arg(file, out.errorString())};
+        return {false, QStringLiteral("cannot write '%1': %2").arg(file, out.errorString())};
     }
     return result;
 }

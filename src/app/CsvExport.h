@@ -16,8 +16,8 @@ QByteArray csvOf(const TableChoice& choice, const TStringGrid& grid);
 
 // What --export-csv did.
 struct CsvExport {
-    int exitCode = 0;  // 0: written; 1: the table could not be read or the CSV not written
-    QString warning;   // for standard error, possibly with exitCode 0: reading ended early
+    bool written = true;  // false: the table could not be read or the CSV not written
+    QString message;      // for standard error: why not, or that reading ended early
 };
 
 // Loads the table of choice from the working directory and writes its CSV to file, or to

@@ -36,14 +36,14 @@ int runWithoutWindow(const CommandLine& command) {
         const CheckReport report = checkRegistryReport(command.json);
         std::fwrite(report.text.constData(), 1, static_cast<std::size_t>(report.text.size()),
                     stdout);
-        return report.exitCode;
+        return report.keepsEveryRecord ? 0 : kExitProblem;
     }
     const CsvExport exported = exportCsv(tableChoice(command.table), command.output);
-    if (!exported.warning.isEmpty()) {
-        std::fputs(("vehicle-registry: " + exported.warning + u'\n').toLocal8Bit().constData(),
+    if (!exported.message.isEmpty()) {
+        std::fputs(("vehicle-registry: " + exported.message + u'\n').toLocal8Bit().constData(),
                    stderr);
     }
-    return exported.exitCode;
+    return exported.written ? 0 : kExitProblem;
 }
 
 }  // namespace

@@ -52,8 +52,8 @@ TEST_F(CsvExportTest, ExportIsTheLoadedTableWithoutItsInputRow) {
                    category(ansiText("В").str(), ansiText("Грузовые, \"тяжёлые\"").str()) +
                        category("B", "Cars"));
     const CsvExport done = exportCsv(categories(), QStringLiteral("out.csv"));
-    EXPECT_EQ(done.exitCode, 0);
-    EXPECT_TRUE(done.warning.isEmpty());
+    EXPECT_TRUE(done.written);
+    EXPECT_TRUE(done.message.isEmpty());
     const std::optional<csv_reader::Rows> rows = csv_reader::read(readFile("out.csv"));
     ASSERT_TRUE(rows.has_value());
     TStringGrid grid(2, 1);
@@ -72,8 +72,8 @@ TEST_F(CsvExportTest, TableThatCannotBeReadLeavesTheOutputAlone) {
     std::filesystem::create_directory("categories.txt");
     writeFile("out.csv", "before");
     const CsvExport done = exportCsv(categories(), QStringLiteral("out.csv"));
-    EXPECT_EQ(done.exitCode, 1);
-    EXPECT_TRUE(done.warning.contains(QStringLiteral("categories.txt")))
-        << done.warning.toStdString();
+    EXPECT_FALSE(done.written);
+    EXPECT_TRUE(done.message.contains(QStringLiteral("categories.txt")))
+        << done.message.toStdString();
     EXPECT_EQ(readFile("out.csv"), "before");
 }
