@@ -94,15 +94,19 @@ TEST_F(RegistryCheckTest, FaultsAreFoundWithWhereTheyAre) {
     const TableCheck& vehicles = of(checks, tableInfoOf<TransportTable>());
     EXPECT_FALSE(vehicles.keepsEveryRecord());
     EXPECT_EQ(vehicles.load.records, 4);
-    ASSERT_EQ(vehicles.leftOut.size(), 3u);
-    EXPECT_EQ(vehicles.leftOut[0].record, 1);
-    EXPECT_EQ(vehicles.leftOut[0].fault.fault, Fault::Unresolved);
-    EXPECT_EQ(vehicles.leftOut[0].fault.column, TransportTable::OwnerNumber);
-    EXPECT_EQ(vehicles.leftOut[1].record, 2);
-    EXPECT_EQ(vehicles.leftOut[1].fault.fault, Fault::Unresolved);
-    EXPECT_EQ(vehicles.leftOut[1].fault.column, TransportTable::InspectionNumber);
-    EXPECT_EQ(vehicles.leftOut[2].record, 3);
-    EXPECT_EQ(vehicles.leftOut[2].fault.fault, Fault::Empty);
+    const TableCheck::LeftOut leftOut[] = {
+        {1, {Fault::Unresolved, TransportTable::OwnerNumber}, ""},
+        {2, {Fault::Unresolved, TransportTable::InspectionNumber}, ""},
+        {3, {Fault::Empty, TransportTable::Plate}, ""},
+    };
+    ASSERT_EQ(vehicles.leftOut.size(), std::size(leftOut));
+    for (std::size_t i = 0; i < std::size(leftOut); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(vehicles.leftOut[i].record, leftOut[i].record);
+        EXPECT_EQ(vehicles.leftOut[i].fault.fault, leftOut[i].fault.fault);
+        EXPECT_EQ(vehicles.leftOut[i].fault.column, leftOut[i].fault.column);
+        EXPECT_EQ(vehicles.leftOut[i].field, leftOut[i].field) << "the cell as loaded";
+    }
 
     // Each reference that names nothing, with the key the file holds; a field takes two
     // lines, a vehicle eight.
