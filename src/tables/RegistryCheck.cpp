@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <string_view>
 #include <utility>
@@ -65,21 +64,20 @@ bool storesTextFields(const TableInfo& table) {
     });
 }
 
-// The references that named nothing when the table was loaded: a reference cell is left
-// empty exactly then. The keys the file holds are read again from the file, field by field
-// as the table's reader reads them, for the records that have one.
+// The references that named nothing when the table was loaded: the loader leaves their cells
+// empty. (So it does for one that found a record with an empty key, which that record's own
+// table leaves out.) The keys the file holds are read again from the file, field by field as
+// the table's reader reads them, for the records that have such a cell.
 void findDangling(const TStringGrid& grid, int records, TableCheck& check) {
     const TableInfo& table = *check.table;
-    std::vector<std::pair<int, int>> empty;  // record, column
     for (int row = 0; row < records; ++row) {
         for (int col = 0; col < table.columnCount(); ++col) {
             if (table.referencedBy(col) && grid.Cells(col, row).IsEmpty()) {
-                empty.emplace_back(row, col);
+                check.dangling.push_back({row, 0, col, {}});
             }
         }
     }
-    if (empty.empty()) return;
-    for (const auto& [row, col] : empty) check.dangling.push_back({row, 0, col, {}});
+    if (check.dangling.empty()) return;
     RecordStream in;
     if (!storesTextFields(table) || !in.open(table.file)) return;
 
