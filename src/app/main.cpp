@@ -1,4 +1,5 @@
-// The program: the command line, the application object, the main form, the message loop.
+// The program: the command line, then the check or the CSV export without a window, or the
+// application object, the main form and the message loop.
 #include <QCoreApplication>
 #include <cstdio>
 
