@@ -103,12 +103,13 @@ struct Checked {
         return &*found;
     }
     // The window's reason. The load shows a reference that names nothing as an empty cell,
-    // so whether the field was blank is taken from the file's key.
+    // so whether such a field was blank is taken from the file's key.
     QString reason(const TableCheck::LeftOut& row) const {
         bool blank = Trim(row.field).IsEmpty();
         if (row.fault.fault == Fault::Unresolved) {
-            const TableCheck::Dangling* dangling = danglingAt(row.record, row.fault.column);
-            blank = dangling == nullptr || Trim(dangling->key).IsEmpty();
+            if (const TableCheck::Dangling* dangling = danglingAt(row.record, row.fault.column)) {
+                blank = Trim(dangling->key).IsEmpty();
+            }
         }
         return leftOutReason(choice, row.fault, blank);
     }
