@@ -1,7 +1,8 @@
 // Loads and saves of the vehicles and models tables on made-up registries, with one reading
 // per referenced file and with the plain protocols (every lookup reads its file anew), against
-// the floor: each of the six files read once with its reader. Prints the figures, their ratios
-// and the memory that the large vehicles table takes in the grid.
+// the floor (Floor.h): the least a vehicles load or save must do, taken in the same run. Prints
+// the figures, their ratios and goals, and the memory that the vehicles table takes in the
+// grid. --quick leaves out the registry of a million vehicles and the plain protocols' runs.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -17,15 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "Floor.h"
 #include "MemoryUse.h"
 #include "RegistryFiles.h"
+#include "Report.h"
 #include "storage/ReadingScopeTesting.h"
-#include "storage/RecordStream.h"
-#include "tables/categories.h"
-#include "tables/fuels.h"
-#include "tables/inspections.h"
 #include "tables/models.h"
-#include "tables/owners.h"
 #include "tables/transports.h"
 
 namespace fs = std::filesystem;
@@ -44,8 +42,16 @@ struct Registry {
 };
 
 Registry gSmall{"small", {2000, 200, 20, 20, 2000, 2000}, {}};
-Registry gLarge{"large", {100000, 1000, 100, 100, 100000, 100000}, {}};
+Registry gLarge{"100k", {100000, 1000, 100, 100, 100000, 100000}, {}};
+Registry gHuge{"1M", {1000000, 1000, 100, 100, 1000000, 1000000}, {}};
 Registry gEmpty{"empty", {0, 0, 0, 0, 0, 0}, {}};  // no files at all: what a load costs alone
+bool gQuick = false;  // --quick: no registry of a million vehicles, no plain protocols
+
+// The registries that are measured, small ones first.
+std::vector<Registry*> measured() {
+    if (gQuick) return {&gSmall, &gLarge};
+    return {&gSmall, &gLarge, &gHuge};
+}
 
 // Works in the registry's folder while it lives, since the tables find files by bare name.
 class InRegistry {
@@ -94,66 +100,26 @@ void benchSave(benchmark::State& state, const Registry& registry, const TableCal
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(registry.*table.bytes));
 }
 
-// The floor of a vehicles load: each of the six files read once with its reader. The readers
-// of models and vehicles resolve their references, and so take them from the readings of the
-// files they refer to, which the first lookups make.
-void readSixFilesOnce() {
-    const ReadingScope scope;
-    benchmark::DoNotOptimize(findCategory(""));
-    benchmark::DoNotOptimize(findFuel(""));
-    benchmark::DoNotOptimize(findInspection("0"));
-    benchmark::DoNotOptimize(findOwner("0"));
-    benchmark::DoNotOptimize(findModel(""));
-    RecordStream in;
-    if (!in.open("transports.txt")) return;
-    do {
-        std::unique_ptr<Transport> transport = readTransport(in);
-        benchmark::DoNotOptimize(transport.get());
-    } while (!atEnd(in));
-}
-
-template <class Read>
-void readEachRecord(const char* file, Read read) {
-    RecordStream in;
-    if (!in.open(file)) return;
-    do {
-        benchmark::DoNotOptimize(read(in));
-    } while (!atEnd(in));
-}
-
-// The n text fields of one record, by the reader pattern, without building the record.
-template <int N>
-AnsiString fieldsOfOne(RecordStream& in) {
-    AnsiString field;
-    for (int i = 0; i < N; ++i) {
-        field = readField(in);
-        if (i + 1 < N && atEnd(in)) break;
-    }
-    return field;
-}
-
-// Below the floor, for comparison: the records of the six files taken apart once, the
-// references of models and vehicles not resolved at all.
-void parseSixFilesOnce() {
-    readEachRecord("categories.txt", [](RecordStream& in) { return readCategory(in); });
-    readEachRecord("fuels.txt", [](RecordStream& in) { return readFuel(in); });
-    readEachRecord("models.txt", fieldsOfOne<5>);
-    readEachRecord("inspections.txt", [](RecordStream& in) { return readInspection(in); });
-    readEachRecord("owners.txt", [](RecordStream& in) { return readOwner(in); });
-    readEachRecord("transports.txt", fieldsOfOne<4>);
-}
-
-// The floor of a models load: categories, fuels and models read once each with their readers.
-void readModelFilesOnce() {
-    const ReadingScope scope;
-    benchmark::DoNotOptimize(findModel(""));
-}
-
-void benchFloor(benchmark::State& state, const Registry& registry, void (*read)(),
-                std::uint64_t Registry::*bytes) {
+// The floor of a vehicles load: Floor.h's load of the six files.
+void benchFloorLoad(benchmark::State& state, const Registry& registry) {
     const InRegistry in(registry);
-    for (auto _ : state) read();
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(registry.*bytes));
+    for (auto _ : state) {
+        const FloorGrid grid = floorLoadVehicles();
+        benchmark::DoNotOptimize(grid.rows());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(registry.allBytes));
+}
+
+// The floor of a vehicles save, of the cells of the floor's load, to a file of its own.
+void benchFloorSave(benchmark::State& state, const Registry& registry) {
+    const InRegistry in(registry);
+    const FloorGrid grid = floorLoadVehicles();
+    for (auto _ : state) {
+        if (floorSaveVehicles(grid, "floor-transports.txt") < 0) {
+            state.SkipWithError("the floor's save failed");
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(registry.allBytes));
 }
 
 // Seconds per iteration and bytes per second of every run, by name, for the summary.
@@ -208,13 +174,12 @@ void printRatio(const SummaryReporter& figures, const std::string& label, const 
 
 void printRates(const SummaryReporter& figures) {
     std::printf("\nMB/s (bytes of the files each run reads, per second):\n");
-    for (const char* registry : {"small", "large"}) {
+    for (const Registry* registry : measured()) {
         for (const char* run :
              {"vehicles/load/one-reading", "vehicles/load/plain", "vehicles/save/one-reading",
               "vehicles/save/plain", "models/load/one-reading", "models/load/plain",
-              "models/save/one-reading", "models/save/plain", "floor/six-files", "floor/parse-only",
-              "floor/model-files"}) {
-            const std::string name = std::string(registry) + "/" + run;
+              "models/save/one-reading", "models/save/plain", "floor/load", "floor/save"}) {
+            const std::string name = std::string(registry->name) + "/" + run;
             if (const auto* f = figures.figure(name)) {
                 std::printf("  %-40s %10.1f MB/s   %10.3f ms\n", name.c_str(),
                             f->bytesPerSecond / 1e6, f->seconds * 1e3);
@@ -241,18 +206,20 @@ void printMemory() {
                 "resident peak");
     const auto mb = [](double bytes) { return bytes / 1e6; };
     MemoryGrowth none;
-    for (const Registry* r : {&gEmpty, &gSmall, &gLarge}) {
+    std::vector<const Registry*> registries{&gEmpty};
+    for (const Registry* r : measured()) registries.push_back(r);
+    for (const Registry* r : registries) {
         const MemoryGrowth g = gridMemory(*r);
         if (r == &gEmpty) none = g;
         std::printf("  %-6s %9.2f MB %11.2f MB %11.2f MB %11.2f MB\n", r->name,
                     mb(double(r->allBytes)), mb(double(g.resident)), mb(double(g.heapInUse)),
                     mb(double(g.peakResident)));
-        if (r != &gLarge) continue;
+        if (r == &gEmpty || r == &gSmall) continue;
         const double bytes = double(r->allBytes);
         std::printf(
-            "  large, less what the empty registry takes, per byte of the six files: "
+            "  %s, less what the empty registry takes, per byte of the six files: "
             "kept %.2fx, peak %.2fx (transports.txt alone: kept %.2fx)\n",
-            double(g.resident - none.resident) / bytes,
+            r->name, double(g.resident - none.resident) / bytes,
             double(g.peakResident - none.peakResident) / bytes,
             double(g.resident - none.resident) / double(r->vehicleBytes));
         const bool met = double(g.peakResident) <= 3.0 * bytes + double(none.peakResident);
@@ -268,6 +235,32 @@ std::string bytesOf(const char* file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The floor must do the same job as the load and the save: the same cells, row for row, and
+// the same bytes written.
+bool floorDoesTheSameJob(const TStringGrid& loaded) {
+    const FloorGrid floor = floorLoadVehicles();
+    if (floor.rows() + 1 != loaded.RowCount()) {
+        std::fprintf(stderr, "the floor gives %d rows, the load %d and the input row\n",
+                     floor.rows(), loaded.RowCount() - 1);
+        return false;
+    }
+    for (int row = 0; row < floor.rows(); ++row) {
+        for (int col = 0; col < FloorGrid::kColumns; ++col) {
+            if (floor.cell(col, row) != loaded.Cells(col, row).str()) {
+                std::fprintf(stderr, "the floor's cell %d of row %d differs from the load's\n", col,
+                             row);
+                return false;
+            }
+        }
+    }
+    const int written = floorSaveVehicles(floor, "floor-transports.txt");
+    if (written != floor.rows() || bytesOf("floor-transports.txt") != bytesOf("transports.txt")) {
+        std::fprintf(stderr, "the floor's save does not write what the save writes\n");
+        return false;
+    }
+    return true;
+}
+
 bool savesGiveTheFilesBack(const Registry& registry) {
     const InRegistry in(registry);
     for (const TableInfo* table : {&kModels.table, &kVehicles.table}) {
@@ -280,8 +273,52 @@ bool savesGiveTheFilesBack(const Registry& registry) {
                          file);
             return false;
         }
+        if (table == &kVehicles.table && !floorDoesTheSameJob(grid)) {
+            std::fprintf(stderr, "%s: the floor does another job than the program\n",
+                         registry.name);
+            return false;
+        }
     }
     return true;
+}
+
+// The goals of loads and saves: ratios against the floor of the same run, and the times they
+// are taken from.
+void printGoals(const SummaryReporter& figures) {
+    Report report;
+    for (const Registry* r : measured()) {
+        if (r == &gSmall) continue;
+        const std::string p = std::string(r->name) + "/";
+        const auto* floorLoad = figures.figure(p + "floor/load");
+        const auto* floorSave = figures.figure(p + "floor/save");
+        const auto* load = figures.figure(p + "vehicles/load/one-reading");
+        const auto* save = figures.figure(p + "vehicles/save/one-reading");
+        const auto ratio = [](const SummaryReporter::Figure* a, const SummaryReporter::Figure* b) {
+            return a && b ? std::optional<double>(a->seconds / b->seconds) : std::nullopt;
+        };
+        const auto ms = [](const SummaryReporter::Figure* f) {
+            return f ? std::optional<double>(f->seconds * 1e3) : std::nullopt;
+        };
+        const auto of = [&](const SummaryReporter::Figure* a, const SummaryReporter::Figure* b) {
+            if (!a || !b) return std::string("not run");
+            char note[80];
+            std::snprintf(note, sizeof note, "(%.0f ms / %.0f ms)", a->seconds * 1e3,
+                          b->seconds * 1e3);
+            return std::string(note);
+        };
+        report.add({"vehicles load / floor load", r->name, ratio(load, floorLoad), false, 1.5,
+                    Report::Unit::Ratio, of(load, floorLoad)});
+        report.add({"vehicles save / floor save", r->name, ratio(save, floorSave), false, 1.5,
+                    Report::Unit::Ratio, of(save, floorSave)});
+        for (const auto& [name, f] : {std::pair{"vehicles load", load},
+                                      {"vehicles save", save},
+                                      {"floor load", floorLoad},
+                                      {"floor save", floorSave}}) {
+            report.add({name, r->name, ms(f), false, std::nullopt, Report::Unit::Milliseconds,
+                        f ? "median" : "not run"});
+        }
+    }
+    report.print("Goals of loads and saves (medians of interleaved runs):");
 }
 
 void makeRegistry(Registry& registry, const fs::path& root) {
@@ -306,14 +343,14 @@ void registered(benchmark::internal::Benchmark* run, bool repeated) {
 }
 
 void registerRuns() {
-    for (const Registry* registry : {&gSmall, &gLarge}) {
+    for (const Registry* registry : measured()) {
         const std::string prefix = std::string(registry->name) + "/";
         const auto reg = std::cref(*registry);
         for (const auto& [table, label] :
              {std::pair{&kVehicles, "vehicles"}, {&kModels, "models"}}) {
             for (Lookups lookups : {Lookups::OneReading, Lookups::Plain}) {
-                // The plain protocols on the large registry would take hours.
-                if (lookups == Lookups::Plain && registry == &gLarge) continue;
+                // The plain protocols on the large registries would take hours.
+                if (lookups == Lookups::Plain && (registry != &gSmall || gQuick)) continue;
                 const std::string how = lookups == Lookups::Plain ? "plain" : "one-reading";
                 const auto calls = std::cref(*table);
                 registered(benchmark::RegisterBenchmark((prefix + label + "/load/" + how).c_str(),
@@ -324,21 +361,26 @@ void registerRuns() {
                            lookups == Lookups::OneReading);
             }
         }
-        registered(benchmark::RegisterBenchmark((prefix + "floor/six-files").c_str(), benchFloor,
-                                                reg, readSixFilesOnce, &Registry::allBytes),
-                   true);
-        registered(benchmark::RegisterBenchmark((prefix + "floor/parse-only").c_str(), benchFloor,
-                                                reg, parseSixFilesOnce, &Registry::allBytes),
-                   true);
-        registered(benchmark::RegisterBenchmark((prefix + "floor/model-files").c_str(), benchFloor,
-                                                reg, readModelFilesOnce, &Registry::modelBytes),
-                   true);
+        registered(
+            benchmark::RegisterBenchmark((prefix + "floor/load").c_str(), benchFloorLoad, reg),
+            true);
+        registered(
+            benchmark::RegisterBenchmark((prefix + "floor/save").c_str(), benchFloorSave, reg),
+            true);
     }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::string(argv[i]) == "--quick") {
+            gQuick = true;
+        } else {
+            args.push_back(argv[i]);
+        }
+    }
     std::string pattern = (fs::temp_directory_path() / "registry-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         std::perror("mkdtemp");
@@ -348,21 +390,21 @@ int main(int argc, char** argv) {
     int status = 0;
     try {
         makeRegistry(gEmpty, root);
-        makeRegistry(gSmall, root);
-        makeRegistry(gLarge, root);
+        for (Registry* r : measured()) makeRegistry(*r, root);
         std::printf("Registries (seed %u) in %s:\n", kSeed, root.c_str());
-        for (const Registry* r : {&gSmall, &gLarge}) {
+        for (const Registry* r : measured()) {
             std::printf("  %-5s V=%d M=%d K=%d F=%d I=%d O=%d: %.2f MB in six files\n", r->name,
                         r->size.vehicles, r->size.models, r->size.categories, r->size.fuels,
                         r->size.inspections, r->size.owners, double(r->allBytes) / 1e6);
         }
-        if (!savesGiveTheFilesBack(gSmall) || !savesGiveTheFilesBack(gLarge)) {
+        bool same = true;
+        for (const Registry* r : measured()) same = same && savesGiveTheFilesBack(*r);
+        if (!same) {
             status = 1;
         } else {
             std::printf("\n");
             printMemory();
             std::printf("\n");
-            std::vector<char*> args(argv, argv + argc);
             std::string interleave = "--benchmark_enable_random_interleaving=true";
             args.insert(args.begin() + 1, interleave.data());  // a later flag still wins
             int count = static_cast<int>(args.size());
@@ -382,22 +424,8 @@ int main(int argc, char** argv) {
                        "small/models/load/plain", "small/models/load/one-reading");
             printRatio(reporter, "small: models save, plain / one-reading",
                        "small/models/save/plain", "small/models/save/one-reading");
-            for (const char* r : {"small", "large"}) {
-                const std::string p = std::string(r) + "/";
-                const std::string label = std::string(r) + ": ";
-                printRatio(reporter, label + "vehicles load, one-reading / floor",
-                           p + "vehicles/load/one-reading", p + "floor/six-files",
-                           r == std::string("large") ? "<= 1.5" : nullptr, false, 1.5);
-                printRatio(reporter, label + "vehicles load, one-reading / parse only",
-                           p + "vehicles/load/one-reading", p + "floor/parse-only");
-                printRatio(reporter, label + "vehicles save, one-reading / floor",
-                           p + "vehicles/save/one-reading", p + "floor/six-files");
-                printRatio(reporter, label + "models load, one-reading / model floor",
-                           p + "models/load/one-reading", p + "floor/model-files");
-                printRatio(reporter, label + "models save, one-reading / model floor",
-                           p + "models/save/one-reading", p + "floor/model-files");
-            }
             printRates(reporter);
+            printGoals(reporter);
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "registry_bench: %s\n", error.what());

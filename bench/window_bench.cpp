@@ -1,60 +1,59 @@
-// How long the window takes to open on the large registry: the main form created as the
-// program creates it (which loads the vehicles table and judges its rows), shown and painted.
-// Prints the times of a few openings; run on Qt's offscreen platform when there is no display.
+// The window's figures on made-up registries of 100,000 and 1,000,000 vehicles (--quick: the
+// first only): opening, table switch, an edit, scrolling, Ctrl+S, the key list of a reference
+// cell and the peak memory, each with its goal. Run on Qt's offscreen platform when there is
+// no display.
 
 #include <unistd.h>
 
 #include <QApplication>
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <memory>
-#include <vector>
+#include <string>
 
 #include "RegistryFiles.h"
-#include "app/Unit1.h"
+#include "Report.h"
+#include "WindowFigures.h"
 
 namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    if (const int status = childMain(argc, argv); status >= 0) return status;
+    const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
 
     std::string pattern = (fs::temp_directory_path() / "registry-window-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         std::perror("mkdtemp");
         return 1;
     }
-    const fs::path dir = pattern;
-    const RegistrySize large{100000, 1000, 100, 100, 100000, 100000};
-    writeRegistry(dir, large, 20240601);
-    const fs::path previous = fs::current_path();
-    fs::current_path(dir);
-
-    std::vector<double> seconds;
-    int rows = 0;
-    for (int i = 0; i < 3; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        auto form = std::make_unique<TForm1>(nullptr);
-        form->DoCreate();
-        form->show();
-        QApplication::processEvents();
-        form->grab();  // paints the whole form once, visible rows of the grid included
-        seconds.push_back(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        rows = form->pTable->grid().RowCount();
+    const fs::path root = pattern;
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    Report report;
+    // The key list takes time quadratic in its keys: it is let run long enough on 100,000
+    // vehicles for its figures, and stopped soon on a million, where it would take far longer.
+    struct Size {
+        const char* label;
+        int vehicles;
+        double keyListSeconds;
+    };
+    for (const auto& [label, vehicles, keyListSeconds] :
+         {Size{"100k", 100000, 45}, Size{"1M", 1000000, 8}}) {
+        if (quick && vehicles > 100000) continue;
+        const fs::path dir = root / label;
+        fs::create_directories(dir);
+        writeRegistry(dir, {vehicles, 1000, 100, 100, vehicles, vehicles}, 20240601);
+        double bytes = 0;
+        for (const char* file : kRegistryFiles) bytes += double(fileBytes(dir, file));
+        std::printf("Window on %s vehicles (%.1f MB in six files)...\n", label, bytes / 1e6);
+        std::fflush(stdout);
+        addWindowTimes(report, dir, label);
+        addChildFigures(report, self, dir, label, bytes, keyListSeconds);
+        fs::remove_all(dir);
     }
-
-    fs::current_path(previous);
     std::error_code ignored;
-    fs::remove_all(dir, ignored);
-
-    std::sort(seconds.begin(), seconds.end());
-    std::printf(
-        "Window on the large registry (%d grid rows): created, loaded, shown and painted "
-        "in %.3f s (fastest of %zu), %.3f s (slowest); target under 1 s: %s\n",
-        rows, seconds.front(), seconds.size(), seconds.back(),
-        seconds.back() < 1.0 ? "met" : "MISSED");
+    fs::remove_all(root, ignored);
+    report.print("Goals of the window (offscreen Qt; times are medians of 3 runs):");
     return 0;
 }

@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
-# Builds the benchmark in Release and runs it: loads and saves on made-up registries, their
-# ratios and the grid's memory, then the window's opening time on the large registry.
-# Arguments go to the benchmark program (for example --benchmark_filter=large).
+# Builds the benchmark in Release and runs it: loads and saves of made-up registries of 100,000
+# and 1,000,000 vehicles against the floor of the same run, the grid's memory, then the
+# window's figures; each with its goal. A few minutes; --quick: 100,000 vehicles only, about a
+# minute. Other arguments go to the registry benchmark (for example --benchmark_filter=100k).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+quick=()
+for argument in "$@"; do
+    [[ "$argument" == --quick ]] && quick=(--quick)
+done
 
 bash scripts/deps.sh
 jobs=${REGISTRY_JOBS:-$(nproc)}
@@ -12,5 +18,5 @@ cmake --build --preset bench -j "$jobs" --target registry_bench
 build-bench/bench/registry_bench "$@"
 if cmake --build --preset bench -j "$jobs" --target registry_window_bench >/dev/null 2>&1; then
     echo
-    QT_QPA_PLATFORM=offscreen build-bench/bench/registry_window_bench 2>/dev/null
+    QT_QPA_PLATFORM=offscreen build-bench/bench/registry_window_bench "${quick[@]}" 2>/dev/null
 fi

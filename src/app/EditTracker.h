@@ -2,15 +2,20 @@
 
 #include <QObject>
 #include <functional>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/AnsiString.h"
 #include "platform/widgets/GridView.h"
 
 // Tells whether a grid differs from what it held when it was last marked clean (after a load
-// or a save). It compares the whole grid once per burst of changes, after the burst, so a
-// paste of many cells costs one comparison, and typing a text back as it was counts as no
-// change.
+// or a save). It keeps no copy of the grid: only the rows touched since then, each with the
+// original texts of its touched cells, and where rows were added. An edit costs the work of
+// its own row, so a paste of many cells costs as many rows' work; typing a text back as it
+// was counts as no change, and so does deleting a row that was added. Deleting a row that was
+// there, or a change of the grid as a whole (a reset, another column count), counts as a
+// modification until the grid is next marked clean.
 class EditTracker : public QObject {
   public:
     // onModified is called with the new state whenever it changes. view must outlive this.
@@ -21,15 +26,25 @@ class EditTracker : public QObject {
     bool modified() const { return modified_; }
 
   private:
-    void changed();
-    void compare();
-    void setModified(bool modified);
+    // A row that was there when the grid was marked clean and has been edited since.
+    struct Touched {
+        std::vector<std::pair<int, AnsiString>> original;  // column and text, each column once
+    };
+
+    void cellChanging(int col, int row);
+    void judgePending();
+    void rowsInserted(int first, int last);
+    void rowsRemoved(int first, int last);
+    void lose();
+    // The row's index in the clean grid, or -1 for a row added since.
+    int cleanRow(int row) const;
+    void update();
 
     TStringGridView& view_;
     std::function<void(bool)> onModified_;
-    std::vector<AnsiString> clean_;
-    int cleanCols_ = 0;
-    int cleanRows_ = 0;
+    std::vector<int> addedRows_;                // rows added since, ascending
+    std::unordered_map<int, Touched> touched_;  // by row of the clean grid; differ from it
+    std::vector<std::pair<int, int>> pending_;  // (row, clean row) changing, not yet judged
+    bool lost_ = false;  // the clean rows cannot be told any more: modified until marked clean
     bool modified_ = false;
-    bool comparePending_ = false;
 };

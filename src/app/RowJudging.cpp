@@ -4,23 +4,13 @@
 #include "platform/widgets/TextCodec.h"
 #include "storage/ReadingScope.h"
 
-namespace {
-
-bool isEmptyRow(const TStringGrid& grid, int row) {
-    for (int col = 0; col < grid.ColCount(); ++col) {
-        if (!grid.Cells(col, row).IsEmpty()) return false;
-    }
-    return true;
-}
-
-QString reasonFor(const TableChoice& choice, const TStringGrid& grid, int row, RowFault fault) {
+QString leftOutReason(const TableChoice& choice, RowFault fault, bool blankField) {
     const int col = fault.column;
     const QString field = col >= 0 && col < choice.columns
                               ? QString::fromUtf8("«%1»").arg(
                                     QString::fromUtf8(choice.titles[static_cast<std::size_t>(col)]))
                               : QString();
     QString reason;
-    const bool blank = col >= 0 && col < grid.ColCount() && Trim(grid.Cells(col, row)).IsEmpty();
     switch (fault.fault) {
         case Fault::None:
             return {};
@@ -38,7 +28,7 @@ QString reasonFor(const TableChoice& choice, const TStringGrid& grid, int row, R
             break;
         case Fault::Unresolved: {
             const TableChoice::Reference* reference = choice.referenceAt(col);
-            if (blank) {
+            if (blankField) {
                 reason = QString::fromUtf8("не заполнено поле %1").arg(field);
             } else if (reference) {
                 reason = QString::fromUtf8("поле %1: %2")
@@ -50,6 +40,21 @@ QString reasonFor(const TableChoice& choice, const TStringGrid& grid, int row, R
         }
     }
     return QString::fromUtf8("Строка не будет сохранена: %1.").arg(reason);
+}
+
+namespace {
+
+bool isEmptyRow(const TStringGrid& grid, int row) {
+    for (int col = 0; col < grid.ColCount(); ++col) {
+        if (!grid.Cells(col, row).IsEmpty()) return false;
+    }
+    return true;
+}
+
+QString reasonFor(const TableChoice& choice, const TStringGrid& grid, int row, RowFault fault) {
+    const int col = fault.column;
+    const bool blank = col >= 0 && col < grid.ColCount() && Trim(grid.Cells(col, row)).IsEmpty();
+    return leftOutReason(choice, fault, blank);
 }
 
 }  // namespace

@@ -17,6 +17,11 @@
 std::vector<QString> judgeRows(const TableChoice& choice, const TStringGrid& grid, int first,
                                int last);
 
+// The reason in plain Russian why a save leaves out a row of table choice with this fault, or
+// an empty text for no fault; blankField says whether the failing cell is blank, which makes
+// an unresolved reference an unfilled field.
+QString leftOutReason(const TableChoice& choice, RowFault fault, bool blankField);
+
 // The keys the referenced table's file holds now, exactly as its finder matches them (the
 // key column of the table as its loader shows it), in file order, each once.
 QStringList referenceKeys(const TableChoice::Reference& reference);

@@ -83,8 +83,10 @@ void TStringGrid::setColCount(int colCount) {
 void TStringGrid::setCells(int col, int row, AnsiString text) {
     AnsiString& target = cell(col, row);
     if (target == text) return;
+    GridObserver* observer = notified();
+    if (observer) observer->cellAboutToChange(col, row);
     target = std::move(text);
-    if (GridObserver* observer = notified()) observer->cellChanged(col, row);
+    if (observer) observer->cellChanged(col, row);
 }
 
 void TStringGrid::setColWidths(int col, int width) {

@@ -21,6 +21,8 @@ class GridObserver {
     virtual void rowsInserted() {}
     virtual void rowsAboutToBeRemoved(int /*first*/, int /*last*/) {}
     virtual void rowsRemoved() {}
+    // The cell's text is about to change; it still holds the old text.
+    virtual void cellAboutToChange(int /*col*/, int /*row*/) {}
     virtual void cellChanged(int /*col*/, int /*row*/) {}
     virtual void columnWidthChanged(int /*col*/) {}
 };

@@ -155,3 +155,26 @@ TEST(TStringGrid, InsertRowsMovesTheRowsBelowDownAcrossBlocksAndTellsTheObserver
         EXPECT_EQ(small.Cols(0), c.column) << "at " << c.at;
     }
 }
+
+TEST(TStringGrid, ObserverHearsOfACellChangeWhileTheOldTextIsStillThere) {
+    struct Watcher : GridObserver {
+        const TStringGrid* grid = nullptr;
+        std::vector<std::string> events;
+        void cellAboutToChange(int col, int row) override {
+            events.push_back("before: " + grid->Cells(col, row).str());
+        }
+        void cellChanged(int col, int row) override {
+            events.push_back("after: " + grid->Cells(col, row).str());
+        }
+    };
+    TStringGrid grid(2, 2);
+    Watcher watcher;
+    watcher.grid = &grid;
+    grid.setObserver(&watcher);
+    grid.setCells(1, 1, "old");
+    grid.setCells(1, 1, "new");
+    grid.setCells(1, 1, "new");  // unchanged: nothing to hear
+    EXPECT_EQ(watcher.events,
+              (std::vector<std::string>{"before: ", "after: old", "before: old", "after: new"}));
+    grid.setObserver(nullptr);
+}

@@ -60,6 +60,9 @@ class GridModel : public QAbstractTableModel, private GridObserver {
   signals:
     // The grid's width of column col changed to width.
     void widthChanged(int col, int width);
+    // The text of the cell at col, row is about to change: the grid still holds the old one.
+    // dataChanged follows once it has changed.
+    void cellChanging(int col, int row);
 
   private:
     void gridAboutToReset() override;
@@ -68,6 +71,7 @@ class GridModel : public QAbstractTableModel, private GridObserver {
     void rowsInserted() override;
     void rowsAboutToBeRemoved(int first, int last) override;
     void rowsRemoved() override;
+    void cellAboutToChange(int col, int row) override { emit cellChanging(col, row); }
     void cellChanged(int col, int row) override;
     void columnWidthChanged(int col) override;
 
