@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -62,8 +63,8 @@ inline SaveOutcome::Status statusOf(const FileReplacement& replacement) {
 // The record loop of every reader of a table file: reads the records of in from where it
 // stands until the end test holds, handing each to visit with the offset where it began;
 // visit returns false to stop there. Returns where reading ended early: when the last read
-// gave no record although more than whitespace was left from where that record began. The
-// reading itself is read alone: the table's reader, or one that gives the same records in
+// gave no record although more than whitespace was left from where that record began. What
+// a record is, read alone decides: the table's reader, or one that reads the same records into
 // another form (a unique_ptr or an optional, empty where the table's reader gives nullptr).
 template <class Read, class Visit>
 std::optional<ReadingStop> forEachRead(RecordStream& in, Read&& read, Visit&& visit) {
@@ -117,14 +118,19 @@ void prefetchRow(const std::array<const KeyIndex*, N>& indexes, const Cells& cel
     }
 }
 
-// The cells given, with each reference resolved through its column's index.
-template <std::size_t N, class Cell>
-ResolvedRow<N> resolvedRow(const std::array<const KeyIndex*, N>& indexes, Cell&& cell) {
+// The cells given (moved from, when they are given as an rvalue), with each reference resolved
+// through its column's index.
+template <std::size_t N, class Cells>
+ResolvedRow<N> resolvedRow(const std::array<const KeyIndex*, N>& indexes, Cells&& cells) {
     ResolvedRow<N> row;
     for (std::size_t col = 0; col < N; ++col) {
         if (indexes[col] == nullptr) {
-            row.cells[col] = cell(col);
-        } else if (std::optional<AnsiString> shown = indexes[col]->resolve(cell(col))) {
+            if constexpr (std::is_rvalue_reference_v<Cells&&>) {
+                row.cells[col] = std::move(cells[col]);
+            } else {
+                row.cells[col] = cells[col];
+            }
+        } else if (std::optional<AnsiString> shown = indexes[col]->resolve(cells[col])) {
             row.cells[col] = std::move(*shown);
             row.resolved[col] = true;
         }
@@ -177,12 +183,8 @@ LoadOutcome loadTableOutcome(TStringGrid& grid) {
                 }
                 for (typename Table::Fields& fields : batch) {
                     show([&](int row) {
-                        showResolved(
-                            protocol_detail::resolvedRow(indexes,
-                                                         [&](std::size_t col) -> AnsiString&& {
-                                                             return std::move(fields[col]);
-                                                         }),
-                            grid, row);
+                        showResolved(protocol_detail::resolvedRow(indexes, std::move(fields)), grid,
+                                     row);
                     });
                 }
                 batch.clear();
@@ -235,7 +237,7 @@ SaveOutcome saveTableOutcome(const TStringGrid& grid, const ReplaceOptions& opti
     }
     std::string text;
     // About what the file held before: the text then grows once at most.
-    text.reserve(identityOf(Table::kFile).size + text.capacity());
+    text.reserve(identityOf(Table::kFile).size);
     {
         ReadingScope scope;
         const int rows = grid.RowCount();
@@ -247,9 +249,10 @@ SaveOutcome saveTableOutcome(const TStringGrid& grid, const ReplaceOptions& opti
                 outcome.leftOut.push_back({row, fault});
             }
         };
-        ReadingScope* current = ReadingScope::current();
+        bool keysResolved = false;
         if constexpr (ResolvingTableDescriptor<Table>) {
-            if (current) {
+            if (ReadingScope* current = ReadingScope::current()) {
+                keysResolved = true;
                 // Keys, not records: each referenced file read once into its key index.
                 const auto indexes = protocol_detail::referencedIndexes<Table>(*current);
                 constexpr int kTogether = static_cast<int>(protocol_detail::kResolvedTogether);
@@ -261,16 +264,14 @@ SaveOutcome saveTableOutcome(const TStringGrid& grid, const ReplaceOptions& opti
                     }
                     for (int row = first; row < end; ++row) {
                         const auto resolved = protocol_detail::resolvedRow(
-                            indexes, [&](std::size_t col) -> const AnsiString& {
-                                return grid.Cells(static_cast<int>(col), row);
-                            });
+                            indexes, protocol_detail::GridRowCells{grid, row});
                         written(row, Table::checkResolved(resolved),
                                 [&] { Table::formatResolved(resolved, text); });
                     }
                 }
             }
         }
-        if (!ResolvingTableDescriptor<Table> || current == nullptr) {
+        if (!keysResolved) {
             for (int row = 0; row < rows; ++row) {
                 const typename Table::Record record(grid, row);
                 written(row, Table::check(record), [&] { text += Table::format(record).str(); });
@@ -373,9 +374,7 @@ RowFault judgeGridRow(const TStringGrid& grid, int row) {
             }
         }
         return Table::checkResolved(
-            protocol_detail::resolvedRow(indexes, [&](std::size_t col) -> const AnsiString& {
-                return grid.Cells(static_cast<int>(col), row);
-            }));
+            protocol_detail::resolvedRow(indexes, protocol_detail::GridRowCells{grid, row}));
     } else {
         // No references: nothing to look up.
         return checkGridRow<Table>(grid, row);
