@@ -6,6 +6,45 @@
 #include "platform/widgets/TextCodec.h"
 #include "storage/KeyIndex.h"
 
+QString leftOutReason(const TableChoice& choice, RowFault fault, bool blankField,
+                      const QString& note) {
+    const int col = fault.column;
+    const QString field = col >= 0 && col < choice.columns
+                              ? QString::fromUtf8("«%1»").arg(
+                                    QString::fromUtf8(choice.titles[static_cast<std::size_t>(col)]))
+                              : QString();
+    QString reason;
+    switch (fault.fault) {
+        case Fault::None:
+            return {};
+        case Fault::Empty:
+            reason = QString::fromUtf8("не заполнено поле %1").arg(field);
+            break;
+        case Fault::BreakWord:
+            reason = QString::fromUtf8(
+                         "в поле %1 есть слово, начинающееся с «<», а файл не "
+                         "может хранить такие слова")
+                         .arg(field);
+            break;
+        case Fault::ZeroNumber:
+            reason = QString::fromUtf8("в поле %1 нужен номер больше нуля").arg(field);
+            break;
+        case Fault::Unresolved: {
+            const TableChoice::Reference* reference = choice.referenceAt(col);
+            if (blankField) {
+                reason = QString::fromUtf8("не заполнено поле %1").arg(field);
+            } else if (reference) {
+                reason = QString::fromUtf8("поле %1: %2%3")
+                             .arg(field, QString::fromUtf8(reference->missing), note);
+            } else {
+                reason = QString::fromUtf8("поле %1 ссылается на несуществующую запись").arg(field);
+            }
+            break;
+        }
+    }
+    return QString::fromUtf8("Строка не будет сохранена: %1.").arg(reason);
+}
+
 namespace {
 
 bool isEmptyRow(const TStringGrid& grid, int row) {
@@ -44,42 +83,14 @@ QString lookAlikeNote(const TableInfo& referenced, const AnsiString& text) {
 
 QString reasonFor(const TableChoice& choice, const TStringGrid& grid, int row, RowFault fault) {
     const int col = fault.column;
-    const QString field = col >= 0 && col < choice.columns
-                              ? QString::fromUtf8("«%1»").arg(
-                                    QString::fromUtf8(choice.titles[static_cast<std::size_t>(col)]))
-                              : QString();
-    QString reason;
     const bool blank = col >= 0 && col < grid.ColCount() && Trim(grid.Cells(col, row)).IsEmpty();
-    switch (fault.fault) {
-        case Fault::None:
-            return {};
-        case Fault::Empty:
-            reason = QString::fromUtf8("не заполнено поле %1").arg(field);
-            break;
-        case Fault::BreakWord:
-            reason = QString::fromUtf8(
-                         "в поле %1 есть слово, начинающееся с «<», а файл не "
-                         "может хранить такие слова")
-                         .arg(field);
-            break;
-        case Fault::ZeroNumber:
-            reason = QString::fromUtf8("в поле %1 нужен номер больше нуля").arg(field);
-            break;
-        case Fault::Unresolved: {
-            const TableChoice::Reference* reference = choice.referenceAt(col);
-            if (blank) {
-                reason = QString::fromUtf8("не заполнено поле %1").arg(field);
-            } else if (reference) {
-                reason = QString::fromUtf8("поле %1: %2%3")
-                             .arg(field, QString::fromUtf8(reference->missing),
-                                  lookAlikeNote(*reference->table, grid.Cells(col, row)));
-            } else {
-                reason = QString::fromUtf8("поле %1 ссылается на несуществующую запись").arg(field);
-            }
-            break;
+    QString note;
+    if (fault.fault == Fault::Unresolved && !blank) {
+        if (const TableChoice::Reference* reference = choice.referenceAt(col)) {
+            note = lookAlikeNote(*reference->table, grid.Cells(col, row));
         }
     }
-    return QString::fromUtf8("Строка не будет сохранена: %1.").arg(reason);
+    return leftOutReason(choice, fault, blank, note);
 }
 
 }  // namespace

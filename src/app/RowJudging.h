@@ -19,6 +19,13 @@
 std::vector<QString> judgeRows(const TableChoice& choice, const TStringGrid& grid, int first,
                                int last);
 
+// The reason in plain Russian why a save leaves out a row of table choice with this fault, or
+// an empty text for no fault; blankField says whether the failing cell is blank, which makes
+// an unresolved reference an unfilled field. note, if any, follows what an unresolved
+// reference means (the key it resembles).
+QString leftOutReason(const TableChoice& choice, RowFault fault, bool blankField,
+                      const QString& note = {});
+
 // The key list of a reference cell: the keys the referenced table's file holds now, exactly
 // as its finder matches them, in file order, each once, with what each names.
 std::unique_ptr<KeyListModel> referenceKeys(const TableChoice::Reference& reference);

@@ -9,7 +9,6 @@ namespace {
 
 struct Kept {
     std::shared_ptr<const KeyIndex> index;
-    std::unique_ptr<const KeyList> list;
 };
 
 // One GUI thread runs every load, save and judgement, so a plain global suffices.
@@ -39,13 +38,7 @@ const KeyIndex& keyIndexOf(const TableInfo& table) {
     return *entry.index;
 }
 
-const KeyList& keyListOf(const TableInfo& table) {
-    Kept& entry = kept()[&table];
-    if (!entry.list || !unchanged(entry.list->identity(), table.file)) {
-        entry.list = table.readKeyList();
-    }
-    return *entry.list;
-}
+const KeyList& keyListOf(const TableInfo& table) { return keyIndexOf(table).keys(); }
 
 RowFault judgeRow(const TableInfo& table, const TStringGrid& grid, int row) {
     return table.judgeRow(grid, row);

@@ -12,7 +12,7 @@
 //       that refers to others reads each referenced file afresh and leaves its index here.
 //   const KeyList& keyListOf(const TableInfo& table);
 //       The keys of the same file, each once, in file order, with a short description of the
-//       record each names first; kept and checked as the index is, built on first use.
+//       record each names first: read with the index, in the same pass, and kept with it.
 //   RowFault judgeRow(const TableInfo& table, const TStringGrid& grid, int row);
 //       The fault a save made now would find in one grid row of table, references resolved
 //       through the kept indexes: the same fault the save gives while the files stay as the
@@ -37,34 +37,9 @@
 
 struct TableInfo;
 
-// The keys of one table file as its finder matches them.
-class KeyIndex {
-  public:
-    explicit KeyIndex(const FileIdentity& identity) : identity_(identity) {}
-    virtual ~KeyIndex() = default;
-    KeyIndex(const KeyIndex&) = delete;
-    KeyIndex& operator=(const KeyIndex&) = delete;
-
-    // What a referring cell holding text shows when text names a record of the file (the
-    // finder's rule: trimmed for categories, by the cell number rule for numbers, as it stands
-    // otherwise), or nullopt when it names none.
-    virtual std::optional<AnsiString> resolve(const AnsiString& text) const = 0;
-    bool resolves(const AnsiString& text) const { return resolve(text).has_value(); }
-    // Starts fetching into the cache what resolving text will read; changes nothing else.
-    virtual void prefetch(const AnsiString& text) const = 0;
-    // How many distinct keys the file holds.
-    virtual std::size_t size() const = 0;
-
-    // The file as it was read; exists == false when it could not be read (nothing resolves).
-    const FileIdentity& identity() const { return identity_; }
-
-  private:
-    FileIdentity identity_;
-};
-
 // The keys of one table file, each once, in file order: the key as a referring cell takes it
-// and a short description of the first record with that key (an owner's or model's name... see
-// each table's detailOf). Texts are the file's bytes, Windows-1251.
+// and a short description of the first record with that key (an owner's name, a model's make:
+// see each table's detailOf). Texts are the file's bytes, Windows-1251.
 class KeyList {
   public:
     explicit KeyList(const FileIdentity& identity) : identity_(identity) {}
@@ -96,6 +71,33 @@ class KeyList {
     FileIdentity identity_;
     std::string arena_;              // every text, end to end
     std::vector<std::size_t> ends_;  // where each text ends in arena_
+};
+
+// The keys of one table file as its finder matches them, and the key list of the same
+// reading.
+class KeyIndex {
+  public:
+    explicit KeyIndex(const FileIdentity& identity) : list_(identity) {}
+    virtual ~KeyIndex() = default;
+    KeyIndex(const KeyIndex&) = delete;
+    KeyIndex& operator=(const KeyIndex&) = delete;
+
+    // What a referring cell holding text shows when text names a record of the file (the
+    // finder's rule: trimmed for categories, by the cell number rule for numbers, as it stands
+    // otherwise), or nullopt when it names none.
+    virtual std::optional<AnsiString> resolve(const AnsiString& text) const = 0;
+    bool resolves(const AnsiString& text) const { return resolve(text).has_value(); }
+    // Starts fetching into the cache what resolving text will read; changes nothing else.
+    virtual void prefetch(const AnsiString& text) const = 0;
+    // How many distinct keys the file holds.
+    virtual std::size_t size() const = 0;
+
+    // The file as it was read; exists == false when it could not be read (nothing resolves).
+    const FileIdentity& identity() const { return list_.identity(); }
+    const KeyList& keys() const { return list_; }
+
+  protected:
+    KeyList list_;
 };
 
 const KeyIndex& keyIndexOf(const TableInfo& table);

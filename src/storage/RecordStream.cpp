@@ -32,8 +32,20 @@ bool readAll(int fd, std::size_t expected, std::string& bytes) {
     std::size_t got = 0;
     for (;;) {
         if (got == bytes.size()) {
-            // The file may have grown since it was measured: read on until the end.
-            bytes.resize(bytes.size() + std::max<std::size_t>(bytes.size() / 2, 4096));
+            // The file may have grown since it was measured: read on until the end, but
+            // through a small buffer first, so that a file of the size measured, the usual
+            // case, is held in exactly its size rather than in room grown for more.
+            char more[4096];
+            const ssize_t n = ::read(fd, more, sizeof more);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return false;
+            }
+            if (n == 0) break;
+            bytes.append(more, static_cast<std::size_t>(n));
+            got = bytes.size();
+            bytes.resize(got + std::max<std::size_t>(got / 2, 4096));
+            continue;
         }
         const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
         if (n < 0) {

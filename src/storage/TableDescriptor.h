@@ -89,9 +89,9 @@ inline AnsiString keyTextOf(std::uint32_t key) { return showNumber(key); }
 //       static std::optional<Key> prepareKey(const AnsiString&);    // the key as looked up
 //       static AnsiString referredAs(const Key&);   // what a referring cell shows for a key found
 //       static AnsiString detailOf(const Record&);  // a few words on the record, for key lists
-//       // Optional: the key of the next record, read as read reads it, nullopt where read
-//       // gives nullptr; for large tables, whose key sets need nothing else.
-//       static std::optional<Key> readKey(RecordStream&);
+//       // Optional, for large tables: the key and detail of the next record, read as read
+//       // reads it (nullopt where read gives nullptr) without keeping the rest.
+//       static std::optional<KeyAndDetail<Key>> readKeyAndDetail(RecordStream&);
 //   };
 template <class T>
 concept TableDescriptor = std::constructible_from<typename T::Record, const TStringGrid&, int> &&
@@ -115,9 +115,15 @@ concept KeyedTableDescriptor = TableDescriptor<T> &&
     { T::detailOf(record) } -> std::same_as<AnsiString>;
 };
 
+template <class Key>
+struct KeyAndDetail {
+    Key key;
+    AnsiString detail;
+};
+
 template <class T>
-concept KeyReadingTableDescriptor = KeyedTableDescriptor<T> && requires(RecordStream& in) {
-    { T::readKey(in) } -> std::same_as<std::optional<typename T::Key>>;
+concept KeyDetailReadingTableDescriptor = KeyedTableDescriptor<T> && requires(RecordStream& in) {
+    { T::readKeyAndDetail(in) } -> std::same_as<std::optional<KeyAndDetail<typename T::Key>>>;
 };
 
 // A row of a table that refers to others as its rules see it without building records: the
@@ -187,7 +193,6 @@ struct TableInfo {
     // Keyed tables (keyColumn >= 0): reads the file's key index and key list afresh;
     // nullptr for other tables.
     std::unique_ptr<KeyIndex> (*readKeyIndex)();
-    std::unique_ptr<KeyList> (*readKeyList)();
 
     constexpr int columnCount() const { return static_cast<int>(columns.size()); }
     constexpr ColumnKind kindOf(int col) const {

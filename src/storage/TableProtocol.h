@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -63,8 +64,8 @@ inline SaveOutcome::Status statusOf(const FileReplacement& replacement) {
 // The record loop of every reader of a table file: reads the records of in from where it
 // stands until the end test holds, handing each to visit with the offset where it began;
 // visit returns false to stop there. Returns where reading ended early: when the last read
-// gave no record although more than whitespace was left from where that record began. The
-// reading itself is read alone: the table's reader, or one that gives the same records in
+// gave no record although more than whitespace was left from where that record began. What
+// a record is, read alone decides: the table's reader, or one that reads the same records into
 // another form (a unique_ptr or an optional, empty where the table's reader gives nullptr).
 template <class Read, class Visit>
 std::optional<ReadingStop> forEachRead(RecordStream& in, Read&& read, Visit&& visit) {
@@ -123,14 +124,19 @@ void prefetchRow(const std::array<const KeyIndex*, N>& indexes, const Cells& cel
     }
 }
 
-// The cells given, with each reference resolved through its column's index.
-template <std::size_t N, class Cell>
-ResolvedRow<N> resolvedRow(const std::array<const KeyIndex*, N>& indexes, Cell&& cell) {
+// The cells given (moved from, when they are given as an rvalue), with each reference resolved
+// through its column's index.
+template <std::size_t N, class Cells>
+ResolvedRow<N> resolvedRow(const std::array<const KeyIndex*, N>& indexes, Cells&& cells) {
     ResolvedRow<N> row;
     for (std::size_t col = 0; col < N; ++col) {
         if (indexes[col] == nullptr) {
-            row.cells[col] = cell(col);
-        } else if (std::optional<AnsiString> shown = indexes[col]->resolve(cell(col))) {
+            if constexpr (std::is_rvalue_reference_v<Cells&&>) {
+                row.cells[col] = std::move(cells[col]);
+            } else {
+                row.cells[col] = cells[col];
+            }
+        } else if (std::optional<AnsiString> shown = indexes[col]->resolve(cells[col])) {
             row.cells[col] = std::move(*shown);
             row.resolved[col] = true;
         }
@@ -183,12 +189,8 @@ LoadOutcome loadTableOutcome(TStringGrid& grid) {
                 }
                 for (typename Table::Fields& fields : batch) {
                     show([&](int row) {
-                        showResolved(
-                            protocol_detail::resolvedRow(indexes,
-                                                         [&](std::size_t col) -> AnsiString&& {
-                                                             return std::move(fields[col]);
-                                                         }),
-                            grid, row);
+                        showResolved(protocol_detail::resolvedRow(indexes, std::move(fields)), grid,
+                                     row);
                     });
                 }
                 batch.clear();
@@ -241,7 +243,7 @@ SaveOutcome saveTableOutcome(const TStringGrid& grid, const ReplaceOptions& opti
     }
     std::string text;
     // About what the file held before: the text then grows once at most.
-    text.reserve(identityOf(Table::kFile).size + text.capacity());
+    text.reserve(identityOf(Table::kFile).size);
     {
         ReadingScope scope;
         const int rows = grid.RowCount();
@@ -256,9 +258,10 @@ SaveOutcome saveTableOutcome(const TStringGrid& grid, const ReplaceOptions& opti
                 outcome.leftOut.push_back({row, fault});
             }
         };
-        ReadingScope* current = ReadingScope::current();
+        bool keysResolved = false;
         if constexpr (ResolvingTableDescriptor<Table>) {
-            if (current) {
+            if (ReadingScope* current = ReadingScope::current()) {
+                keysResolved = true;
                 // Keys, not records: each referenced file read once into its key index.
                 const auto indexes = protocol_detail::referencedIndexes<Table>(*current);
                 constexpr int kTogether = static_cast<int>(protocol_detail::kResolvedTogether);
@@ -270,16 +273,14 @@ SaveOutcome saveTableOutcome(const TStringGrid& grid, const ReplaceOptions& opti
                     }
                     for (int row = first; row < end; ++row) {
                         const auto resolved = protocol_detail::resolvedRow(
-                            indexes, [&](std::size_t col) -> const AnsiString& {
-                                return grid.Cells(static_cast<int>(col), row);
-                            });
+                            indexes, protocol_detail::GridRowCells{grid, row});
                         written(row, Table::checkResolved(resolved),
                                 [&] { Table::formatResolved(resolved, text); });
                     }
                 }
             }
         }
-        if (!ResolvingTableDescriptor<Table> || current == nullptr) {
+        if (!keysResolved) {
             for (int row = 0; row < rows; ++row) {
                 const typename Table::Record record(grid, row);
                 written(row, Table::check(record), [&] { text += Table::format(record).str(); });
@@ -382,9 +383,7 @@ RowFault judgeGridRow(const TStringGrid& grid, int row) {
             }
         }
         return Table::checkResolved(
-            protocol_detail::resolvedRow(indexes, [&](std::size_t col) -> const AnsiString& {
-                return grid.Cells(static_cast<int>(col), row);
-            }));
+            protocol_detail::resolvedRow(indexes, protocol_detail::GridRowCells{grid, row}));
     } else {
         // No references: nothing to look up.
         return checkGridRow<Table>(grid, row);
@@ -413,8 +412,7 @@ using KeySet = absl::flat_hash_set<Key>;
 }  // namespace protocol_detail
 
 // The keys of a keyed table's file, read once: the key of every record the table's reader
-// gives, up to where reading ends. A table that refers to others is read by its fields, so
-// that its own references are not looked up: they do not decide whether a key resolves.
+// gives, up to where reading ends, and the key list of the same reading.
 template <KeyedTableDescriptor Table>
 class KeyIndexOf final : public KeyIndex {
   public:
@@ -422,32 +420,31 @@ class KeyIndexOf final : public KeyIndex {
 
     KeyIndexOf(RecordStream& in, std::size_t records) : KeyIndex(in.identity()) {
         keys_.reserve(records);
-        if constexpr (KeyReadingTableDescriptor<Table>) {
+        list_.reserve(records, 0);
+        const auto insert = [&](Key key, const AnsiString& detail) {
+            const std::string keyText = keyTextOf(key).str();
+            if (keys_.insert(std::move(key)).second) list_.add(keyText, detail.str());
+        };
+        if constexpr (KeyDetailReadingTableDescriptor<Table>) {
             // Inserted a batch at a time, their places fetched together first, as resolving
             // rows does.
-            std::array<Key, protocol_detail::kResolvedTogether> batch;
-            std::size_t batched = 0;
+            std::vector<KeyAndDetail<Key>> batch;
+            batch.reserve(protocol_detail::kResolvedTogether);
             const auto insertBatch = [&] {
-                for (std::size_t i = 0; i < batched; ++i) keys_.prefetch(batch[i]);
-                for (std::size_t i = 0; i < batched; ++i) keys_.insert(std::move(batch[i]));
-                batched = 0;
+                for (const KeyAndDetail<Key>& read : batch) keys_.prefetch(read.key);
+                for (KeyAndDetail<Key>& read : batch) insert(std::move(read.key), read.detail);
+                batch.clear();
             };
-            forEachRead(in, Table::readKey, [&](std::optional<Key> key, std::size_t) {
-                batch[batched++] = std::move(*key);
-                if (batched == batch.size()) insertBatch();
+            forEachRead(in, Table::readKeyAndDetail, [&](auto read, std::size_t) {
+                batch.push_back(std::move(*read));
+                if (batch.size() == protocol_detail::kResolvedTogether) insertBatch();
                 return true;
             });
             insertBatch();
-        } else if constexpr (ResolvingTableDescriptor<Table>) {
-            static_assert(std::same_as<Key, AnsiString>);
-            constexpr auto keyColumn = static_cast<std::size_t>(keyColumnOf(Table::kColumns));
-            forEachRead(in, Table::readFields, [&](auto fields, std::size_t) {
-                keys_.insert(std::move((*fields)[keyColumn]));
-                return true;
-            });
         } else {
+            const ReadingScope scope;  // a reader that resolves references reads each file once
             forEachRecord<Table>(in, [&](auto record, std::size_t) {
-                keys_.insert(Table::keyOf(*record));
+                insert(Table::keyOf(*record), Table::detailOf(*record));
                 return true;
             });
         }
@@ -477,42 +474,12 @@ std::unique_ptr<KeyIndex> readKeyIndex() {
                                                protocol_detail::recordsAtMost<Table>(in.bytes()));
 }
 
-// The key list of a keyed table's file: each key once, in file order, with the detail of the
-// first record that has it.
-template <KeyedTableDescriptor Table>
-std::unique_ptr<KeyList> readKeyList() {
-    RecordStream in;
-    if (!in.open(Table::kFile)) return std::make_unique<KeyList>(FileIdentity());
-    auto list = std::make_unique<KeyList>(in.identity());
-    const std::size_t records = protocol_detail::recordsAtMost<Table>(in.bytes());
-    list->reserve(records, in.size() / 2);
-    protocol_detail::KeySet<typename Table::Key> seen;
-    seen.reserve(records);
-    const ReadingScope scope;  // a reader that resolves references reads each file once
-    forEachRecord<Table>(in, [&](auto record, std::size_t) {
-        const auto key = Table::keyOf(*record);
-        if (seen.insert(key).second) {
-            list->add(keyTextOf(key).str(), Table::detailOf(*record).str());
-        }
-        return true;
-    });
-    return list;
-}
-
 template <class Table>
 constexpr auto readKeyIndexFor() {
     if constexpr (KeyedTableDescriptor<Table>) {
         return &readKeyIndex<Table>;
     } else {
         return static_cast<std::unique_ptr<KeyIndex> (*)()>(nullptr);
-    }
-}
-template <class Table>
-constexpr auto readKeyListFor() {
-    if constexpr (KeyedTableDescriptor<Table>) {
-        return &readKeyList<Table>;
-    } else {
-        return static_cast<std::unique_ptr<KeyList> (*)()>(nullptr);
     }
 }
 
@@ -531,7 +498,6 @@ const TableInfo* tableInfoOf() {
         .checkRow = checkGridRow<Table>,
         .judgeRow = judgeGridRow<Table>,
         .readKeyIndex = readKeyIndexFor<Table>(),
-        .readKeyList = readKeyListFor<Table>(),
     };
     return &kInfo;
 }

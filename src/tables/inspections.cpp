@@ -20,12 +20,12 @@ std::unique_ptr<Inspection> readInspection(RecordStream& in) {
     return std::make_unique<Inspection>(number, std::move(passedOn), admitted);
 }
 
-std::optional<std::uint32_t> InspectionTable::readKey(RecordStream& in) {
-    std::uint32_t number = 0;
+std::optional<KeyAndDetail<std::uint32_t>> InspectionTable::readKeyAndDetail(RecordStream& in) {
+    KeyAndDetail<std::uint32_t> read;
     bool admitted = false;
-    if (!readNumberLine(in, number, admitted)) return std::nullopt;
-    skipField(in);
-    return number;
+    if (!readNumberLine(in, read.key, admitted)) return std::nullopt;
+    read.detail = readField(in);  // the date
+    return read;
 }
 
 AnsiString formatInspection(const Inspection& inspection) {

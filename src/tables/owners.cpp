@@ -30,11 +30,13 @@ std::unique_ptr<Owner> readOwner(RecordStream& in) {
                                    isPerson);
 }
 
-std::optional<std::uint32_t> OwnerTable::readKey(RecordStream& in) {
-    std::uint32_t number = 0;
+std::optional<KeyAndDetail<std::uint32_t>> OwnerTable::readKeyAndDetail(RecordStream& in) {
+    KeyAndDetail<std::uint32_t> read;
     bool isPerson = false;
-    if (!readNumberLine(in, number, isPerson) || !skipFields(in, 3)) return std::nullopt;
-    return number;
+    if (!readNumberLine(in, read.key, isPerson)) return std::nullopt;
+    read.detail = readField(in);  // the name
+    if (atEnd(in) || !skipFields(in, 2)) return std::nullopt;
+    return read;
 }
 
 AnsiString formatOwner(const Owner& owner) {

@@ -71,13 +71,18 @@ class RegistryMaker {
         return text;
     }
 
-    // A key as a file or a cell may hold it: mostly as stored, else with blanks around it, a
-    // run of blanks inside, another spelling of the same number, or nothing at all.
+    // A key as a file or a cell may hold it: mostly as stored, else with blanks, tabs or
+    // control bytes around it, a run of blanks inside, another spelling of the same number,
+    // or nothing at all.
     std::string key(const std::vector<std::string>& pool) {
         std::string key = choose_.pick(pool);
-        switch (choose_.below(10)) {
+        switch (choose_.below(12)) {
             case 0:
                 return " " + key;
+            case 10:
+                return "\t" + key + "\r";  // blanks a cell can hold and a field cannot
+            case 11:
+                return key + "\x01";  // a control byte, trimmed as a blank is
             case 1:
                 return key + " ";
             case 2:

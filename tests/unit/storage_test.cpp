@@ -61,6 +61,40 @@ TEST(ReadField, HighBytesAreNeverWhitespaceWhateverTheLocale) {
     std::setlocale(LC_ALL, "C");
 }
 
+TEST(ReadField, ControlBytesAtTheEndsOfAFieldAreTrimmedAsBlanksAre) {
+    // Bytes below 0x20 other than 0x09..0x0D are no whitespace to the reader, so they stand in
+    // words, but trimming the field removes them at its ends.
+    EXPECT_EQ(readAllFields("\x01 a \x02\n<br/>\n"), (std::vector<std::string>{"a", ""}));
+    EXPECT_EQ(readAllFields("\x01"
+                            "a  b\x02\n<br/>\n"),
+              (std::vector<std::string>{"a b", ""}));
+}
+
+TEST(SkipField, LeavesTheStreamWhereReadFieldLeavesIt) {
+    for (const std::string bytes : {"a b\n<br/>\nc", "  a   b\t\n<br/>", "last words",
+                                    "last words\n", "", "   ", "<br/>", "x <y z\n<br/>\n"}) {
+        SCOPED_TRACE(bytes);
+        RecordStream read(bytes);
+        RecordStream skipped(bytes);
+        for (int field = 0; field < 3; ++field) {
+            (void)readField(read);
+            skipField(skipped);
+            EXPECT_EQ(skipped.position(), read.position());
+            EXPECT_EQ(skipped.eof(), read.eof());
+            EXPECT_EQ(skipped.fail(), read.fail());
+        }
+    }
+}
+
+TEST(RecordStream, ReadsOnPastTheSizeTheFileHadWhenMeasured) {
+    // The kernel's files give their size as 0 and hold text all the same: the whole of it is
+    // read, as of a file that grew after it was measured.
+    RecordStream in;
+    ASSERT_TRUE(in.open("/proc/self/status"));
+    EXPECT_EQ(in.bytes().substr(0, 5), "Name:");
+    EXPECT_NE(in.bytes().find("VmRSS:"), std::string_view::npos);
+}
+
 TEST(NumberExtraction, ReadsUnsignedDecimalAndFailsOnOtherText) {
     struct Case {
         const char* bytes;
