@@ -68,11 +68,14 @@ constexpr ByteMap kSearched = [] {
     return map;
 }();
 
+void appendMapped(std::string& out, std::string_view text, const ByteMap& map) {
+    for (const char c : text) out += static_cast<char>(map[static_cast<unsigned char>(c)]);
+}
+
 std::string mapped(std::string_view text, const ByteMap& map) {
-    std::string out(text.size(), '\0');
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        out[i] = static_cast<char>(map[static_cast<unsigned char>(text[i])]);
-    }
+    std::string out;
+    out.reserve(text.size());
+    appendMapped(out, text, map);
     return out;
 }
 
@@ -89,9 +92,9 @@ KeyChoices::KeyChoices(const KeyList& list) : identity_(list.identity()) {
         texts_ += list.key(i);
         texts_ += list.detail(i);
         starts_.push_back(static_cast<std::uint32_t>(searched_.size()));
-        searched_ += mapped(list.key(i), kSearched);
+        appendMapped(searched_, list.key(i), kSearched);
         searched_ += '\x01';  // no typed text holds it: a match never spans key and description
-        searched_ += mapped(list.detail(i), kSearched);
+        appendMapped(searched_, list.detail(i), kSearched);
         searched_ += '\n';
     }
     starts_.push_back(static_cast<std::uint32_t>(searched_.size()));
