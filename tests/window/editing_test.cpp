@@ -246,6 +246,20 @@ TEST_F(EditingTest, KeyListShowsWhatEachKeyNamesAndOneEnterCommitsTheChosenKey) 
     EXPECT_EQ(shown(form->pTable, 3, 0), "2");  // the key alone
     EXPECT_FALSE(tinted(0));
 
+    // A click on an entry chooses it as well.
+    form->pTable->setCurrentIndex(owner);
+    press(Qt::Key_F2);
+    popup = keyPopup();
+    ASSERT_NE(popup, nullptr);
+    press(Qt::Key_A, Qt::ControlModifier);
+    press(Qt::Key_Delete);  // every owner
+    ASSERT_EQ(popup->keyModel().rowCount(), 5);
+    QTest::mouseClick(popup->viewport(), Qt::LeftButton, {},
+                      popup->visualRect(popup->keyModel().index(2)).center());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->pTable->indexWidget(owner), nullptr);
+    EXPECT_EQ(shown(form->pTable, 3, 0), "3");
+
     // Each table's key list says what its keys name.
     const auto firstEntry = [this](int col) {
         form->pTable->setCurrentIndex(form->pTable->model()->index(0, col));
@@ -264,7 +278,6 @@ TEST_F(EditingTest, KeyListShowsWhatEachKeyNamesAndOneEnterCommitsTheChosenKey) 
     choose(2);
     EXPECT_EQ(firstEntry(3), "A — Мотоциклы и мотороллеры");
     EXPECT_EQ(firstEntry(4), "АИ-92 — 43500000");
-    EXPECT_FALSE(form->modified());
 }
 
 TEST_F(EditingTest, KeyTypedWithLookAlikeLettersIsMarkedWithTheKeyItResemblesAndFollowsTheFile) {
