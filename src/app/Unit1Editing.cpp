@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QKeySequence>
 
+#include "app/ReferenceWatch.h"
 #include "app/RowJudging.h"
 #include "app/TableChoices.h"
 #include "app/Unit1.h"
@@ -32,6 +33,7 @@ void TForm1::setUpEditing() {
         if (k < 0 || k >= kTableCount) return std::vector<QString>();
         return judgeRows(tableChoice(k), grid, first, last);
     });
+    new ReferenceWatch(*this, pTable->gridModel(), [this] { return cmbSelect->ItemIndex(); });
     pTable->setKeyLists([this](int col) -> std::unique_ptr<KeyListModel> {
         const int k = cmbSelect->ItemIndex();
         if (k < 0 || k >= kTableCount) return nullptr;

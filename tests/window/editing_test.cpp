@@ -243,7 +243,7 @@ TEST_F(EditingTest, KeyListShowsWhatEachKeyNamesAndOneEnterCommitsTheChosenKey) 
     press(Qt::Key_Down);
     press(Qt::Key_Return);
     EXPECT_EQ(form->pTable->indexWidget(owner), nullptr);  // the edit is over
-    EXPECT_EQ(shown(form->pTable, 3, 0), "2");  // the key alone
+    EXPECT_EQ(shown(form->pTable, 3, 0), "2");             // the key alone
     EXPECT_FALSE(tinted(0));
 
     // A click on an entry chooses it as well.
@@ -308,4 +308,20 @@ TEST_F(EditingTest, KeyTypedWithLookAlikeLettersIsMarkedWithTheKeyItResemblesAnd
     // And a Latin «B» typed now resembles nothing that is missing: it is a key itself.
     ASSERT_TRUE(type(3, 0, "B"));
     EXPECT_EQ(reason(0), "");
+}
+
+TEST_F(EditingTest, MarksAreJudgedAgainWhenTheWindowReturnsAfterAReferencedFileChanged) {
+    openShown();
+    choose(2);  // models
+    ASSERT_TRUE(type(3, 0, "X"));
+    ASSERT_TRUE(tinted(0));
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(form.get(), &activate);
+    EXPECT_TRUE(tinted(0));  // nothing changed
+
+    // Another program adds the category X while the window is elsewhere.
+    writeFile("categories.txt", readFile("categories.txt") + "X\n<br/>\nНовая\n<br/>\n");
+    QApplication::sendEvent(form.get(), &activate);
+    EXPECT_FALSE(tinted(0));
+    EXPECT_FALSE(tinted(1));
 }
