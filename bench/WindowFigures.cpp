@@ -1,6 +1,8 @@
 #include "WindowFigures.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <algorithm>
@@ -14,10 +16,12 @@
 #include <thread>
 #include <vector>
 
+#include "app/FindBar.h"
 #include "app/TableChoices.h"
 #include "app/Unit1.h"
 #include "app/WindowSettings.h"
 #include "platform/widgets/KeyPopup.h"
+#include "platform/widgets/TextCodec.h"
 
 namespace fs = std::filesystem;
 
@@ -149,6 +153,46 @@ void addWindowTimes(Report& report, const fs::path& dir, const std::string& labe
     }
     report.add(timeFigure("Ctrl+S (vehicles)", label, median(saves), 2000));
     report.add(timeFigure("re-judge after save (repaint)", label, median(rejudged), 20));
+
+    // The find bar on three digits of a plate, in every column: typed with the filter off
+    // (the cursor goes to the next cell holding them), then the filter turned on with them;
+    // and the filter's pass for each digit typed in turn with the filter on (what the form
+    // does once typing pauses).
+    for (QAction* action : form->findChildren<QAction*>()) {
+        if (action->shortcuts().contains(QKeySequence(QKeySequence::Find))) action->trigger();
+    }
+    auto* bar = form->findChild<FindBar*>();
+    auto* text = bar ? bar->findChild<QLineEdit*>() : nullptr;
+    auto* filter = bar ? bar->findChild<QCheckBox*>() : nullptr;
+    if (text && filter) {
+        std::vector<double> finds, filters, keystrokes;
+        for (int i = 0; i < kRuns; ++i) {
+            const QString plate = cellAt(*form, 0, rows / 3 + i * 1000).data().toString();
+            finds.push_back(msOf([&] {
+                text->setText(plate.mid(1, 3));
+                paintGrid(*form);
+            }));
+            filters.push_back(msOf([&] {
+                filter->setChecked(true);
+                paintGrid(*form);
+            }));
+            filter->setChecked(false);
+            paintGrid(*form);
+            GridProxy& proxy = form->pTable->gridProxy();
+            for (int typed = 1; typed <= 3; ++typed) {
+                const std::optional<AnsiString> digits = toAnsiString(plate.mid(1, typed));
+                keystrokes.push_back(msOf([&] {
+                    proxy.setFilter(CellNeedle(digits.value_or(AnsiString())), -1);
+                    paintGrid(*form);
+                }));
+            }
+            proxy.setFilter(CellNeedle(), -1);
+            paintGrid(*form);
+        }
+        report.add(timeFigure("find bar: next cell as a text is typed", label, median(finds), 50));
+        report.add(timeFigure("find bar: filter turned on", label, median(filters), 50));
+        report.add(timeFigure("find bar: filter per keystroke", label, median(keystrokes), 50));
+    }
     form.reset();
 }
 

@@ -113,6 +113,33 @@ TEST_F(FindTest, ATitleClickSortsUpThenDownThenBackToTheFileOrderAndSavesKeepThe
     EXPECT_EQ(column(), (QStringList{"1", "2", "3", "3", "4", "", ""}));
 }
 
+TEST(GridProxyTest, LongerTextLooksAmongTheRowsThatHeldTheShorterUntilTheGridChanges) {
+    TStringGrid grid(2, 4);
+    const char* texts[][2] = {{"ab", "1"}, {"xy", "2"}, {"x", "ab7"}, {"b", "a"}};
+    for (int row = 0; row < 4; ++row) {
+        for (int col = 0; col < 2; ++col) grid.setCells(col, row, texts[row][col]);
+    }
+    GridModel model(grid);
+    GridProxy proxy(model);
+    const auto shownRows = [&] {
+        std::vector<int> rows;
+        for (int row = 0; row < proxy.rowCount(); ++row) rows.push_back(proxy.gridRow(row));
+        return rows;
+    };
+    proxy.setFilter(CellNeedle("A"), -1);
+    EXPECT_EQ(shownRows(), (std::vector<int>{0, 2, 3}));
+    proxy.setFilter(CellNeedle("AB"), -1);
+    EXPECT_EQ(shownRows(), (std::vector<int>{0, 2}));
+    proxy.setFilter(CellNeedle("AB"), 1);  // another column: looked at afresh
+    EXPECT_EQ(shownRows(), (std::vector<int>{2}));
+    proxy.setFilter(CellNeedle("AB"), -1);
+
+    // A row that did not hold the text is changed (an undo, a paste): it is looked at again.
+    grid.setCells(0, 1, "abc");
+    proxy.setFilter(CellNeedle("ABC"), -1);
+    EXPECT_EQ(shownRows(), (std::vector<int>{1}));
+}
+
 TEST(CellNeedleTest, MatchesLatinAndCyrillicWithoutRegardToCase) {
     const auto needle = [](const char* utf8) { return CellNeedle(ansiText(utf8)); };
     const auto text = [](const char* utf8) { return ansiText(utf8); };

@@ -65,6 +65,26 @@ const std::array<unsigned char, 256>& CellNeedle::foldTable() {
 
 CellNeedle::CellNeedle(const AnsiString& bytes) : folded_(bytes.str()) {
     for (char& c : folded_) c = static_cast<char>(fold(static_cast<unsigned char>(c)));
+    // Which bytes of a text can stand for each needle byte: itself, and its other case.
+    const std::array<unsigned char, 256>& table = foldTable();
+    exact_ = true;
+    for (const char c : folded_) {
+        for (int b = 0; b < 256; ++b) {
+            if (table[static_cast<std::size_t>(b)] == static_cast<unsigned char>(c) &&
+                b != static_cast<unsigned char>(c)) {
+                exact_ = false;
+            }
+        }
+    }
+    if (!folded_.empty()) {
+        const auto first = static_cast<unsigned char>(folded_[0]);
+        firstOther_ = first;
+        for (int b = 0; b < 256; ++b) {
+            if (table[static_cast<std::size_t>(b)] == first && b != first) {
+                firstOther_ = static_cast<unsigned char>(b);
+            }
+        }
+    }
 }
 
 CellNeedle CellNeedle::nothing() {
@@ -79,12 +99,15 @@ bool CellNeedle::foundIn(const AnsiString& text) const {
     if (n == 0) return true;
     const std::string& hay = text.str();
     if (hay.size() < n) return false;
+    // Digits and signs have no other case: the library's search (memchr, then memcmp) does.
+    if (exact_) return std::string_view(hay).find(folded_) != std::string_view::npos;
     const auto* h = reinterpret_cast<const unsigned char*>(hay.data());
     const auto* needle = reinterpret_cast<const unsigned char*>(folded_.data());
     const std::array<unsigned char, 256>& table = foldTable();
     const std::size_t last = hay.size() - n;
+    const unsigned char first = needle[0];
     for (std::size_t i = 0; i <= last; ++i) {
-        if (table[h[i]] != needle[0]) continue;
+        if (h[i] != first && h[i] != firstOther_) continue;
         std::size_t j = 1;
         while (j < n && table[h[i + j]] == needle[j]) ++j;
         if (j == n) return true;
@@ -92,16 +115,42 @@ bool CellNeedle::foundIn(const AnsiString& text) const {
     return false;
 }
 
+bool CellNeedle::narrows(const CellNeedle& other) const {
+    if (other.nothing_) return true;
+    return !nothing_ && folded_.find(other.folded_) != std::string::npos;
+}
+
 GridProxy::GridProxy(GridModel& model, QObject* parent)
     : QSortFilterProxyModel(parent), grid_(model.grid()) {
     // An edited row stays where it is, in sight, until the user sorts or filters again.
     setDynamicSortFilter(false);
     setSourceModel(&model);
+    // What the rows held is known no more once the grid changes; rows inserted are filtered
+    // as they come, so the knowledge goes before.
+    const auto forget = [this] { holdsValid_ = false; };
+    connect(&model, &QAbstractItemModel::rowsAboutToBeInserted, this, forget);
+    connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved, this, forget);
+    connect(&model, &QAbstractItemModel::modelAboutToBeReset, this, forget);
+    connect(&model, &QAbstractItemModel::layoutAboutToBeChanged, this, forget);
+    connect(&model, &QAbstractItemModel::dataChanged, this, forget);
 }
 
 void GridProxy::setFilter(const CellNeedle& needle, int column) {
+    const bool narrowing = holdsValid_ && !needle_.isEmpty() && column == column_ &&
+                           needle.narrows(needle_) &&
+                           holds_.size() == static_cast<std::size_t>(grid_.RowCount());
     needle_ = needle;
     column_ = column;
+    holdsValid_ = false;
+    if (!needle_.isEmpty()) {
+        const int rows = grid_.RowCount();
+        holds_.resize(static_cast<std::size_t>(rows));
+        for (int row = 0; row < rows; ++row) {
+            char& holds = holds_[static_cast<std::size_t>(row)];
+            holds = (!narrowing || holds) && rowHolds(row, needle_, column_);
+        }
+        holdsValid_ = true;
+    }
     invalidate();
 }
 
@@ -121,7 +170,10 @@ bool GridProxy::rowHolds(int row, const CellNeedle& needle, int column) const {
 }
 
 bool GridProxy::filterAcceptsRow(int sourceRow, const QModelIndex& /*sourceParent*/) const {
-    return needle_.isEmpty() || rowHolds(sourceRow, needle_, column_) || isEmptyRow(sourceRow);
+    if (needle_.isEmpty()) return true;
+    const bool holds = holdsValid_ ? holds_[static_cast<std::size_t>(sourceRow)] != 0
+                                   : rowHolds(sourceRow, needle_, column_);
+    return holds || isEmptyRow(sourceRow);
 }
 
 void GridProxy::sort(int column, Qt::SortOrder order) {

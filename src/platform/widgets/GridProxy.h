@@ -22,6 +22,8 @@ class CellNeedle {
 
     bool isEmpty() const { return folded_.empty() && !nothing_; }
     bool foundIn(const AnsiString& text) const;
+    // Whether every text this needle is found in holds other too (this one contains it).
+    bool narrows(const CellNeedle& other) const;
 
     // Byte b in lower case, as the needle compares it.
     static unsigned char fold(unsigned char b) { return foldTable()[b]; }
@@ -30,6 +32,8 @@ class CellNeedle {
     static const std::array<unsigned char, 256>& foldTable();
     std::string folded_;
     bool nothing_ = false;
+    bool exact_ = true;             // no byte of the needle has another case
+    unsigned char firstOther_ = 0;  // the other case of the first byte (or the byte itself)
 };
 
 // The order and selection of rows that the data grid's view shows, over the grid's model:
@@ -70,5 +74,10 @@ class GridProxy : public QSortFilterProxyModel {
     const TStringGrid& grid_;
     CellNeedle needle_;
     int column_ = -1;
+    // Per grid row, whether it holds needle_ in column_, while the grid has not changed since
+    // the filter was set: typing one more letter then looks only among the rows that held the
+    // text before.
+    std::vector<char> holds_;
+    bool holdsValid_ = false;
     std::vector<std::string> keys_;  // each grid row's sort key, while a sort runs
 };
