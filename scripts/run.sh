@@ -112,7 +112,8 @@ shoot() {
 # Prints "X Y", the screen point at the middle of the current cell, found by its colour in a
 # picture of the main window.
 current_cell_middle() {
-    local picture="$scratch/current.png" X Y WIDTH HEIGHT SCREEN WINDOW box
+    # shellcheck disable=SC2034  # all that getwindowgeometry sets, so that none is left over
+    local picture="$scratch/current.png" X Y WIDTH HEIGHT SCREEN WINDOW box width height left top
     eval "$(xdotool getwindowgeometry --shell "$window")"
     import -window "$window" "$picture"
     box=$(convert "$picture" -fuzz 8% -fill black +opaque "$kSelection" -trim \
