@@ -123,12 +123,6 @@ current_cell_middle() {
     echo "$((X + left + width / 2)) $((Y + top + height / 2))"
 }
 
-# How many pixel rows between the first and the last that differ in two pictures.
-changed_height() {
-    convert "$1" "$2" -compose difference -composite -threshold 0 -trim -format '%h' info: \
-        2>/dev/null
-}
-
 # The grid gets the keyboard the way a user gives it: closing the find bar returns there.
 focus_grid() {
     xdotool key ctrl+f
@@ -176,15 +170,9 @@ picture_find_filter() {
     settle
     xdotool type --delay 100 "116"
     settle
-    capture "$scratch/before.png"
-    # Alt+С is also the Справка menu's key: where both hold it, the first press only puts the
-    # focus on the check box, and a space then ticks it. A filter changes the rows below.
-    xdotool key alt+Cyrillic_es
+    # Alt+К ticks the filter's check box; a filter changes the rows below.
+    xdotool key alt+Cyrillic_ka
     settle
-    capture "$scratch/after.png"
-    if (($(changed_height "$scratch/before.png" "$scratch/after.png") < 60)); then
-        xdotool key space
-    fi
     shoot "$1"
     stop_program
 }
