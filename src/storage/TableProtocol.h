@@ -358,8 +358,17 @@ std::unique_ptr<typename Table::Record> findRecord(const AnsiString& key) {
     return found;
 }
 
+// The rule on one grid row as a save applies it: in a scope, references resolved through the
+// scope's key indexes; outside one, through records looked up in files read anew.
 template <class Table>
 RowFault checkGridRow(const TStringGrid& grid, int row) {
+    if constexpr (ResolvingTableDescriptor<Table>) {
+        if (ReadingScope* current = ReadingScope::current()) {
+            return Table::checkResolved(
+                protocol_detail::resolvedRow(protocol_detail::referencedIndexes<Table>(*current),
+                                             protocol_detail::GridRowCells{grid, row}));
+        }
+    }
     return Table::check(typename Table::Record(grid, row));
 }
 
