@@ -422,8 +422,8 @@ class KeyIndexOf final : public KeyIndex {
         keys_.reserve(records);
         list_.reserve(records, 0);
         const auto insert = [&](Key key, const AnsiString& detail) {
-            const std::string keyText = keyTextOf(key).str();
-            if (keys_.insert(std::move(key)).second) list_.add(keyText, detail.str());
+            const auto [at, first] = keys_.insert(std::move(key));
+            if (first) list_.add(keyTextOf(*at).str(), detail.str());
         };
         if constexpr (KeyDetailReadingTableDescriptor<Table>) {
             // Inserted a batch at a time, their places fetched together first, as resolving
@@ -469,7 +469,7 @@ class KeyIndexOf final : public KeyIndex {
 template <KeyedTableDescriptor Table>
 std::unique_ptr<KeyIndex> readKeyIndex() {
     RecordStream in;
-    if (!in.open(Table::kFile)) return std::make_unique<KeyIndexOf<Table>>(in, 0);
+    if (!in.open(Table::kFile, false)) return std::make_unique<KeyIndexOf<Table>>(in, 0);
     return std::make_unique<KeyIndexOf<Table>>(in,
                                                protocol_detail::recordsAtMost<Table>(in.bytes()));
 }
