@@ -163,6 +163,14 @@ void resolveWith(ResolvedRow<N>& row, int col, const typename Referenced::Record
     row.resolved[static_cast<std::size_t>(col)] = true;
 }
 
+// The text of a resolved row as Table formats it.
+template <class Table, std::size_t N>
+AnsiString formattedResolved(const ResolvedRow<N>& row) {
+    std::string text;
+    Table::formatResolved(row, text);
+    return text;
+}
+
 // Shows a resolved row in row row of grid.
 template <std::size_t N>
 void showResolved(ResolvedRow<N> resolved, TStringGrid& grid, int row) {

@@ -53,9 +53,7 @@ ResolvedRow<5> resolvedOf(const Model& model) {
 }  // namespace
 
 AnsiString formatModel(const Model& model) {
-    std::string text;
-    ModelTable::formatResolved(resolvedOf(model), text);
-    return text;
+    return formattedResolved<ModelTable>(resolvedOf(model));
 }
 
 RowFault checkModel(const Model& model) { return ModelTable::checkResolved(resolvedOf(model)); }

@@ -37,9 +37,7 @@ ResolvedRow<4> resolvedOf(const Transport& transport) {
 }  // namespace
 
 AnsiString formatTransport(const Transport& transport) {
-    std::string text;
-    TransportTable::formatResolved(resolvedOf(transport), text);
-    return text;
+    return formattedResolved<TransportTable>(resolvedOf(transport));
 }
 
 RowFault checkTransport(const Transport& transport) {
