@@ -31,14 +31,16 @@ std::shared_ptr<const KeyIndex> readKeyIndexAfresh(const TableInfo& table) {
     return index;
 }
 
-const KeyIndex& keyIndexOf(const TableInfo& table) {
+std::shared_ptr<const KeyIndex> sharedKeyIndexOf(const TableInfo& table) {
     Kept& entry = kept()[&table];
     if (!entry.index || !unchanged(entry.index->identity(), table.file)) {
         entry.index.reset();  // not two readings of a large file at once
         entry.index = table.readKeyIndex();
     }
-    return *entry.index;
+    return entry.index;
 }
+
+const KeyIndex& keyIndexOf(const TableInfo& table) { return *sharedKeyIndexOf(table); }
 
 const KeyList& keyListOf(const TableInfo& table) { return keyIndexOf(table).keys(); }
 
