@@ -64,8 +64,9 @@ class InDir {
     fs::path previous_;
 };
 
+// Opens the window as on a first run: on the vehicles table, whatever an earlier form of the
+// run remembered.
 std::unique_ptr<TForm1> openForm() {
-    // As on a first run: on the vehicles, whatever an earlier form of the run remembered.
     WindowSettings().clear();
     auto form = std::make_unique<TForm1>(nullptr);
     form->DoCreate();

@@ -25,18 +25,22 @@ bool unchanged(const FileIdentity& read, const std::string& file) {
 }  // namespace
 
 std::shared_ptr<const KeyIndex> readKeyIndexAfresh(const TableInfo& table) {
-    std::shared_ptr<const KeyIndex> index = table.readKeyIndex();
-    kept()[&table].index = index;
+    std::shared_ptr<const KeyIndex>& index = kept()[&table].index;
+    index.reset();  // not two readings of a large file at once
+    index = table.readKeyIndex();
     return index;
 }
 
-const KeyIndex& keyIndexOf(const TableInfo& table) {
+std::shared_ptr<const KeyIndex> sharedKeyIndexOf(const TableInfo& table) {
     Kept& entry = kept()[&table];
     if (!entry.index || !unchanged(entry.index->identity(), table.file)) {
+        entry.index.reset();  // not two readings of a large file at once
         entry.index = table.readKeyIndex();
     }
-    return *entry.index;
+    return entry.index;
 }
+
+const KeyIndex& keyIndexOf(const TableInfo& table) { return *sharedKeyIndexOf(table); }
 
 const KeyList& keyListOf(const TableInfo& table) { return keyIndexOf(table).keys(); }
 

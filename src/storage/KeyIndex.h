@@ -4,7 +4,7 @@
 // window can judge an edited row, and list the keys a reference cell can take, without reading
 // every referenced file again.
 //
-//   const KeyIndex& keyIndexOf(const TableInfo& table);
+//   const KeyIndex& keyIndexOf(const TableInfo& table);     // table.keyColumn >= 0
 //       The key index of a keyed table's file: whether a referring cell's text names a record
 //       and what the cell then shows, in O(1). Kept per file; every call compares the file's
 //       identity (device, inode, size, modification time: one stat) with the one the index
@@ -18,7 +18,11 @@
 //       through the kept indexes: the same fault the save gives while the files stay as the
 //       indexes saw them.
 //
-// What these return stays valid until the next call of keyIndexOf or keyListOf for the same
+//   std::shared_ptr<const KeyIndex> sharedKeyIndexOf(const TableInfo& table);
+//       The same index, for a holder that must keep it (and its key list) alive, such as a
+//       list on screen.
+//
+// The references these return stay valid until the next call of any of them for the same
 // table, or the next load or save that reads its file. All of it is for the one thread that
 // runs the loads and saves.
 
@@ -101,6 +105,7 @@ class KeyIndex {
 };
 
 const KeyIndex& keyIndexOf(const TableInfo& table);
+std::shared_ptr<const KeyIndex> sharedKeyIndexOf(const TableInfo& table);
 const KeyList& keyListOf(const TableInfo& table);
 RowFault judgeRow(const TableInfo& table, const TStringGrid& grid, int row);
 

@@ -12,7 +12,9 @@ struct TableInfo;
 // answer every later lookup of the same table from that one reading. Loaders and savers open
 // one for the length of their call, so that a load of many rows does not read the referenced
 // files once per row; nothing outlives the call, so the next load or save sees the files as
-// they are then. Scopes nest: an inner one shares the outermost one's readings.
+// they are then. Scopes nest: an inner one shares the outermost one's readings. The loads and
+// saves of tables that refer to others take key indexes from the scope (keyIndex) rather than
+// records, and leave them for the window to keep using after the scope (KeyIndex.h).
 //
 // Outside a scope, every lookup reads its file from the start: a record constructor that
 // resolves references (a model's or a vehicle's, from a grid row or from its keys) reads the

@@ -61,7 +61,7 @@ bool readAll(int fd, std::size_t expected, std::string& bytes) {
 
 }  // namespace
 
-bool RecordStream::open(const std::string& path) {
+bool RecordStream::open(const std::string& path, bool hashBytes) {
     shared_.reset();
     bytes_ = {};
     pos_ = 0;
@@ -97,7 +97,7 @@ bool RecordStream::open(const std::string& path) {
         return false;
     }
     identity_ = identityFrom(info);
-    identity_.hash = std::hash<std::string_view>{}(bytes);
+    if (hashBytes) identity_.hash = std::hash<std::string_view>{}(bytes);
     fail_ = false;
     shared_ = std::make_shared<const std::string>(std::move(bytes));
     bytes_ = *shared_;
@@ -199,41 +199,56 @@ std::string joinedWords(std::string_view bytes) {
 }
 }  // namespace
 
+RecordStream::FieldSpan RecordStream::scanField() {
+    // Word by word as extractWord reads them, until a break word or the end test holds.
+    FieldSpan span;
+    if (!good()) return span;
+    const std::string_view bytes = bytes_;
+    std::size_t pos = pos_;
+    for (;;) {
+        while (pos < bytes.size() && isRecordSpace(static_cast<unsigned char>(bytes[pos]))) ++pos;
+        if (pos == bytes.size()) {  // no word: the extraction fails at the end
+            eof_ = true;
+            fail_ = true;
+            break;
+        }
+        const std::size_t start = pos;
+        while (pos < bytes.size() && !isRecordSpace(static_cast<unsigned char>(bytes[pos]))) ++pos;
+        if (pos == bytes.size()) eof_ = true;
+        if (bytes[start] == '<') {
+            span.broken = true;
+            break;
+        }
+        if (span.begin == std::string_view::npos) {
+            span.begin = start;
+        } else if (start != span.end + 1 || bytes[span.end] != ' ') {
+            span.singleBlanks = false;
+        }
+        span.end = pos;
+        if (eof_) break;
+    }
+    pos_ = pos;
+    return span;
+}
+
 AnsiString readField(RecordStream& in) {
-    // The words are views of the stream's bytes, which hold them in order: the field is the
-    // span from the first word's start to the last one's end with its whitespace runs made
-    // single blanks. As the savers write fields, the span needs no such change.
-    std::string_view word;
-    const char* begin = nullptr;
-    const char* end = nullptr;
-    bool singleBlanks = true;
-    while (!atEnd(in) && in.extractWord(word)) {
-        if (word[0] == '<') {
-            if (begin == nullptr) return AnsiString();
-            const std::string_view span(begin, static_cast<std::size_t>(end - begin));
-            if (singleBlanks) return AnsiString(trimmedView(span));
-            return AnsiString(trimmedView(joinedWords(span)));
-        }
-        if (begin == nullptr) {
-            begin = word.data();
-        } else if (word.data() != end + 1 || *end != ' ') {
-            singleBlanks = false;
-        }
-        end = word.data() + word.size();
+    // The field is the span of its words with their whitespace runs made single blanks; as the
+    // savers write fields, the span needs no such change.
+    const RecordStream::FieldSpan span = in.scanField();
+    if (span.begin == std::string_view::npos) return AnsiString();
+    const std::string_view words = in.bytes().substr(span.begin, span.end - span.begin);
+    if (span.broken) {
+        if (span.singleBlanks) return AnsiString(trimmedView(words));
+        return AnsiString(trimmedView(joinedWords(words)));
     }
     // The end test held before a break word: every word read is kept, each followed by one
     // blank, untrimmed (the last word of a file that ends without whitespace among them).
-    if (begin == nullptr) return AnsiString();
-    std::string text = joinedWords(std::string_view(begin, static_cast<std::size_t>(end - begin)));
+    std::string text = joinedWords(words);
     text += ' ';
     return AnsiString(std::move(text));
 }
 
-void skipField(RecordStream& in) {
-    std::string_view word;
-    while (!atEnd(in) && in.extractWord(word) && word[0] != '<') {
-    }
-}
+void skipField(RecordStream& in) { (void)in.scanField(); }
 
 bool hasBreakWord(const AnsiString& text) {
     // Judged on the text as a field stores it: Trim also strips control bytes that are no

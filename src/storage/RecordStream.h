@@ -19,7 +19,8 @@ class RecordStream {
     // the stream is then in its failure state and openError() says why. Only a regular file
     // is read: a directory, FIFO, device or socket under the name is opened without blocking,
     // seen for what it is before anything is read, and counts as a file that cannot be opened.
-    bool open(const std::string& path);
+    // hashBytes false: the identity gets no hash (the key indexes compare files by stat alone).
+    bool open(const std::string& path, bool hashBytes = true);
     // Why the last open() failed (ENOENT for a missing file), or nothing.
     const std::optional<SystemError>& openError() const { return openError_; }
     // True if the last open() failed because the name is not a regular file.
@@ -56,6 +57,17 @@ class RecordStream {
     // A position that holds no digit, or a number above 4294967295, sets the failure state.
     // Meeting the end of the file while reading digits sets the end-of-file state.
     bool extractNumber(std::uint32_t& value);
+
+    // Where the words of the next text field lie: as many word extractions as readField makes,
+    // in one pass, leaving the stream as they leave it. The words stand between begin and end
+    // (begin == npos: there are none); broken says whether a break word ended the field.
+    struct FieldSpan {
+        std::size_t begin = std::string_view::npos;
+        std::size_t end = 0;
+        bool singleBlanks = true;  // every two words stand one blank apart
+        bool broken = false;
+    };
+    FieldSpan scanField();
 
   private:
     bool skipWhitespace();

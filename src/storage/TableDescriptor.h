@@ -155,6 +155,22 @@ concept ResolvingTableDescriptor = TableDescriptor<T> &&
     T::formatResolved(row, out);
 };
 
+// Column col of row as it shows a record of Referenced that its key found, or nothing found.
+template <KeyedTableDescriptor Referenced, std::size_t N>
+void resolveWith(ResolvedRow<N>& row, int col, const typename Referenced::Record* found) {
+    if (found == nullptr) return;
+    row.cells[static_cast<std::size_t>(col)] = Referenced::referredAs(Referenced::keyOf(*found));
+    row.resolved[static_cast<std::size_t>(col)] = true;
+}
+
+// The text of a resolved row as Table formats it.
+template <class Table, std::size_t N>
+AnsiString formattedResolved(const ResolvedRow<N>& row) {
+    std::string text;
+    Table::formatResolved(row, text);
+    return text;
+}
+
 // Shows a resolved row in row row of grid.
 template <std::size_t N>
 void showResolved(ResolvedRow<N> resolved, TStringGrid& grid, int row) {

@@ -367,8 +367,17 @@ std::unique_ptr<typename Table::Record> findRecord(const AnsiString& key) {
     return found;
 }
 
+// The rule on one grid row as a save applies it: in a scope, references resolved through the
+// scope's key indexes; outside one, through records looked up in files read anew.
 template <class Table>
 RowFault checkGridRow(const TStringGrid& grid, int row) {
+    if constexpr (ResolvingTableDescriptor<Table>) {
+        if (ReadingScope* current = ReadingScope::current()) {
+            return Table::checkResolved(
+                protocol_detail::resolvedRow(protocol_detail::referencedIndexes<Table>(*current),
+                                             protocol_detail::GridRowCells{grid, row}));
+        }
+    }
     return Table::check(typename Table::Record(grid, row));
 }
 
@@ -422,8 +431,8 @@ class KeyIndexOf final : public KeyIndex {
         keys_.reserve(records);
         list_.reserve(records, 0);
         const auto insert = [&](Key key, const AnsiString& detail) {
-            const std::string keyText = keyTextOf(key).str();
-            if (keys_.insert(std::move(key)).second) list_.add(keyText, detail.str());
+            const auto [at, first] = keys_.insert(std::move(key));
+            if (first) list_.add(keyTextOf(*at).str(), detail.str());
         };
         if constexpr (KeyDetailReadingTableDescriptor<Table>) {
             // Inserted a batch at a time, their places fetched together first, as resolving
@@ -469,7 +478,7 @@ class KeyIndexOf final : public KeyIndex {
 template <KeyedTableDescriptor Table>
 std::unique_ptr<KeyIndex> readKeyIndex() {
     RecordStream in;
-    if (!in.open(Table::kFile)) return std::make_unique<KeyIndexOf<Table>>(in, 0);
+    if (!in.open(Table::kFile, false)) return std::make_unique<KeyIndexOf<Table>>(in, 0);
     return std::make_unique<KeyIndexOf<Table>>(in,
                                                protocol_detail::recordsAtMost<Table>(in.bytes()));
 }

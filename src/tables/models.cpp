@@ -46,22 +46,14 @@ namespace {
 // The model as its rules see it: the category and fuel as a model row shows them.
 ResolvedRow<5> resolvedOf(const Model& model) {
     ResolvedRow<5> row{{model.name, model.make, model.firm}, {}};
-    if (model.category) {
-        row.cells[ModelTable::CategoryId] = CategoryTable::referredAs(model.category->id);
-        row.resolved[ModelTable::CategoryId] = true;
-    }
-    if (model.fuel) {
-        row.cells[ModelTable::FuelName] = FuelTable::referredAs(model.fuel->name);
-        row.resolved[ModelTable::FuelName] = true;
-    }
+    resolveWith<CategoryTable>(row, ModelTable::CategoryId, model.category.get());
+    resolveWith<FuelTable>(row, ModelTable::FuelName, model.fuel.get());
     return row;
 }
 }  // namespace
 
 AnsiString formatModel(const Model& model) {
-    std::string text;
-    ModelTable::formatResolved(resolvedOf(model), text);
-    return text;
+    return formattedResolved<ModelTable>(resolvedOf(model));
 }
 
 RowFault checkModel(const Model& model) { return ModelTable::checkResolved(resolvedOf(model)); }

@@ -29,25 +29,15 @@ namespace {
 // The vehicle as its rules see it: each reference as a vehicle row shows it.
 ResolvedRow<4> resolvedOf(const Transport& transport) {
     ResolvedRow<4> row{{transport.plate}, {}};
-    const auto resolved = [&](int col, const auto* found, auto shown) {
-        if (found == nullptr) return;
-        row.cells[static_cast<std::size_t>(col)] = shown(*found);
-        row.resolved[static_cast<std::size_t>(col)] = true;
-    };
-    resolved(TransportTable::InspectionNumber, transport.inspection.get(),
-             [](const Inspection& found) { return InspectionTable::referredAs(found.Number()); });
-    resolved(TransportTable::ModelName, transport.model.get(),
-             [](const Model& found) { return found.TrimmedName(); });
-    resolved(TransportTable::OwnerNumber, transport.owner.get(),
-             [](const Owner& found) { return OwnerTable::referredAs(found.Number()); });
+    resolveWith<InspectionTable>(row, TransportTable::InspectionNumber, transport.inspection.get());
+    resolveWith<ModelTable>(row, TransportTable::ModelName, transport.model.get());
+    resolveWith<OwnerTable>(row, TransportTable::OwnerNumber, transport.owner.get());
     return row;
 }
 }  // namespace
 
 AnsiString formatTransport(const Transport& transport) {
-    std::string text;
-    TransportTable::formatResolved(resolvedOf(transport), text);
-    return text;
+    return formattedResolved<TransportTable>(resolvedOf(transport));
 }
 
 RowFault checkTransport(const Transport& transport) {

@@ -334,7 +334,8 @@ TEST_F(OneReadingTest, NothingOutlivesALoadASaveOrAScope) {
 
 // The window judges an edited row through the key indexes kept since the last load or save;
 // while the files stay as they are, that must be the fault the plain save leaves the row out
-// for, and an index must resolve a key exactly when the table's finder finds a record.
+// for, as must the rule applied in a reading scope; and an index must resolve a key exactly
+// when the table's finder finds a record.
 TEST_F(OneReadingTest, KeptKeyIndexesJudgeRowsAndResolveKeysAsThePlainProtocolsDo) {
     constexpr std::uint32_t kRegistries = 100;
     const std::vector<std::string> keys{
@@ -366,10 +367,14 @@ TEST_F(OneReadingTest, KeptKeyIndexesJudgeRowsAndResolveKeysAsThePlainProtocolsD
             for (const auto& [row, fault] : plain.leftOut) {
                 expected[static_cast<std::size_t>(row)] = fault;
             }
+            const ReadingScope scope;  // the rule as a save in a scope applies it, too
             for (int row = 0; row < grid.RowCount(); ++row) {
-                const RowFault judged = judgeRow(table, grid, row);
-                EXPECT_EQ(judged.fault, expected[static_cast<std::size_t>(row)].fault) << row;
-                EXPECT_EQ(judged.column, expected[static_cast<std::size_t>(row)].column) << row;
+                const RowFault want = expected[static_cast<std::size_t>(row)];
+                for (const RowFault judged :
+                     {judgeRow(table, grid, row), table.checkRow(grid, row)}) {
+                    EXPECT_EQ(judged.fault, want.fault) << row;
+                    EXPECT_EQ(judged.column, want.column) << row;
+                }
             }
         }
         for (const std::string& key : keys) {

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,10 +63,12 @@ TEST_F(KeyIndexTest, AKeySetSeesTheFileChangedOnDisk) {
     EXPECT_FALSE(keyIndexOf(owners).resolves("2"));
     EXPECT_EQ(listed(owners), (std::vector<std::pair<std::string, std::string>>{{"1", "Ann"}}));
 
-    // Same size, another modification time.
+    // Same size, another modification time; a list on screen keeps the reading it shows.
+    const std::shared_ptr<const KeyIndex> shown = sharedKeyIndexOf(owners);
     rewrite("owners.txt", owner(2, true, "Bob", "", ""));
     EXPECT_FALSE(keyIndexOf(owners).resolves("1"));
     EXPECT_TRUE(keyIndexOf(owners).resolves("2"));
+    EXPECT_EQ(shown->keys().key(0), "1");
     EXPECT_EQ(listed(owners), (std::vector<std::pair<std::string, std::string>>{{"2", "Bob"}}));
 
     // Another size within the same clock tick, then the file gone, then back.

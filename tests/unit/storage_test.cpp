@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 
 #include <clocale>
+#include <random>
+#include <string_view>
 
 #include "WorkDir.h"
+#include "platform/SysUtils.h"
 #include "storage/AtomicFile.h"
 #include "storage/CellRules.h"
 #include "storage/RecordStream.h"
@@ -70,18 +73,49 @@ TEST(ReadField, ControlBytesAtTheEndsOfAFieldAreTrimmedAsBlanksAre) {
               (std::vector<std::string>{"a b", ""}));
 }
 
-TEST(SkipField, LeavesTheStreamWhereReadFieldLeavesIt) {
-    for (const std::string bytes : {"a b\n<br/>\nc", "  a   b\t\n<br/>", "last words",
-                                    "last words\n", "", "   ", "<br/>", "x <y z\n<br/>\n"}) {
-        SCOPED_TRACE(bytes);
-        RecordStream read(bytes);
-        RecordStream skipped(bytes);
-        for (int field = 0; field < 3; ++field) {
-            (void)readField(read);
+// The field rule stated word by word, through the word extraction, as the reference that
+// readField's one pass over the bytes must match.
+AnsiString fieldByWords(RecordStream& in) {
+    std::string acc;
+    std::string_view word;
+    bool lastWordAtEnd = false;  // the last extraction gave a word and met the end
+    for (;;) {
+        if (!word.empty() && word[0] == '<') return Trim(AnsiString(acc));
+        if (atEnd(in)) {
+            if (lastWordAtEnd) acc.append(word).append(" ");
+            return AnsiString(acc);
+        }
+        acc += word;
+        if (!acc.empty()) acc += ' ';
+        lastWordAtEnd = in.extractWord(word) && in.eof();
+    }
+}
+
+TEST(ReadField, GivesWhatTheWordExtractionsGiveAndSkippingLeavesTheStreamAsReading) {
+    std::mt19937 engine(2024);
+    const std::string bytes =
+        " \n\t\r\x0b\x01\x1f"
+        "ab<\xC0"
+        "1";
+    for (int sample = 0; sample < 20000; ++sample) {
+        std::string text;
+        for (std::size_t i = engine() % 24; i > 0; --i) text += bytes[engine() % bytes.size()];
+        SCOPED_TRACE(::testing::PrintToString(text));
+        RecordStream byWords(text);
+        RecordStream read(text);
+        RecordStream skipped(text);
+        if (engine() % 4 == 0) {  // now and then after a number, which may fail the stream
+            std::uint32_t number = 0;
+            for (RecordStream* in : {&byWords, &read, &skipped}) in->extractNumber(number);
+        }
+        for (int field = 0; field < 4; ++field) {
+            ASSERT_EQ(readField(read), fieldByWords(byWords));
             skipField(skipped);
-            EXPECT_EQ(skipped.position(), read.position());
-            EXPECT_EQ(skipped.eof(), read.eof());
-            EXPECT_EQ(skipped.fail(), read.fail());
+            for (const RecordStream* in : {&read, &skipped}) {
+                ASSERT_EQ(in->position(), byWords.position());
+                ASSERT_EQ(in->eof(), byWords.eof());
+                ASSERT_EQ(in->fail(), byWords.fail());
+            }
         }
     }
 }
