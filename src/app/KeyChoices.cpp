@@ -81,33 +81,21 @@ std::string mapped(std::string_view text, const ByteMap& map) {
 
 }  // namespace
 
-KeyChoices::KeyChoices(const KeyList& list) : identity_(list.identity()) {
-    const std::size_t n = list.size();
+KeyChoices::KeyChoices(std::shared_ptr<const KeyIndex> index) : index_(std::move(index)) {
+    const KeyList& keys = list();
+    const std::size_t n = keys.size();
     std::size_t bytes = 0;
-    for (std::size_t i = 0; i < n; ++i) bytes += list.key(i).size() + list.detail(i).size();
-    texts_.reserve(bytes);
+    for (std::size_t i = 0; i < n; ++i) bytes += keys.key(i).size() + keys.detail(i).size();
     searched_.reserve(bytes + 2 * n);
     starts_.reserve(n + 1);
     for (std::size_t i = 0; i < n; ++i) {
-        texts_ += list.key(i);
-        texts_ += list.detail(i);
         starts_.push_back(static_cast<std::uint32_t>(searched_.size()));
-        appendMapped(searched_, list.key(i), kSearched);
+        appendMapped(searched_, keys.key(i), kSearched);
         searched_ += '\x01';  // no typed text holds it: a match never spans key and description
-        appendMapped(searched_, list.detail(i), kSearched);
+        appendMapped(searched_, keys.detail(i), kSearched);
         searched_ += '\n';
     }
     starts_.push_back(static_cast<std::uint32_t>(searched_.size()));
-    // The views are taken once texts_ no longer grows.
-    keys_.reserve(n);
-    details_.reserve(n);
-    std::size_t at = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        keys_.emplace_back(texts_.data() + at, list.key(i).size());
-        at += list.key(i).size();
-        details_.emplace_back(texts_.data() + at, list.detail(i).size());
-        at += list.detail(i).size();
-    }
 }
 
 std::vector<std::uint32_t> KeyChoices::matching(std::string_view needle) const {
@@ -143,12 +131,12 @@ std::optional<std::string_view> KeyChoices::resembling(std::string_view text) co
         folded_ = std::make_unique<absl::flat_hash_map<std::string, std::uint32_t>>();
         folded_->reserve(size());
         for (std::uint32_t i = 0; i < size(); ++i) {
-            folded_->try_emplace(mapped(keys_[i], kLookAlike), i);
+            folded_->try_emplace(mapped(key(i), kLookAlike), i);
         }
     }
     const auto found = folded_->find(mapped(text, kLookAlike));
-    if (found == folded_->end() || keys_[found->second] == text) return std::nullopt;
-    return keys_[found->second];
+    if (found == folded_->end() || key(found->second) == text) return std::nullopt;
+    return key(found->second);
 }
 
 LetterScript differingLettersOf(std::string_view key, std::string_view text) {
@@ -163,12 +151,14 @@ LetterScript differingLettersOf(std::string_view key, std::string_view text) {
 }
 
 std::shared_ptr<const KeyChoices> keyChoicesOf(const TableInfo& table) {
-    // One GUI thread asks, as for the key lists themselves.
+    // One GUI thread asks, as for the key indexes themselves.
     static std::unordered_map<const TableInfo*, std::shared_ptr<const KeyChoices>> kept;
-    const KeyList& list = keyListOf(table);
+    std::shared_ptr<const KeyIndex> index = sharedKeyIndexOf(table);
     std::shared_ptr<const KeyChoices>& choices = kept[&table];
-    if (!choices || !choices->identity().sameAs(list.identity())) {
-        choices = std::make_shared<const KeyChoices>(list);
+    // A new reading, even of the same file, is taken up, so that the old one is let go.
+    if (!choices || &choices->index() != index.get()) {
+        choices.reset();
+        choices = std::make_shared<const KeyChoices>(std::move(index));
     }
     return choices;
 }

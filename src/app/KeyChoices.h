@@ -19,14 +19,15 @@ struct TableInfo;
 // keystroke and to tell which key a mistyped one resembles. Texts are Windows-1251 bytes.
 class KeyChoices {
   public:
-    explicit KeyChoices(const KeyList& list);
+    // Keeps index, whose key list it offers.
+    explicit KeyChoices(std::shared_ptr<const KeyIndex> index);
     KeyChoices(const KeyChoices&) = delete;
     KeyChoices& operator=(const KeyChoices&) = delete;
 
-    std::size_t size() const { return keys_.size(); }
-    std::string_view key(std::size_t i) const { return keys_[i]; }
-    std::string_view detail(std::size_t i) const { return details_[i]; }
-    const FileIdentity& identity() const { return identity_; }
+    std::size_t size() const { return list().size(); }
+    std::string_view key(std::size_t i) const { return list().key(i); }
+    std::string_view detail(std::size_t i) const { return list().detail(i); }
+    const KeyIndex& index() const { return *index_; }
 
     // The entries whose key or description holds needle, letter case and look-alike Latin
     // and Cyrillic letters not minded, in file order. An empty needle matches every entry.
@@ -37,10 +38,9 @@ class KeyChoices {
     std::optional<std::string_view> resembling(std::string_view text) const;
 
   private:
-    FileIdentity identity_;
-    std::vector<std::string_view> keys_;     // into list's copy below
-    std::vector<std::string_view> details_;  // likewise
-    std::string texts_;                      // every key and description, end to end
+    const KeyList& list() const { return index_->keys(); }
+
+    std::shared_ptr<const KeyIndex> index_;
     // Per entry "key\x01description\n", lower case and look-alikes folded: one pass of a
     // byte search over it filters the whole list.
     std::string searched_;
@@ -49,9 +49,10 @@ class KeyChoices {
     mutable std::unique_ptr<absl::flat_hash_map<std::string, std::uint32_t>> folded_;
 };
 
-// The choices of the keys of a keyed table's file, made once per file identity: every call
-// checks the file (one stat) and makes them again when it has changed. The caller may keep
-// what it gets as long as it likes; it stays as it was made.
+// The choices of the keys of a keyed table's file, made once per reading of its key index
+// (see sharedKeyIndexOf: read again when the file's identity changes, and at loads and
+// saves): every call checks the file (one stat). The caller may keep what it gets as long as
+// it likes; it stays as it was made.
 std::shared_ptr<const KeyChoices> keyChoicesOf(const TableInfo& table);
 
 // Which letters a key has where a text that resembles it (see KeyChoices::resembling) has

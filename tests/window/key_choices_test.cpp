@@ -10,12 +10,22 @@
 
 namespace {
 
-KeyChoices choicesOf(const std::vector<std::pair<const char*, const char*>>& entries) {
-    KeyList list{FileIdentity()};
-    for (const auto& [key, detail] : entries) {
-        list.add(ansiText(key).str(), ansiText(detail).str());
+// A key index of the entries given, as a file's reading gives them.
+class ListedKeys final : public KeyIndex {
+  public:
+    explicit ListedKeys(const std::vector<std::pair<const char*, const char*>>& entries)
+        : KeyIndex(FileIdentity()) {
+        for (const auto& [key, detail] : entries) {
+            list_.add(ansiText(key).str(), ansiText(detail).str());
+        }
     }
-    return KeyChoices(list);
+    std::optional<AnsiString> resolve(const AnsiString& /*text*/) const override { return {}; }
+    void prefetch(const AnsiString& /*text*/) const override {}
+    std::size_t size() const override { return list_.size(); }
+};
+
+KeyChoices choicesOf(const std::vector<std::pair<const char*, const char*>>& entries) {
+    return KeyChoices(std::make_shared<ListedKeys>(entries));
 }
 
 TEST(KeyChoicesTest, FilterFindsKeyOrDescriptionMindingNeitherCaseNorLookAlikeLetters) {
