@@ -159,7 +159,7 @@ picture_key_list() {
     # The first vehicle's model: typing opens the editor, the key list follows the text.
     xdotool key ctrl+Home Right Right
     xdotool type --delay 100 "г"
-    wait_for_popup "$1"
+    settle
     shoot "$1"
     stop_program
 }
