@@ -29,8 +29,8 @@ class CellValidator : public QValidator {
 
 }  // namespace
 
-// The editor of one cell: a line edit that refuses what the grid cannot hold and completes
-// the texts the view offers for the column.
+// The editor of one cell: a line edit that refuses what the grid cannot hold, with the key
+// list the view offers for the column under it.
 class CellDelegate : public QStyledItemDelegate {
   public:
     explicit CellDelegate(TStringGridView& view) : QStyledItemDelegate(&view), view_(view) {}

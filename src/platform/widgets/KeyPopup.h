@@ -21,7 +21,8 @@ class KeyListModel : public QAbstractListModel {
 // into it, while the focus stays in the editor, which forwards the keys that move in the list
 // (see handleKey). A child of the editor's window rather than a popup window, so that it
 // neither grabs the keyboard nor needs the keys forwarded back. QCompleter is not used: it
-// reads every entry through the model's data() on each keystroke, seconds at a million keys.
+// matches every entry through the model's data() on each keystroke, a QString made per key,
+// where the key set's own search passes its bytes once.
 class KeyPopup : public QListView {
     Q_OBJECT
 
