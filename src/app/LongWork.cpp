@@ -9,10 +9,10 @@ constexpr qint64 kEventsEveryMs = 40;
 constexpr int kSteps = 1000;
 }  // namespace
 
-LongWork::LongWork(QWidget& window, QWidget& grid, const QString& what,
+LongWork::LongWork(QWidget& window, QAbstractScrollArea& grid, const QString& what,
                    std::chrono::milliseconds showAfter)
     : window_(window),
-      grid_(&grid),
+      cells_(grid.viewport()),
       what_(what),
       showAfter_(showAfter),
       reporting_([this](std::size_t done, std::size_t total) { progress(done, total); }) {
@@ -22,7 +22,7 @@ LongWork::LongWork(QWidget& window, QWidget& grid, const QString& what,
 LongWork::~LongWork() {
     if (!dialog_) return;
     dialog_->hide();
-    if (grid_) grid_->setUpdatesEnabled(true);
+    if (cells_) cells_->show();
 }
 
 void LongWork::progress(std::size_t done, std::size_t total) {
@@ -33,8 +33,8 @@ void LongWork::progress(std::size_t done, std::size_t total) {
         dialog_->setMinimumDuration(0);
         dialog_->setAutoClose(false);
         dialog_->setAutoReset(false);
-        // The grid is being filled: what it shows now is no state the user should see.
-        if (grid_) grid_->setUpdatesEnabled(false);
+        // The grid is being filled: what it holds now is no state to show, or to read.
+        if (cells_) cells_->hide();
         dialog_->show();
         sinceEvents_.invalidate();
     }

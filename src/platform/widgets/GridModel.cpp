@@ -122,13 +122,14 @@ void GridModel::rejudge() {
 
 const QString& GridModel::markOf(int row) const {
     static const QString kNone;
-    if (!judge_) return kNone;
     const auto at = static_cast<std::size_t>(row);
+    // Between the two halves of a reset the grid may have rows that the marks do not.
+    if (!judge_ || at >= marks_.size()) return kNone;
     if (!marks_[at]) {
         // Judging reads the referenced files; rows shown together are judged together, so
         // that one reading serves the whole screen.
         int last = row;
-        while (last + 1 < grid_.RowCount() && last - row + 1 < kJudgedTogether &&
+        while (last + 1 < static_cast<int>(marks_.size()) && last - row + 1 < kJudgedTogether &&
                !marks_[static_cast<std::size_t>(last + 1)]) {
             ++last;
         }
