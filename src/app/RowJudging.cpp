@@ -1,7 +1,11 @@
 #include "app/RowJudging.h"
 
+#include <string>
+#include <unordered_map>
+
 #include "platform/SysUtils.h"
 #include "platform/widgets/TextCodec.h"
+#include "storage/CellRules.h"
 #include "storage/ReadingScope.h"
 
 namespace {
@@ -13,7 +17,9 @@ bool isEmptyRow(const TStringGrid& grid, int row) {
     return true;
 }
 
-QString reasonFor(const TableChoice& choice, const TStringGrid& grid, int row, RowFault fault) {
+}  // namespace
+
+QString faultReason(const TableChoice& choice, const TStringGrid& grid, int row, RowFault fault) {
     const int col = fault.column;
     const QString field = col >= 0 && col < choice.columns
                               ? QString::fromUtf8("«%1»").arg(
@@ -49,24 +55,106 @@ QString reasonFor(const TableChoice& choice, const TStringGrid& grid, int row, R
             break;
         }
     }
-    return QString::fromUtf8("Строка не будет сохранена: %1.").arg(reason);
+    return reason;
+}
+
+namespace {
+
+QString fieldName(const TableChoice& choice, int col) {
+    return QString::fromUtf8("«%1»").arg(
+        QString::fromUtf8(choice.titles[static_cast<std::size_t>(col)]));
+}
+
+// The key of row as the table's finder compares it: a number by the cell rule, else the text.
+std::optional<AnsiString> keyOf(const TableInfo& table, const TStringGrid& grid, int row) {
+    const AnsiString& text = grid.Cells(table.keyColumn, row);
+    if (table.kindOf(table.keyColumn) != ColumnKind::KeyNumber) {
+        if (Trim(text).IsEmpty()) return std::nullopt;
+        return text;
+    }
+    const std::optional<std::uint32_t> number = parseNumber(text);
+    if (!number || *number == 0) return std::nullopt;
+    return AnsiString(*number);
+}
+
+// The rows of each key, in grid order.
+using KeyRows = std::unordered_map<std::string, std::vector<int>>;
+
+KeyRows keyRows(const TableInfo& table, const TStringGrid& grid, int last) {
+    KeyRows rows;
+    if (table.keyColumn < 0) return rows;
+    for (int row = 0; row <= last; ++row) {
+        if (std::optional<AnsiString> key = keyOf(table, grid, row)) {
+            rows[key->str()].push_back(row);
+        }
+    }
+    return rows;
+}
+
+// What a save would write differently from what the row shows, for a row it keeps.
+RowMark warningFor(const TableChoice& choice, const TStringGrid& grid, int row,
+                   const KeyRows& keys) {
+    const TableInfo& table = *choice.table;
+    for (int col = 0; col < table.columnCount(); ++col) {
+        const AnsiString& text = grid.Cells(col, row);
+        const ColumnKind kind = table.kindOf(col);
+        if (kind == ColumnKind::Number && !Trim(text).IsEmpty() && !parseNumber(text)) {
+            return {QString::fromUtf8("Внимание: «%1» в поле %2 не читается как число, будет "
+                                      "сохранено 0.")
+                        .arg(toQString(text), fieldName(choice, col)),
+                    col, true};
+        }
+        if (kind == ColumnKind::Flag) {
+            const AnsiString flag = Trim(text);
+            if (flag != "0" && flag != "1") {
+                return {QString::fromUtf8("Внимание: в поле %1 «%2» вместо 1 или 0, будет "
+                                          "сохранено 0 (нет).")
+                            .arg(fieldName(choice, col), toQString(text)),
+                        col, true};
+            }
+        }
+    }
+    if (table.keyColumn < 0) return {};
+    const std::optional<AnsiString> key = keyOf(table, grid, row);
+    if (!key) return {};
+    const auto same = keys.find(key->str());
+    if (same == keys.end()) return {};
+    for (const int earlier : same->second) {
+        if (earlier >= row) break;
+        // Only an earlier row that is saved takes the key.
+        if (!choice.check(grid, earlier).ok()) continue;
+        return {QString::fromUtf8("Внимание: ключ «%1» уже есть в строке %2: на эту запись "
+                                  "нельзя будет сослаться.")
+                    .arg(toQString(grid.Cells(table.keyColumn, row)))
+                    .arg(earlier + 1),
+                table.keyColumn, true};
+    }
+    return {};
 }
 
 }  // namespace
 
-std::vector<QString> judgeRows(const TableChoice& choice, const TStringGrid& grid, int first,
+std::vector<RowMark> judgeRows(const TableChoice& choice, const TStringGrid& grid, int first,
                                int last) {
-    std::vector<QString> reasons;
+    std::vector<RowMark> reasons;
     // A grid being set up for another table has other columns; it is judged once loaded.
     if (grid.ColCount() != choice.columns) return reasons;
     // One reading of each referenced file for all these rows.
     ReadingScope scope;
+    const KeyRows keys = keyRows(*choice.table, grid, last);
     for (int row = first; row <= last; ++row) {
         if (isEmptyRow(grid, row)) {
             reasons.emplace_back();
             continue;
         }
-        reasons.push_back(reasonFor(choice, grid, row, choice.check(grid, row)));
+        const RowFault fault = choice.check(grid, row);
+        if (fault.ok()) {
+            reasons.push_back(warningFor(choice, grid, row, keys));
+        } else {
+            reasons.push_back({QString::fromUtf8("Строка не будет сохранена: %1.")
+                                   .arg(faultReason(choice, grid, row, fault)),
+                               fault.column});
+        }
     }
     return reasons;
 }

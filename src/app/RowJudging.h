@@ -6,16 +6,23 @@
 
 #include "app/TableChoices.h"
 #include "platform/TStringGrid.h"
+#include "platform/widgets/GridModel.h"
 
 // What the window tells the user about rows before a save: why a row would be left out, and
 // which keys a reference cell can take. Both use the tables' own rules and loaders.
 
 // For each row first..last of grid, shown as table choice, the reason in plain Russian why a
-// save made now would leave it out, or an empty text when it would be written. Fully empty
+// save made now would leave it out, with the failing column; for a row it would write, a
+// warning of what it would write differently from what the row shows (a number cell the cell
+// rule does not read, a flag that is neither 1 nor 0, a key an earlier saved row already has),
+// or an empty mark. Fully empty
 // rows (the input row, rows just added) get no reason. References are resolved against the
 // files as they are now, as the save resolves them.
-std::vector<QString> judgeRows(const TableChoice& choice, const TStringGrid& grid, int first,
+std::vector<RowMark> judgeRows(const TableChoice& choice, const TStringGrid& grid, int first,
                                int last);
+
+// Why a save leaves row out for fault, in plain Russian ("не заполнено поле «Имя»").
+QString faultReason(const TableChoice& choice, const TStringGrid& grid, int row, RowFault fault);
 
 // The keys the referenced table's file holds now, exactly as its finder matches them (the
 // key column of the table as its loader shows it), in file order, each once.

@@ -10,6 +10,7 @@
 
 #include "app/EditTracker.h"
 #include "app/FindBar.h"
+#include "app/UndoCommands.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/GridView.h"
 #include "platform/widgets/StdControls.h"
@@ -53,6 +54,21 @@ class TForm1 : public TForm {
 
     // True while the data grid differs from what was last loaded or saved ("*" in the title).
     bool modified() const { return tracker_->modified(); }
+
+    // Nothing lost, nothing silent (Unit1Keeping.cpp). Loads the shown table again, as an
+    // undoable step (Файл › Перечитать).
+    void reread();
+    // Saves the data grid even over a file changed since it was loaded (Сохранить поверх).
+    void saveOver();
+    // Puts the unsaved edits kept for table k back into the grid (switching to it first), as
+    // an undoable step.
+    void restoreUnsaved(int k);
+    // The shown table as it stands, and showing one in its place (undo and redo of a switch).
+    TableState shownState() const;
+    void showState(const TableState& state);
+    // Keeps the unsaved edits of the shown table, and those a table switch discarded that
+    // undo still holds, in recovery files. Returns what went wrong, or an empty text.
+    QString keepUnsaved();
 
   protected:
     // Remembers the window's geometry, table and column widths for the next run.
@@ -98,6 +114,32 @@ class TForm1 : public TForm {
     // Ctrl+N and the add button: a new row at the end, and the cursor in its first cell.
     void addRowAndGoThere();
     void saved(bool written);
+
+    // Nothing lost, nothing silent (Unit1Keeping.cpp).
+    void setUpKeeping();
+    void makeKeepingMenu();
+    // Says text in the status line until the next message.
+    void report(const QString& text);
+    // Sets both grids up for table k without loading it.
+    void setUpTable(int k);
+    // A choice of the selector: the table shown is loaded, as one undoable step.
+    void switchTable(TObject* sender);
+    // Writes the data grid to the shown table's file; expected: what the file must still be.
+    void save(const FileIdentity* expected);
+    // Says, at start, which tables have unsaved edits kept from before.
+    void offerUnsaved();
+    void fillUnsaved(QMenu* menu);
+    // Says how many records of other tables refer to the keys of rows that are deleted or to
+    // keys that are changed.
+    void reportReferences(const std::vector<AnsiString>& keys, bool deleted);
+
+    GridEditRecorder* recorder_ = nullptr;  // owned by pTable
+    FileIdentity loadedIdentity_;           // of the file the grid was loaded from or saved to
+    QAction* reread_ = nullptr;             // owned by the form
+    QAction* saveOver_ = nullptr;           // owned by the form
+    bool closeAnyway_ = false;  // the unsaved edits could not be kept; a second close discards
+    std::vector<AnsiString> changedKeys_;  // keys changed in this turn of the event loop
+    int reports_ = 0;                      // messages said so far
 
     EditTracker* tracker_ = nullptr;  // owned by pTable
 

@@ -6,6 +6,7 @@
 #include <QKeySequence>
 
 #include "app/RowJudging.h"
+#include "app/StatusReport.h"
 #include "app/TableChoices.h"
 #include "app/Unit1.h"
 
@@ -29,7 +30,7 @@ void TForm1::setUpEditing() {
 
     pTable->gridModel().setRowJudge([this](const TStringGrid& grid, int first, int last) {
         const int k = cmbSelect->ItemIndex();
-        if (k < 0 || k >= kTableCount) return std::vector<QString>();
+        if (k < 0 || k >= kTableCount) return std::vector<RowMark>();
         return judgeRows(tableChoice(k), grid, first, last);
     });
     pTable->setCompletions([this](int col) {
@@ -50,13 +51,30 @@ void TForm1::setUpEditing() {
     commands_.copy = commandOn(pTable, "&Копировать", {QKeySequence::Copy}, grid, [this] {
         QApplication::clipboard()->setText(pTable->selectedText());
     });
-    commands_.paste = commandOn(pTable, "Вст&авить", {QKeySequence::Paste}, grid,
-                                [this] { pTable->pasteText(QApplication::clipboard()->text()); });
+    commands_.paste = commandOn(pTable, "Вст&авить", {QKeySequence::Paste}, grid, [this] {
+        const QString said = pasteReport(pTable->pasteText(QApplication::clipboard()->text()));
+        if (!said.isEmpty()) report(said);
+    });
     commands_.clear = commandOn(pTable, "О&чистить ячейки", {QKeySequence(Qt::Key_Delete)}, grid,
                                 [this] { pTable->clearSelectedCells(); });
-    commands_.deleteRows =
-        commandOn(pTable, "&Удалить строки", {QKeySequence(Qt::CTRL | Qt::Key_Delete)}, grid,
-                  [this] { pTable->deleteSelectedRows(); });
+    commands_.deleteRows = commandOn(
+        pTable, "&Удалить строки", {QKeySequence(Qt::CTRL | Qt::Key_Delete)}, grid, [this] {
+            // The keys of the rows going, for what refers to them.
+            std::vector<AnsiString> keys;
+            const int key = shownTable_ >= 0 ? tableChoice(shownTable_).table->keyColumn : -1;
+            QModelIndexList cells = pTable->selectionModel()->selectedIndexes();
+            if (cells.isEmpty()) cells.push_back(pTable->currentIndex());
+            for (const QModelIndex& cell : cells) {
+                if (key < 0 || !cell.isValid()) continue;
+                const int row = pTable->gridProxy().gridRow(cell.row());
+                const AnsiString& text = pTable->grid().Cells(key, row);
+                if (std::find(keys.begin(), keys.end(), text) == keys.end()) {
+                    keys.push_back(text);
+                }
+            }
+            pTable->deleteSelectedRows();
+            reportReferences(keys, true);
+        });
     commands_.insert = commandOn(pTable, "Вставить с&троку", {QKeySequence(Qt::Key_Insert)}, grid,
                                  [this] { pTable->insertRowAtCurrent(); });
     auto* separator = new QAction(pTable);
@@ -87,8 +105,6 @@ void TForm1::addRowAndGoThere() {
 
 void TForm1::loaded() {
     tracker_->markClean();
-    // What could be undone belonged to the grid as it was before the load.
-    undoStack->clear();
     const int k = cmbSelect->ItemIndex();
     if (k >= 0 && k < tableActions_.size()) tableActions_[k]->setChecked(true);
     showOrientation();
