@@ -80,6 +80,8 @@ struct TableState {
     GridCells grid;
     FileIdentity identity;
     bool modified = false;
+    int cleanAt = -1;  // the undo stack's index where it held no unsaved edits, if any
+    const QUndoCommand* cleanCommand = nullptr;  // the command that led there
 };
 
 // One table shown in place of another (or of itself, reloaded): undo shows the one before
@@ -91,6 +93,11 @@ class TableShownCommand : public QUndoCommand {
     void undo() override;
     void redo() override;
     const TableState& before() const { return before_; }
+    // Where the undo stack holds the state after as it was loaded (known once it is pushed).
+    void setAfterClean(int index, const QUndoCommand* command) {
+        after_.cleanAt = index;
+        after_.cleanCommand = command;
+    }
 
   private:
     TableState before_;

@@ -71,6 +71,10 @@ void TForm1::showState(const TableState& state) {
     tableShown();
     // The grid as a whole changed: it is modified, unless it was shown unmodified.
     if (!state.modified) tracker_->markClean();
+    cleanAt_ = state.cleanAt;
+    cleanCommand_ = state.cleanCommand;
+    if (recorder_) recorder_->endStep();
+    showModified();
     if (state.table < tableActions_.size()) tableActions_[state.table]->setChecked(true);
     showOrientation();
 }

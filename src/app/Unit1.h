@@ -53,7 +53,8 @@ class TForm1 : public TForm {
     QUndoStack* undoStack = nullptr;
 
     // True while the data grid differs from what was last loaded or saved ("*" in the title).
-    bool modified() const { return tracker_->modified(); }
+    // Undone back to where it was loaded or saved, it is not, whatever edits came between.
+    bool modified() const;
 
     // Nothing lost, nothing silent (Unit1Keeping.cpp). Loads the shown table again, as an
     // undoable step (Файл › Перечитать).
@@ -140,6 +141,15 @@ class TForm1 : public TForm {
     bool closeAnyway_ = false;  // the unsaved edits could not be kept; a second close discards
     std::vector<AnsiString> changedKeys_;  // keys changed in this turn of the event loop
     int reports_ = 0;                      // messages said so far
+    // The undo stack's index where the grid is what was last loaded or saved (-1: none), and
+    // the command that led there, so that a clean point dropped with the redo steps is not
+    // taken for one that a new step reaches.
+    int cleanAt_ = 0;
+    const QUndoCommand* cleanCommand_ = nullptr;
+    void setCleanAt(int index);
+    // The grid as it stands is what was loaded or saved.
+    void markClean();
+    void showModified() { setWindowModified(modified()); }
 
     EditTracker* tracker_ = nullptr;  // owned by pTable
 

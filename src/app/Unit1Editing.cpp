@@ -26,7 +26,7 @@ QAction* commandOn(QWidget* owner, const char* text, QList<QKeySequence> keys,
 }  // namespace
 
 void TForm1::setUpEditing() {
-    tracker_ = new EditTracker(*pTable, [this](bool modified) { setWindowModified(modified); });
+    tracker_ = new EditTracker(*pTable, [this](bool) { showModified(); });
 
     pTable->gridModel().setRowJudge([this](const TStringGrid& grid, int first, int last) {
         const int k = cmbSelect->ItemIndex();
@@ -103,8 +103,16 @@ void TForm1::addRowAndGoThere() {
     pTable->goToRow(pTable->grid().RowCount() - 1);
 }
 
-void TForm1::loaded() {
+void TForm1::markClean() {
     tracker_->markClean();
+    // What follows is a step of its own, never merged into the one that is clean.
+    if (recorder_) recorder_->endStep();
+    setCleanAt(undoStack->index());
+    showModified();
+}
+
+void TForm1::loaded() {
+    markClean();
     const int k = cmbSelect->ItemIndex();
     if (k >= 0 && k < tableActions_.size()) tableActions_[k]->setChecked(true);
     showOrientation();
@@ -112,7 +120,7 @@ void TForm1::loaded() {
 
 void TForm1::saved(bool written) {
     // A save that was refused or failed left the file as it was: the edits are still unsaved.
-    if (written) tracker_->markClean();
+    if (written) markClean();
     // The rows were judged against the files as they were; a save may have changed them.
     pTable->gridModel().rejudge();
 }

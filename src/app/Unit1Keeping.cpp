@@ -17,8 +17,7 @@
 
 void TForm1::setUpKeeping() {
     recorder_ = new GridEditRecorder(*pTable, *undoStack);
-    // An undo stack grows with every table switch by two whole grids.
-    undoStack->setUndoLimit(200);
+    connect(undoStack, &QUndoStack::indexChanged, this, [this] { showModified(); });
 
     connect(pTable, &TStringGridView::textRefused, this, [this](const QString& text) {
         report(QString::fromUtf8("Не принято: %1.").arg(refusalReason(text)));
@@ -93,10 +92,14 @@ void TForm1::switchTable(TObject* sender) {
     loaded();
     if (!shown) return;
     const bool discarded = before.modified;
+    TableState after = shownState();
     // The grid that was replaced stays one Ctrl+Z away, whatever it held.
-    undoStack->push(new TableShownCommand(
+    auto* command = new TableShownCommand(
         QString::fromUtf8(same ? "перечитывание таблицы" : "выбор таблицы"), std::move(before),
-        shownState(), [this](const TableState& state) { showState(state); }));
+        std::move(after), [this](const TableState& state) { showState(state); });
+    undoStack->push(command);
+    markClean();
+    command->setAfterClean(cleanAt_, cleanCommand_);
     if (discarded) {
         report(statusBar()->currentMessage() +
                QString::fromUtf8(" Несохранённые правки прежней таблицы вернёт Ctrl+Z."));
@@ -104,7 +107,20 @@ void TForm1::switchTable(TObject* sender) {
 }
 
 TableState TForm1::shownState() const {
-    return {shownTable_, GridCells::of(pTable->grid()), loadedIdentity_, modified()};
+    return {shownTable_,  GridCells::of(pTable->grid()), loadedIdentity_, modified(), cleanAt_,
+            cleanCommand_};
+}
+
+void TForm1::setCleanAt(int index) {
+    cleanAt_ = index;
+    cleanCommand_ = index > 0 ? undoStack->command(index - 1) : nullptr;
+}
+
+bool TForm1::modified() const {
+    const int index = undoStack->index();
+    const bool clean =
+        index == cleanAt_ && (index > 0 ? undoStack->command(index - 1) : nullptr) == cleanCommand_;
+    return !clean && tracker_->modified();
 }
 
 void TForm1::save(const FileIdentity* expected) {
@@ -215,6 +231,7 @@ void TForm1::restoreUnsaved(int k) {
     TableState after = before;
     after.grid = *cells;
     after.modified = true;
+    after.cleanAt = -1;
     showState(after);
     undoStack->push(new TableShownCommand(QString::fromUtf8("восстановление правок"),
                                           std::move(before), std::move(after),
