@@ -105,8 +105,9 @@ RowMark warningFor(const TableChoice& choice, const TStringGrid& grid, int row,
                     col, true};
         }
         if (kind == ColumnKind::Flag) {
+            // An empty flag shows as an unticked box, which is what is saved.
             const AnsiString flag = Trim(text);
-            if (flag != "0" && flag != "1") {
+            if (!flag.IsEmpty() && flag != "0" && flag != "1") {
                 return {QString::fromUtf8("Внимание: в поле %1 «%2» вместо 1 или 0, будет "
                                           "сохранено 0 (нет).")
                             .arg(fieldName(choice, col), toQString(text)),

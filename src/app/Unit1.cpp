@@ -77,6 +77,10 @@ void TForm1::showState(const TableState& state) {
     showModified();
     if (state.table < tableActions_.size()) tableActions_[state.table]->setChecked(true);
     showOrientation();
+    report(QString::fromUtf8("«%1» снова как была: строк %2%3.")
+               .arg(cmbSelect->itemText(state.table))
+               .arg(state.grid.rows)
+               .arg(state.modified ? QString::fromUtf8(", с несохранёнными правками") : QString()));
 }
 
 void TForm1::setUpTable(int k) {

@@ -35,12 +35,12 @@ void TForm1::setUpKeeping() {
         if (k < 0) return;
         const TableInfo& table = *tableChoice(k).table;
         if (col != table.keyColumn) return;
-        // Another row's duplicate mark may depend on this key.
-        QTimer::singleShot(0, this, [this] { pTable->gridModel().rejudge(); });
+        // Another row's duplicate mark may depend on this key; once for a whole paste.
         if (changedKeys_.empty()) {
             QTimer::singleShot(0, this, [this] {
                 std::vector<AnsiString> keys;
                 keys.swap(changedKeys_);
+                pTable->gridModel().rejudge();
                 reportReferences(keys, false);
             });
         }
@@ -79,6 +79,8 @@ void TForm1::makeKeepingMenu() {
 void TForm1::report(const QString& text) {
     ++reports_;
     statusBar()->showMessage(text);
+    // A long message is cut where the permanent part begins; its tooltip holds it whole.
+    statusBar()->setToolTip(text);
 }
 
 void TForm1::switchTable(TObject* sender) {
