@@ -4,18 +4,32 @@
 #include <QStringList>
 #include <optional>
 
-// Exit codes of the program: 0 when it ran (or printed its help or version), 2 when the command
-// line could not be followed.
+// Exit codes of the program: 0 when it ran (or printed its help or version), 1 when --check
+// finds that a save would not keep every record or --export-csv could not export, 2 when the
+// command line could not be followed.
+constexpr int kExitProblem = 1;
 constexpr int kExitUsage = 2;
 
 // What the command line asks for.
 struct CommandLine {
-    // Set when the program ends without a window: with kExitUsage the text goes to standard
+    enum class Action {
+        Window,     // open the window
+        Check,      // --check: report on the tables, no window
+        ExportCsv,  // --export-csv TABLE FILE: write one table as CSV, no window
+    };
+
+    // Set when the program ends without doing more: with kExitUsage the text goes to standard
     // error, with 0 to standard output.
     std::optional<int> exitCode;
     QString text;
-    // The folder the window works in; none: the working directory.
+    // The folder the program works in; none: the working directory.
     std::optional<QString> folder;
+    Action action = Action::Window;
+    bool json = false;  // Check: --format=json
+    int table = -1;     // ExportCsv: the selector item of TABLE
+    // ExportCsv: FILE as an absolute path (taken before the folder is entered), or "-" for
+    // standard output.
+    QString output;
 };
 
 // Reads the arguments, the program's name first. Needs a QCoreApplication (and no display),

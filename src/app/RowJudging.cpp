@@ -19,14 +19,13 @@ bool isEmptyRow(const TStringGrid& grid, int row) {
 
 }  // namespace
 
-QString faultReason(const TableChoice& choice, const TStringGrid& grid, int row, RowFault fault) {
+QString leftOutCause(const TableChoice& choice, RowFault fault, bool blankField) {
     const int col = fault.column;
     const QString field = col >= 0 && col < choice.columns
                               ? QString::fromUtf8("«%1»").arg(
                                     QString::fromUtf8(choice.titles[static_cast<std::size_t>(col)]))
                               : QString();
     QString reason;
-    const bool blank = col >= 0 && col < grid.ColCount() && Trim(grid.Cells(col, row)).IsEmpty();
     switch (fault.fault) {
         case Fault::None:
             return {};
@@ -44,7 +43,7 @@ QString faultReason(const TableChoice& choice, const TStringGrid& grid, int row,
             break;
         case Fault::Unresolved: {
             const TableChoice::Reference* reference = choice.referenceAt(col);
-            if (blank) {
+            if (blankField) {
                 reason = QString::fromUtf8("не заполнено поле %1").arg(field);
             } else if (reference) {
                 reason = QString::fromUtf8("поле %1: %2")
@@ -56,6 +55,18 @@ QString faultReason(const TableChoice& choice, const TStringGrid& grid, int row,
         }
     }
     return reason;
+}
+
+QString leftOutReason(const TableChoice& choice, RowFault fault, bool blankField) {
+    if (fault.ok()) return {};
+    return QString::fromUtf8("Строка не будет сохранена: %1.")
+        .arg(leftOutCause(choice, fault, blankField));
+}
+
+QString faultReason(const TableChoice& choice, const TStringGrid& grid, int row, RowFault fault) {
+    const int col = fault.column;
+    const bool blank = col >= 0 && col < grid.ColCount() && Trim(grid.Cells(col, row)).IsEmpty();
+    return leftOutCause(choice, fault, blank);
 }
 
 namespace {

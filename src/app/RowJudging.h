@@ -21,6 +21,12 @@
 std::vector<RowMark> judgeRows(const TableChoice& choice, const TStringGrid& grid, int first,
                                int last);
 
+// The reason in plain Russian why a save leaves out a row of table choice with this fault, or
+// an empty text for no fault; blankField says whether the failing cell is blank, which makes
+// an unresolved reference an unfilled field.
+QString leftOutReason(const TableChoice& choice, RowFault fault, bool blankField);
+// The same without the words around it ("не заполнено поле «Имя»").
+QString leftOutCause(const TableChoice& choice, RowFault fault, bool blankField);
 // Why a save leaves row out for fault, in plain Russian ("не заполнено поле «Имя»").
 QString faultReason(const TableChoice& choice, const TStringGrid& grid, int row, RowFault fault);
 

@@ -1,8 +1,12 @@
-// The program: the command line, the application object, the main form, the message loop.
+// The program: the command line, then the check or the CSV export without a window, or the
+// application object, the main form and the message loop.
 #include <QCoreApplication>
 #include <cstdio>
 
+#include "app/CheckReport.h"
 #include "app/CommandLine.h"
+#include "app/CsvExport.h"
+#include "app/TableChoices.h"
 #include "app/Unit1.h"
 #include "platform/SysUtils.h"
 #include "platform/widgets/Forms.h"
@@ -19,9 +23,28 @@ CommandLine readCommandLine(int& argc, char** argv) {
     CommandLine command = parseCommandLine(QCoreApplication::arguments());
     if (!command.exitCode && command.folder) {
         QString failure = enterFolder(*command.folder);
-        if (!failure.isEmpty()) command = {kExitUsage, failure, {}};
+        if (!failure.isEmpty()) {
+            command.exitCode = kExitUsage;
+            command.text = failure;
+        }
     }
     return command;
+}
+
+// The work of --check and --export-csv, which needs no window.
+int runWithoutWindow(const CommandLine& command) {
+    if (command.action == CommandLine::Action::Check) {
+        const CheckReport report = checkRegistryReport(command.json);
+        std::fwrite(report.text.constData(), 1, static_cast<std::size_t>(report.text.size()),
+                    stdout);
+        return report.keepsEveryRecord ? 0 : kExitProblem;
+    }
+    const CsvExport exported = exportCsv(tableChoice(command.table), command.output);
+    if (!exported.message.isEmpty()) {
+        std::fputs(("vehicle-registry: " + exported.message + u'\n').toLocal8Bit().constData(),
+                   stderr);
+    }
+    return exported.written ? 0 : kExitProblem;
 }
 
 }  // namespace
@@ -35,6 +58,7 @@ int main(int argc, char** argv) {
         std::fputs(command.text.toLocal8Bit().constData(), stream);
         return *command.exitCode;
     }
+    if (command.action != CommandLine::Action::Window) return runWithoutWindow(command);
 
     TApplication application(argc, argv);
     try {

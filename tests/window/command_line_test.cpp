@@ -4,10 +4,16 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QThread>
 
+#include "CsvReader.h"
+#include "RegistryFiles.h"
 #include "WorkDir.h"
+#include "platform/widgets/TextCodec.h"
 
 namespace {
 
@@ -32,7 +38,35 @@ Finished runWithoutDisplay(const QStringList& arguments) {
             QString::fromLocal8Bit(process.readAllStandardError())};
 }
 
-class CommandLineTest : public WorkDirTest {};
+class CommandLineTest : public WorkDirTest {
+  protected:
+    // The sample registry in the folder "registry".
+    static void copySamples() {
+        std::filesystem::create_directory("registry");
+        for (const auto& entry : std::filesystem::directory_iterator(REGISTRY_SAMPLES_DIR)) {
+            std::filesystem::copy_file(entry.path(), "registry" / entry.path().filename());
+        }
+    }
+    // The JSON report of --check on "registry", with its exit code.
+    static QJsonObject jsonReport(int expectedExitCode) {
+        const Finished run = runWithoutDisplay({"--check", "--format=json", "registry"});
+        EXPECT_EQ(run.exitCode, expectedExitCode) << run.err.toStdString();
+        EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+        QJsonParseError error{};
+        const QJsonDocument document = QJsonDocument::fromJson(run.out.toUtf8(), &error);
+        EXPECT_EQ(error.error, QJsonParseError::NoError) << run.out.toStdString();
+        return document.object();
+    }
+    static QJsonObject tableIn(const QJsonObject& report, const char* name) {
+        for (const QJsonValue& table : report[QStringLiteral("tables")].toArray()) {
+            if (table[QStringLiteral("name")].toString() == QLatin1String(name)) {
+                return table.toObject();
+            }
+        }
+        ADD_FAILURE() << "no table " << name;
+        return {};
+    }
+};
 
 }  // namespace
 
@@ -55,8 +89,15 @@ TEST_F(CommandLineTest, AnswersWithoutAWindow) {
         {{".", ".."}, 2, {}, "one folder at most"},
         {{missing}, 2, {}, "No such file or directory"},
         {{file}, 2, {}, "Not a directory"},
-        {{"--check"}, 2, {}, "not available"},
-        {{"--export-csv"}, 2, {}, "not available"},
+        {{"--check", ".", ".."}, 2, {}, "one folder at most"},
+        {{"--check", missing}, 2, {}, "No such file or directory"},
+        {{"--check", "--format=xml"}, 2, {}, "text or json"},
+        {{"--format=json"}, 2, {}, "--format is for --check"},
+        {{"--check", "--export-csv", "owners", "-"}, 2, {}, "cannot be given together"},
+        {{"--export-csv"}, 2, {}, "Missing value after '--export-csv'"},
+        {{"--export-csv", "owners"}, 2, {}, "needs a FILE"},
+        {{"--export-csv", "drivers", "-"}, 2, {}, "no table 'drivers'"},
+        {{"--export-csv", "owners", "-", ".", ".."}, 2, {}, "one folder at most"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(u' ').toStdString());
@@ -74,12 +115,14 @@ TEST_F(CommandLineTest, AnswersWithoutAWindow) {
     }
 }
 
-TEST_F(CommandLineTest, HelpNamesTheFolderAndNoOptionThatIsNotThere) {
+TEST_F(CommandLineTest, HelpNamesTheFolderTheOptionsAndTheTables) {
     const Finished run = runWithoutDisplay({"--help"});
-    EXPECT_TRUE(run.out.contains(QStringLiteral("[FOLDER]")));
-    EXPECT_TRUE(run.out.contains(QStringLiteral("--version")));
-    EXPECT_FALSE(run.out.contains(QStringLiteral("--check")));
-    EXPECT_FALSE(run.out.contains(QStringLiteral("--export-csv")));
+    for (const char* text :
+         {"[FOLDER]", "--version", "--check [--format=json] [FOLDER]", "--format <FORMAT>",
+          "--export-csv TABLE FILE [FOLDER]", "--export-csv <TABLE>", "categories", "fuels",
+          "models", "inspections", "owners", "transports", "vehicles"}) {
+        EXPECT_TRUE(run.out.contains(QString::fromUtf8(text))) << text;
+    }
     EXPECT_FALSE(run.out.contains(QStringLiteral("--help-all")));
 }
 
@@ -105,6 +148,96 @@ TEST_F(CommandLineTest, WindowOpensInTheFolderGiven) {
     EXPECT_FALSE(process.waitForFinished(500)) << process.readAllStandardError().toStdString();
     process.kill();
     process.waitForFinished();
+}
+
+// The samples' last vehicle names owner 9, whom owners.txt does not hold.
+TEST_F(CommandLineTest, CheckOfTheSamplesFindsTheVehicleWithoutOwner) {
+    copySamples();
+    const Finished text = runWithoutDisplay({"--check", "registry"});
+    EXPECT_EQ(text.exitCode, 1) << text.err.toStdString();
+    EXPECT_TRUE(text.out.contains(QString::fromUtf8(
+        "transports.txt: 7 records read\n"
+        "  record 7 is left out by a save: Строка не будет сохранена: поле «Номер владельца»: "
+        "нет владельца с таким номером.\n"
+        "  record 7 (line 49): owner \"9\" names no record of owners.txt\n")))
+        << text.out.toStdString();
+    EXPECT_TRUE(text.out.endsWith(
+        QStringLiteral("Saving would not keep every record of: transports.txt.\n")));
+
+    const QJsonObject report = jsonReport(1);
+    EXPECT_FALSE(report[QStringLiteral("keepsEveryRecord")].toBool());
+    EXPECT_EQ(report[QStringLiteral("tables")].toArray().size(), 6);
+    const QJsonObject vehicles = tableIn(report, "transports");
+    EXPECT_EQ(vehicles[QStringLiteral("records")].toInt(), 7);
+    EXPECT_TRUE(vehicles[QStringLiteral("stop")].isNull());
+    const QJsonArray leftOut = vehicles[QStringLiteral("leftOut")].toArray();
+    ASSERT_EQ(leftOut.size(), 1);
+    EXPECT_EQ(leftOut[0][QStringLiteral("record")].toInt(), 7);
+    EXPECT_EQ(leftOut[0][QStringLiteral("column")].toString(), QStringLiteral("owner"));
+    EXPECT_EQ(leftOut[0][QStringLiteral("fault")].toString(), QStringLiteral("unresolved"));
+    const QJsonArray dangling = vehicles[QStringLiteral("danglingReferences")].toArray();
+    ASSERT_EQ(dangling.size(), 1);
+    EXPECT_EQ(dangling[0][QStringLiteral("table")].toString(), QStringLiteral("owners"));
+    EXPECT_EQ(dangling[0][QStringLiteral("key")].toString(), QStringLiteral("9"));
+    EXPECT_EQ(dangling[0][QStringLiteral("line")].toInt(), 49);
+    for (const char* clean : {"categories", "fuels", "models", "inspections", "owners"}) {
+        EXPECT_TRUE(tableIn(report, clean)[QStringLiteral("keepsEveryRecord")].toBool()) << clean;
+    }
+}
+
+TEST_F(CommandLineTest, CheckOfACleanRegistryExitsWithZero) {
+    copySamples();
+    {
+        std::ofstream owners("registry/owners.txt", std::ios::binary | std::ios::app);
+        owners << registry_files::owner(9, true, "Nine", "Street 9", "999");
+    }
+    const Finished text = runWithoutDisplay({"--check", "registry"});
+    EXPECT_EQ(text.exitCode, 0) << text.out.toStdString();
+    EXPECT_TRUE(text.out.endsWith(QStringLiteral("Saving every table would keep every record.\n")));
+    const QJsonObject report = jsonReport(0);
+    EXPECT_TRUE(report[QStringLiteral("keepsEveryRecord")].toBool());
+    EXPECT_EQ(report[QStringLiteral("folder")].toString(),
+              QFileInfo(QStringLiteral("registry")).canonicalFilePath());
+}
+
+TEST_F(CommandLineTest, CheckReportsADirectoryUnderATableName) {
+    copySamples();
+    std::filesystem::remove("registry/owners.txt");
+    std::filesystem::create_directory("registry/owners.txt");
+    const QJsonObject report = jsonReport(1);
+    const QJsonObject owners = tableIn(report, "owners");
+    EXPECT_EQ(owners[QStringLiteral("status")].toString(), QStringLiteral("not-regular-file"));
+    EXPECT_EQ(owners[QStringLiteral("writeProblem")][QStringLiteral("kind")].toString(),
+              QStringLiteral("not-regular-file"));
+    EXPECT_EQ(tableIn(report, "transports")[QStringLiteral("unreadableReference")].toString(),
+              QStringLiteral("owners.txt"));
+}
+
+// FILE is taken from where the program was started, the table from FOLDER.
+TEST_F(CommandLineTest, ExportCsvWritesTheTableToAFileOrStandardOutput) {
+    std::filesystem::create_directory("registry");
+    registry_files::writeTableFile(
+        "registry/categories.txt",
+        registry_files::category(ansiText("Б").str(), ansiText("Легковые, \"малые\"").str()));
+    const Finished toFile =
+        runWithoutDisplay({"--export-csv", "categories", "categories.csv", "registry"});
+    EXPECT_EQ(toFile.exitCode, 0) << toFile.err.toStdString();
+    EXPECT_TRUE(toFile.out.isEmpty());
+    const std::string written = readFile("categories.csv");
+    const std::optional<csv_reader::Rows> rows = csv_reader::read(written);
+    ASSERT_TRUE(rows.has_value()) << written;
+    const csv_reader::Rows expected{{"Идентификатор", "Описание"}, {"Б", "Легковые, \"малые\""}};
+    EXPECT_EQ(*rows, expected);
+
+    std::filesystem::current_path("registry");
+    const Finished toOut = runWithoutDisplay({"--export-csv", "categories", "-"});
+    EXPECT_EQ(toOut.exitCode, 0) << toOut.err.toStdString();
+    EXPECT_EQ(toOut.out.toUtf8().toStdString(), written);
+
+    const Finished vehicles = runWithoutDisplay({"--export-csv", "vehicles", "-"});
+    EXPECT_EQ(vehicles.exitCode, 0) << vehicles.err.toStdString();
+    EXPECT_EQ(vehicles.out.toUtf8().toStdString(),
+              "Гос. номер,Номер тех. талона,Модель,Номер владельца\r\n");
 }
 
 int main(int argc, char** argv) {
