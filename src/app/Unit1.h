@@ -7,6 +7,7 @@
 #include <QToolBar>
 #include <QUndoStack>
 #include <optional>
+#include <set>
 
 #include "app/EditTracker.h"
 #include "app/FindBar.h"
@@ -141,6 +142,9 @@ class TForm1 : public TForm {
     bool closeAnyway_ = false;  // the unsaved edits could not be kept; a second close discards
     std::vector<AnsiString> changedKeys_;  // keys changed in this turn of the event loop
     int reports_ = 0;                      // messages said so far
+    // Tables whose kept edits were put back: their recovery file goes at their next save. The
+    // others' stay until they are, whatever is saved meanwhile.
+    std::set<int> restored_;
     // The undo stack's index where the grid is what was last loaded or saved (-1: none), and
     // the command that led there, so that a clean point dropped with the redo steps is not
     // taken for one that a new step reaches.

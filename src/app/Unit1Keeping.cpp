@@ -133,7 +133,7 @@ void TForm1::save(const FileIdentity* expected) {
         pTable->grid(), ReplaceOptions{.expected = expected, .keepBackups = kBackupsKept});
     if (outcome.ok()) {
         loadedIdentity_ = outcome.written;
-        removeRecovery(choice.table->file);
+        if (restored_.erase(k) > 0) removeRecovery(choice.table->file);
     }
     saveOver_->setEnabled(outcome.status == SaveOutcome::Status::ChangedOnDisk);
     saved(outcome.ok());
@@ -235,6 +235,7 @@ void TForm1::restoreUnsaved(int k) {
     after.modified = true;
     after.cleanAt = -1;
     showState(after);
+    restored_.insert(k);
     undoStack->push(new TableShownCommand(QString::fromUtf8("восстановление правок"),
                                           std::move(before), std::move(after),
                                           [this](const TableState& state) { showState(state); }));

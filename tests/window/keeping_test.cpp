@@ -334,6 +334,50 @@ TEST_F(KeepingTest, DeletingARowOthersReferToSaysHowManyDo) {
         << status().toStdString();
 }
 
+TEST_F(KeepingTest, EditingALongCellKeepsItWhole) {
+    openShown();
+    form->chooseTable(kCategories);
+    const std::string longText(40000, '\xC0');  // longer than a line edit takes by default
+    form->pTable->grid().setCells(1, 0, longText);
+    const QModelIndex target = form->pTable->model()->index(0, 1);
+    form->pTable->setCurrentIndex(target);
+    form->pTable->edit(target);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->end(false);
+    editor->insert("!");
+    form->pTable->commitEdit();
+    EXPECT_EQ(form->pTable->grid().Cells(1, 0).str(), longText + "!");
+}
+
+TEST(StatusReportTest, RefusedSavesSayWhy) {
+    const TableChoice& owners = tableChoice(kOwners);
+    const TStringGrid grid(5, 1);
+    const std::pair<SaveOutcome::Status, const char*> cases[] = {
+        {SaveOutcome::Status::Locked,
+         "Не сохранено: папку сейчас сохраняет другая программа. Попробуйте ещё раз."},
+        {SaveOutcome::Status::NotRegularFile,
+         "Не сохранено: owners.txt — не обычный файл (папка, канал или устройство), он не "
+         "заменяется."},
+    };
+    for (const auto& [status, text] : cases) {
+        SaveOutcome outcome;
+        outcome.status = status;
+        EXPECT_EQ(saveReport(owners, grid, outcome).toStdString(), text);
+    }
+    SaveOutcome noted;
+    noted.rowsWritten = 3;
+    noted.notes.push_back({ReplacementNote::Kind::BackupNotMade, {"mkdir", EROFS, "backup"}});
+    EXPECT_EQ(saveReport(owners, grid, noted).toStdString(),
+              "Сохранено в owners.txt записей: 3. Резервная копия прежней версии не сделана (не "
+              "удалось создать папку «backup»: файловая система только для чтения).");
+    LoadOutcome directory;
+    directory.status = LoadOutcome::Status::NotRegularFile;
+    EXPECT_EQ(loadReport(owners, directory).toStdString(),
+              "owners.txt — не обычный файл (папка, канал или устройство): таблица «Владельцы» "
+              "не прочитана, и сохранение его не заменит.");
+}
+
 TEST(StatusReportTest, CommonErrorsAreSaidInRussian) {
     const std::pair<int, const char*> cases[] = {
         {ENOSPC, "нет места на диске"},
