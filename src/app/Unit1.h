@@ -24,6 +24,9 @@ class TForm1 : public TForm {
     // Builds the controls as the form was designed (Unit1Form.cpp); nothing is loaded until
     // OnCreate is raised.
     explicit TForm1(TComponent* Owner);
+    // Lets go of the signals of its children first: they outlive the form's own part while
+    // the widget is taken apart.
+    ~TForm1() override;
 
     TPanel* Panel1;
     TPanel* Panel2;

@@ -62,6 +62,13 @@ void TForm1::setUpKeeping() {
             });
 }
 
+TForm1::~TForm1() {
+    disconnect(undoStack, nullptr, this, nullptr);
+    disconnect(pTable, nullptr, this, nullptr);
+    disconnect(pTable->selectionModel(), nullptr, this, nullptr);
+    disconnect(&pTable->gridModel(), nullptr, this, nullptr);
+}
+
 void TForm1::makeKeepingMenu() {
     QMenu* file = menus_.file;
     saveOver_ = file->addAction(QString::fromUtf8("Сохранить &поверх"), this, [this] {

@@ -53,6 +53,7 @@ void TForm1::openFolder(const QString& folder) {
     WindowSettings().addRecentFolder(QDir::currentPath());
     chooseTable(cmbSelect->ItemIndex());
     undoStack->clear();
+    restored_.clear();
     markClean();
     offerUnsaved();
 }
