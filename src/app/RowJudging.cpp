@@ -88,20 +88,6 @@ std::optional<AnsiString> keyOf(const TableInfo& table, const TStringGrid& grid,
     return AnsiString(*number);
 }
 
-// The rows of each key, in grid order.
-using KeyRows = std::unordered_map<std::string, std::vector<int>>;
-
-KeyRows keyRows(const TableInfo& table, const TStringGrid& grid, int last) {
-    KeyRows rows;
-    if (table.keyColumn < 0) return rows;
-    for (int row = 0; row <= last; ++row) {
-        if (std::optional<AnsiString> key = keyOf(table, grid, row)) {
-            rows[key->str()].push_back(row);
-        }
-    }
-    return rows;
-}
-
 // What a save would write differently from what the row shows, for a row it keeps.
 RowMark warningFor(const TableChoice& choice, const TStringGrid& grid, int row,
                    const KeyRows& keys) {
@@ -146,14 +132,35 @@ RowMark warningFor(const TableChoice& choice, const TStringGrid& grid, int row,
 
 }  // namespace
 
+const KeyRows& KeyIndex::of(const TableInfo& table, const TStringGrid& grid) {
+    if (rows_) return *rows_;
+    rows_.emplace();
+    if (table.keyColumn < 0) return *rows_;
+    for (int row = 0; row < grid.RowCount(); ++row) {
+        if (std::optional<AnsiString> key = keyOf(table, grid, row)) {
+            (*rows_)[key->str()].push_back(row);
+        }
+    }
+    return *rows_;
+}
+
+bool KeyIndex::repeated(const TableInfo& table, const TStringGrid& grid, int row) {
+    if (table.keyColumn < 0) return false;
+    const std::optional<AnsiString> key = keyOf(table, grid, row);
+    if (!key) return false;
+    const KeyRows& rows = of(table, grid);
+    const auto found = rows.find(key->str());
+    return found != rows.end() && found->second.size() > 1;
+}
+
 std::vector<RowMark> judgeRows(const TableChoice& choice, const TStringGrid& grid, int first,
-                               int last) {
+                               int last, KeyIndex& keyIndex) {
     std::vector<RowMark> reasons;
     // A grid being set up for another table has other columns; it is judged once loaded.
     if (grid.ColCount() != choice.columns) return reasons;
     // One reading of each referenced file for all these rows.
     ReadingScope scope;
-    const KeyRows keys = keyRows(*choice.table, grid, last);
+    const KeyRows& keys = keyIndex.of(*choice.table, grid);
     for (int row = first; row <= last; ++row) {
         if (isEmptyRow(grid, row)) {
             reasons.emplace_back();

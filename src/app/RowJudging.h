@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/TableChoices.h"
@@ -18,8 +21,24 @@
 // or an empty mark. Fully empty
 // rows (the input row, rows just added) get no reason. References are resolved against the
 // files as they are now, as the save resolves them.
+// The rows of each key of a grid (a number key by its value), in grid order.
+using KeyRows = std::unordered_map<std::string, std::vector<int>>;
+
+// The rows of each key, found once and kept for later judgings until forgotten: whoever
+// changes the grid's keys or rows must forget it.
+class KeyIndex {
+  public:
+    const KeyRows& of(const TableInfo& table, const TStringGrid& grid);
+    void forget() { rows_.reset(); }
+    // True if another row of grid has the key of row.
+    bool repeated(const TableInfo& table, const TStringGrid& grid, int row);
+
+  private:
+    std::optional<KeyRows> rows_;
+};
+
 std::vector<RowMark> judgeRows(const TableChoice& choice, const TStringGrid& grid, int first,
-                               int last);
+                               int last, KeyIndex& keys);
 
 // The reason in plain Russian why a save leaves out a row of table choice with this fault, or
 // an empty text for no fault; blankField says whether the failing cell is blank, which makes

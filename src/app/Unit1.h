@@ -11,6 +11,7 @@
 
 #include "app/EditTracker.h"
 #include "app/FindBar.h"
+#include "app/RowJudging.h"
 #include "app/UndoCommands.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/GridView.h"
@@ -148,6 +149,10 @@ class TForm1 : public TForm {
     // Tables whose kept edits were put back: their recovery file goes at their next save. The
     // others' stay until they are, whatever is saved meanwhile.
     std::set<int> restored_;
+    KeyIndex keyIndex_;  // of the data grid, for the repeated-key warning
+    // Every row judged again once this turn of the event loop is over.
+    void rejudgeSoon();
+    bool rejudgePending_ = false;
     // The undo stack's index where the grid is what was last loaded or saved (-1: none), and
     // the command that led there, so that a clean point dropped with the redo steps is not
     // taken for one that a new step reaches.

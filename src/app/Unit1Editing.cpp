@@ -31,7 +31,7 @@ void TForm1::setUpEditing() {
     pTable->gridModel().setRowJudge([this](const TStringGrid& grid, int first, int last) {
         const int k = cmbSelect->ItemIndex();
         if (k < 0 || k >= kTableCount) return std::vector<RowMark>();
-        return judgeRows(tableChoice(k), grid, first, last);
+        return judgeRows(tableChoice(k), grid, first, last, keyIndex_);
     });
     pTable->setCompletions([this](int col) {
         const int k = cmbSelect->ItemIndex();

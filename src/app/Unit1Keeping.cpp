@@ -34,18 +34,30 @@ void TForm1::setUpKeeping() {
         const int k = shownTable_;
         if (k < 0) return;
         const TableInfo& table = *tableChoice(k).table;
-        if (col != table.keyColumn) return;
-        // Another row's duplicate mark may depend on this key; once for a whole paste.
+        if (table.keyColumn < 0) return;
+        // Whether a row takes a key its later namesakes are warned about depends on the whole
+        // row (only a saved row takes it), so their marks follow any of its cells.
+        if (col != table.keyColumn) {
+            if (keyIndex_.repeated(table, pTable->grid(), row)) rejudgeSoon();
+            return;
+        }
+        keyIndex_.forget();
+        rejudgeSoon();
         if (changedKeys_.empty()) {
             QTimer::singleShot(0, this, [this] {
                 std::vector<AnsiString> keys;
                 keys.swap(changedKeys_);
-                pTable->gridModel().rejudge();
                 reportReferences(keys, false);
             });
         }
         changedKeys_.push_back(pTable->grid().Cells(col, row));
     });
+    // Row numbers move with inserted and removed rows, and a reset changes everything.
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
+        connect(&pTable->gridModel(), signal, this, [this] { keyIndex_.forget(); });
+    }
+    connect(&pTable->gridModel(), &QAbstractItemModel::modelAboutToBeReset, this,
+            [this] { keyIndex_.forget(); });
     connect(&pTable->gridModel(), &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& first, const QModelIndex& last, const QList<int>& roles) {
                 if (!roles.contains(Qt::EditRole)) return;
@@ -67,6 +79,15 @@ TForm1::~TForm1() {
     disconnect(pTable, nullptr, this, nullptr);
     disconnect(pTable->selectionModel(), nullptr, this, nullptr);
     disconnect(&pTable->gridModel(), nullptr, this, nullptr);
+}
+
+void TForm1::rejudgeSoon() {
+    if (rejudgePending_) return;
+    rejudgePending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        rejudgePending_ = false;
+        pTable->gridModel().rejudge();
+    });
 }
 
 void TForm1::makeKeepingMenu() {

@@ -278,6 +278,30 @@ TEST_F(KeepingTest, WarningsMarkWhatASaveWouldWriteDifferently) {
     }
 }
 
+TEST_F(KeepingTest, RepeatedKeyWarningFollowsTheEarlierRowsKey) {
+    openShown();
+    form->chooseTable(kModels);
+    const auto warning = [&](int row) {
+        return form->pTable->model()->index(row, 0).data(Qt::ToolTipRole).toString();
+    };
+    ASSERT_TRUE(type(0, 3, "Гранта"));
+    settle();
+    EXPECT_TRUE(warning(3).contains("уже есть в строке 2"));
+    ASSERT_TRUE(type(0, 1, "Гранта 2"));  // the earlier row gives the name up
+    settle();
+    EXPECT_EQ(warning(3), "");
+    form->pTable->grid().insertRows(0, 1);  // rows move: the later one is found again
+    ASSERT_TRUE(type(0, 0, "Гранта"));
+    settle();
+    EXPECT_EQ(warning(4), "");  // the new row at the top is left out: it takes no key
+    ASSERT_TRUE(type(1, 0, "Лада"));
+    ASSERT_TRUE(type(2, 0, "АвтоВАЗ"));
+    ASSERT_TRUE(type(3, 0, "B"));
+    ASSERT_TRUE(type(4, 0, "АИ-92"));
+    settle();
+    EXPECT_TRUE(warning(4).contains("уже есть в строке 1")) << warning(4).toStdString();
+}
+
 TEST_F(KeepingTest, TheCurrentRowsReasonShowsInTheStatusLine) {
     openShown();
     form->pTable->setCurrentIndex(form->pTable->model()->index(6, 0));
