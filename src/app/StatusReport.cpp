@@ -189,8 +189,7 @@ QString refusalReason(const QString& text) {
             .arg(charactersWithoutCode(text));
     }
     if (hasBreakWord(*bytes)) {
-        return QString::fromUtf8(
-            "слово не может начинаться с «<»: файл таблицы не хранит такие слова");
+        return QString::fromUtf8("слово не может начинаться с «<»");
     }
     return {};
 }

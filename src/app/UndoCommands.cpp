@@ -133,13 +133,17 @@ void GridEditRecorder::record(GridStep step) {
     });
 }
 
-TableShownCommand::TableShownCommand(const QString& text, TableState before, TableState after,
-                                     std::function<void(const TableState&)> show)
-    : before_(std::move(before)), after_(std::move(after)), show_(std::move(show)) {
+TableShownCommand::TableShownCommand(const QString& text, TableState before,
+                                     std::function<void(const TableState&)> show,
+                                     std::function<TableState()> capture)
+    : before_(std::move(before)), show_(std::move(show)), capture_(std::move(capture)) {
     setText(text);
 }
 
-void TableShownCommand::undo() { show_(before_); }
+void TableShownCommand::undo() {
+    after_ = capture_();
+    show_(before_);
+}
 
 void TableShownCommand::redo() {
     if (done_) {
@@ -147,4 +151,5 @@ void TableShownCommand::redo() {
         return;
     }
     show_(after_);
+    after_ = TableState{};  // taken again at the next undo
 }

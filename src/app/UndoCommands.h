@@ -84,24 +84,23 @@ struct TableState {
     const QUndoCommand* cleanCommand = nullptr;  // the command that led there
 };
 
-// One table shown in place of another (or of itself, reloaded): undo shows the one before
-// again, redo the one after, through show.
+// One table shown in place of another (or of itself, reloaded), pushed once it is shown: undo
+// shows the one before again, redo the one after, through show. The one after is taken
+// (through capture) only when undone: every later step has been undone by then, so the window
+// shows exactly it, and a switch costs one copy of a grid instead of two.
 class TableShownCommand : public QUndoCommand {
   public:
-    TableShownCommand(const QString& text, TableState before, TableState after,
-                      std::function<void(const TableState&)> show);
+    TableShownCommand(const QString& text, TableState before,
+                      std::function<void(const TableState&)> show,
+                      std::function<TableState()> capture);
     void undo() override;
     void redo() override;
     const TableState& before() const { return before_; }
-    // Where the undo stack holds the state after as it was loaded (known once it is pushed).
-    void setAfterClean(int index, const QUndoCommand* command) {
-        after_.cleanAt = index;
-        after_.cleanCommand = command;
-    }
 
   private:
     TableState before_;
     TableState after_;
     std::function<void(const TableState&)> show_;
+    std::function<TableState()> capture_;
     bool done_ = true;  // pushed after it was done: the first redo does nothing
 };

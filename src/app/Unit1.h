@@ -152,6 +152,8 @@ class TForm1 : public TForm {
     KeyIndex keyIndex_;  // of the data grid, for the repeated-key warning
     // Every row judged again once this turn of the event loop is over.
     void rejudgeSoon();
+    // Pushes the step that showed the table now shown in place of before.
+    void pushShown(const QString& text, TableState before);
     bool rejudgePending_ = false;
     // The undo stack's index where the grid is what was last loaded or saved (-1: none), and
     // the command that led there, so that a clean point dropped with the redo steps is not

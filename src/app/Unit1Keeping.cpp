@@ -81,6 +81,12 @@ TForm1::~TForm1() {
     disconnect(&pTable->gridModel(), nullptr, this, nullptr);
 }
 
+void TForm1::pushShown(const QString& text, TableState before) {
+    undoStack->push(new TableShownCommand(
+        text, std::move(before), [this](const TableState& state) { showState(state); },
+        [this] { return shownState(); }));
+}
+
 void TForm1::rejudgeSoon() {
     if (rejudgePending_) return;
     rejudgePending_ = true;
@@ -122,14 +128,10 @@ void TForm1::switchTable(TObject* sender) {
     loaded();
     if (!shown) return;
     const bool discarded = before.modified;
-    TableState after = shownState();
     // The grid that was replaced stays one Ctrl+Z away, whatever it held.
-    auto* command = new TableShownCommand(
-        QString::fromUtf8(same ? "перечитывание таблицы" : "выбор таблицы"), std::move(before),
-        std::move(after), [this](const TableState& state) { showState(state); });
-    undoStack->push(command);
+    pushShown(QString::fromUtf8(same ? "перечитывание таблицы" : "выбор таблицы"),
+              std::move(before));
     markClean();
-    command->setAfterClean(cleanAt_, cleanCommand_);
     if (discarded) {
         report(statusBar()->currentMessage() +
                QString::fromUtf8(" Несохранённые правки прежней таблицы вернёт Ctrl+Z."));
@@ -258,15 +260,14 @@ void TForm1::restoreUnsaved(int k) {
     }
     if (shownTable_ != k) chooseTable(k);
     TableState before = shownState();
-    TableState after = before;
+    TableState after;
+    after.table = k;
     after.grid = *cells;
+    after.identity = before.identity;
     after.modified = true;
-    after.cleanAt = -1;
     showState(after);
     restored_.insert(k);
-    undoStack->push(new TableShownCommand(QString::fromUtf8("восстановление правок"),
-                                          std::move(before), std::move(after),
-                                          [this](const TableState& state) { showState(state); }));
+    pushShown(QString::fromUtf8("восстановление правок"), std::move(before));
     report(QString::fromUtf8("Восстановлены несохранённые правки «%1»: строк %2. Ctrl+S "
                              "сохранит их, Ctrl+Z вернёт таблицу из файла.")
                .arg(QString::fromUtf8(choice.item))

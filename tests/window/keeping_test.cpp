@@ -321,8 +321,7 @@ TEST_F(KeepingTest, RefusedInputSaysWhatAndWhy) {
     ASSERT_NE(editor, nullptr);
     editor->clear();
     QTest::keyClicks(editor, "<b");
-    EXPECT_EQ(status().toStdString(),
-              "Не принято: слово не может начинаться с «<»: файл таблицы не хранит такие слова.");
+    EXPECT_EQ(status().toStdString(), "Не принято: слово не может начинаться с «<».");
     QKeyEvent chinese(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUtf8("中"));
     QApplication::sendEvent(editor, &chinese);
     EXPECT_EQ(status().toStdString(), "Не принято: в кодировке Windows-1251 нет символов «中».");
@@ -336,8 +335,7 @@ TEST_F(KeepingTest, RefusedInputSaysWhatAndWhy) {
     EXPECT_EQ(cell(1, 2), "Грузовые автомобили");
     EXPECT_EQ(status().toStdString(),
               "Вставлено без символов «🚗», которых нет в кодировке Windows-1251 (ячеек: 1). "
-              "Не вставлено ячеек: 1 — первая «<x»: слово не может начинаться с «<»: файл "
-              "таблицы не хранит такие слова.");
+              "Не вставлено ячеек: 1 — первая «<x»: слово не может начинаться с «<».");
 }
 
 TEST_F(KeepingTest, DeletingARowOthersReferToSaysHowManyDo) {
