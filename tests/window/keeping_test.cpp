@@ -244,6 +244,20 @@ TEST_F(KeepingTest, UnsavedEditsAreKeptAtCloseAndOfferedAtTheNextStart) {
     EXPECT_TRUE(exists(recoveryPathOf("owners.txt")));
 }
 
+TEST_F(KeepingTest, CloseThatCannotKeepTheEditsStaysOpenOnceAndSaysWhy) {
+    openShown();
+    ASSERT_TRUE(type(3, 6, "5"));
+    settle();
+    failure_injection::fail("mkostemp", EROFS);
+    EXPECT_FALSE(form->close());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(status().toStdString(),
+              "Несохранённые правки не удалось сберечь: «Транспортные средства»: не удалось "
+              "создать временный файл в «.»: файловая система только для чтения. Закройте окно "
+              "ещё раз, чтобы выйти без них.");
+    EXPECT_TRUE(form->close());  // the second time is the user's choice
+}
+
 TEST_F(KeepingTest, WarningsMarkWhatASaveWouldWriteDifferently) {
     struct Case {
         int table;
