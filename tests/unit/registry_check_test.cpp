@@ -154,7 +154,8 @@ TEST_F(RegistryCheckTest, LeftOutRowsAreThoseASaveLeavesOut) {
 TEST_F(RegistryCheckTest, ReadingThatEndsEarlyIsNoKeptRecord) {
     writeSmallRegistry();
     writeTableFile("transports.txt", transport("A001", "4", "Sedan X", "17") + "A002" + kBreak);
-    const TableCheck& vehicles = of(checkRegistry(kTables), tableInfoOf<TransportTable>());
+    const std::vector<TableCheck> checks = checkRegistry(kTables);
+    const TableCheck& vehicles = of(checks, tableInfoOf<TransportTable>());
     EXPECT_EQ(vehicles.load.records, 1);
     ASSERT_TRUE(vehicles.load.stop.has_value());
     EXPECT_EQ(vehicles.load.stop->line, 9);
@@ -184,7 +185,8 @@ TEST_F(RegistryCheckTest, DirectoryUnderATableNameIsNeitherReadNorReplaced) {
 
 TEST_F(RegistryCheckTest, MissingTableIsAnEmptyTableThatCanBeWritten) {
     writeSmallRegistry();
-    const TableCheck& vehicles = of(checkRegistry(kTables), tableInfoOf<TransportTable>());
+    const std::vector<TableCheck> checks = checkRegistry(kTables);
+    const TableCheck& vehicles = of(checks, tableInfoOf<TransportTable>());
     EXPECT_EQ(vehicles.load.status, LoadOutcome::Status::Missing);
     EXPECT_TRUE(vehicles.keepsEveryRecord());
 }
