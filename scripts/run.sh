@@ -3,11 +3,203 @@
 # work-registry/ (made from samples/ on the first run; the program saves into it).
 #   --screenshot FILE   run on a virtual screen (Xvfb) instead, save a picture of the window
 #                       to FILE and quit.
-#   --screenshots DIR   the same for the README's three pictures, in a fresh copy of the
-#                       samples: the window, a marked row's reason, a reference cell's keys.
-# REGISTRY_BUILD_DIR chooses the build folder (build/).
+#   --screenshots DIR   make the README's pictures in DIR, each on a fresh copy of the samples:
+#                       main-window, row-reason, key-list, find-filter, menu and scaled (.png).
+# Both run with a settings folder of their own, so the user's settings are neither read nor
+# changed. REGISTRY_BUILD_DIR chooses the build folder (build/), REGISTRY_JOBS the number of
+# compile jobs (all cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# ---- Driving the window on a virtual screen -------------------------------------------------
+# There is no window manager there: every top-level window of the program, popups and tooltips
+# included, lies where the program put it, and the keyboard goes to the window given the focus.
+# Places are found from the windows' geometry and the pictures, never from fixed coordinates.
+
+# The Fusion style's selection colour, by which the current cell is found in a picture.
+readonly kSelection='srgb(48,140,198)'
+
+fail() {
+    echo "run.sh: $*" >&2
+    exit 1
+}
+
+# Starts the program on $folder (a fresh copy of the samples there when $fresh is 1) and
+# waits for its window; sets $pid and $window.
+start_program() {
+    if ((fresh)); then
+        rm -rf "$folder"
+        mkdir -p "$folder"
+        cp samples/*.txt "$folder"/
+    fi
+    # The pointer waits off the window, where it makes no tooltip show.
+    xdotool mousemove 0 0
+    QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/runtime" \
+        "$program" "$folder" &
+    pid=$!
+    window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$pid" | head -n 1) ||
+        fail "the window did not open"
+    xdotool windowfocus --sync "$window"
+    settle
+}
+
+stop_program() {
+    kill "$pid"
+    wait "$pid" 2>/dev/null || true
+}
+
+# Prints the rectangle (WxH+X+Y) that holds every window of the program now shown.
+shown_area() {
+    local left=100000 top=100000 right=0 bottom=0 X Y WIDTH HEIGHT SCREEN WINDOW
+    for shown in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+        eval "$(xdotool getwindowgeometry --shell "$shown")"
+        ((X < left)) && left=$X
+        ((Y < top)) && top=$Y
+        ((X + WIDTH > right)) && right=$((X + WIDTH))
+        ((Y + HEIGHT > bottom)) && bottom=$((Y + HEIGHT))
+    done
+    ((right > left)) || fail "no window of the program is shown"
+    echo "$((right - left))x$((bottom - top))+$left+$top"
+}
+
+shown_windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
+
+# Waits until a popup (a menu, a key list, a tooltip) shows besides the main window.
+wait_for_popup() {
+    for _ in $(seq 100); do
+        (($(shown_windows) > 1)) && return 0
+        sleep 0.1
+    done
+    fail "$1: no popup showed"
+}
+
+# Saves a picture of everything the program shows to $1.
+capture() { import -window root -crop "$(shown_area)" +repage "$1"; }
+
+# Waits until two pictures taken one after the other are the same: the window has painted.
+settle() {
+    local previous="$scratch/settle-a.png" latest="$scratch/settle-b.png"
+    capture "$previous"
+    for _ in $(seq 50); do
+        sleep 0.2
+        capture "$latest"
+        [[ "$(compare -metric AE "$previous" "$latest" null: 2>&1)" == 0 ]] && return 0
+        mv "$latest" "$previous"
+    done
+    fail "the window kept changing"
+}
+
+# Saves the picture of what the program shows to $1. A text caret blinks, half a second on and
+# half off: of the pictures taken over more than one blink the darkest is one with the caret,
+# so that every run saves the same picture.
+shoot() {
+    local frame darkest="" least=2 mean
+    settle
+    for n in 1 2 3 4 5 6 7; do
+        frame="$scratch/frame-$n.png"
+        capture "$frame"
+        mean=$(convert "$frame" -colorspace gray -format '%[fx:mean]' info:)
+        if awk -v a="$mean" -v b="$least" 'BEGIN { exit !(a < b) }'; then
+            least=$mean
+            darkest=$frame
+        fi
+        sleep 0.2
+    done
+    cp "$darkest" "$1"
+    echo "Saved $1"
+}
+
+# Prints "X Y", the screen point at the middle of the current cell, found by its colour in a
+# picture of the main window.
+current_cell_middle() {
+    # shellcheck disable=SC2034  # all that getwindowgeometry sets, so that none is left over
+    local picture="$scratch/current.png" X Y WIDTH HEIGHT SCREEN WINDOW box width height left top
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    import -window "$window" "$picture"
+    box=$(convert "$picture" -fuzz 8% -fill black +opaque "$kSelection" -trim \
+        -format '%w %h %X %Y' info: 2>/dev/null)
+    read -r width height left top <<<"$box"
+    ((width > 1 && height > 1)) || fail "the current cell is not to be seen"
+    echo "$((X + left + width / 2)) $((Y + top + height / 2))"
+}
+
+# The grid gets the keyboard the way a user gives it: closing the find bar returns there.
+focus_grid() {
+    xdotool key ctrl+f
+    settle
+    xdotool key Escape
+}
+
+picture_window() {
+    start_program
+    shoot "$1"
+    stop_program
+}
+
+picture_row_reason() {
+    start_program
+    focus_grid
+    # The last vehicle of the samples names an owner that does not exist.
+    xdotool key ctrl+Home
+    xdotool key --repeat 6 --delay 50 Down
+    settle
+    local middle x y
+    middle=$(current_cell_middle)
+    read -r x y <<<"$middle"
+    # The pointer comes to rest on the row, so that its tooltip shows.
+    xdotool mousemove "$((x - 10))" "$y" sleep 0.2 mousemove "$x" "$y"
+    wait_for_popup "$1"
+    shoot "$1"
+    stop_program
+}
+
+picture_key_list() {
+    start_program
+    focus_grid
+    # The first vehicle's model: typing opens the editor, the key list follows the text.
+    xdotool key ctrl+Home Right Right
+    xdotool type --delay 100 "г"
+    wait_for_popup "$1"
+    shoot "$1"
+    stop_program
+}
+
+picture_find_filter() {
+    start_program
+    xdotool key ctrl+f
+    settle
+    xdotool type --delay 100 "116"
+    settle
+    # Alt+К ticks the filter's check box; a filter changes the rows below.
+    xdotool key alt+Cyrillic_ka
+    settle
+    shoot "$1"
+    stop_program
+}
+
+picture_menu() {
+    start_program
+    xdotool key alt+Cyrillic_pe
+    wait_for_popup "$1"
+    shoot "$1"
+    stop_program
+}
+
+# Internal, run under xvfb-run: --on-virtual-screen PROGRAM SCRATCH FOLDER FRESH, then pairs
+# of a picture's name (window, row_reason, ...) and its file.
+if [[ "${1:-}" == "--on-virtual-screen" ]]; then
+    program="$2" scratch="$3" folder="$4" fresh="$5"
+    shift 5
+    pid=""
+    trap '[[ -z "$pid" ]] || kill "$pid" 2>/dev/null || true' EXIT
+    while (($# >= 2)); do
+        "picture_$1" "$2"
+        shift 2
+    done
+    exit 0
+fi
+
+# ---- Building, then the window, a picture or the README's pictures --------------------------
 
 screenshot=""
 screenshots=""
@@ -20,34 +212,31 @@ fi
 build="${REGISTRY_BUILD_DIR:-build}"
 bash scripts/deps.sh
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)" --target vehicle-registry
+cmake --build "$build" -j "${REGISTRY_JOBS:-$(nproc)}" --target vehicle-registry
 program="$(realpath "$build")/src/app/vehicle-registry"
+
+if [[ -n "$screenshot" || -n "$screenshots" ]]; then
+    # The pictures show the program as it looks by itself, whatever this shell's Qt settings.
+    unset QT_STYLE_OVERRIDE QT_QPA_PLATFORMTHEME QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS \
+        QT_ENABLE_HIGHDPI_SCALING QT_FONT_DPI
+    scratch="$(mktemp -d -t registry-pictures.XXXXXX)"
+    trap 'rm -rf "$scratch"' EXIT
+    mkdir -m 700 "$scratch/runtime"
+fi
 
 if [[ -n "$screenshots" ]]; then
     mkdir -p "$screenshots"
-    scratch="$(mktemp -d)"
-    trap 'rm -rf "$scratch"' EXIT
-    cp samples/*.txt "$scratch"/
-    cd "$scratch"
-    # Places on a screen without a window manager: the window's top left is at (210, 79)
-    # and the data grid's first cell at (378, 119); rows are 24 pixels high.
-    xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
-        set -e
-        "$1" & pid=$!
-        sleep 2
-        import -window root -crop 739x569+210+79 +repage "$2/main-window.png"
-        xdotool mousemove 428 275 click 1    # the vehicle whose owner is missing
-        sleep 0.3
-        xdotool mousemove 528 273 sleep 0.3 mousemove 530 275
-        sleep 2                              # until its tooltip shows
-        import -window root -crop 814x569+210+79 +repage "$2/row-reason.png"
-        xdotool mousemove 628 131 click --repeat 2 1   # the first vehicle'"'"'s model
-        sleep 0.5
-        xdotool key ctrl+a type --delay 50 "г"
-        sleep 1
-        import -window root -crop 739x569+210+79 +repage "$2/key-list.png"
-        kill "$pid"' _ "$program" "$screenshots"
-    echo "Saved main-window.png, row-reason.png and key-list.png in $screenshots"
+    # The folder's name is in the pictures' status line: one that stays from run to run keeps
+    # the pictures the same while the window is.
+    samples="$(realpath "$build")/registry"
+    trap 'rm -rf "$scratch" "$samples"' EXIT
+    xvfb-run -a -s "-screen 0 1024x768x24" bash scripts/run.sh --on-virtual-screen \
+        "$program" "$scratch" "$samples" 1 window "$screenshots/main-window.png" \
+        row_reason "$screenshots/row-reason.png" key_list "$screenshots/key-list.png" \
+        find_filter "$screenshots/find-filter.png" menu "$screenshots/menu.png"
+    # Twice the size, on a screen that holds it.
+    QT_SCALE_FACTOR=2 xvfb-run -a -s "-screen 0 2560x1600x24" bash scripts/run.sh \
+        --on-virtual-screen "$program" "$scratch" "$samples" 1 window "$screenshots/scaled.png"
     exit 0
 fi
 
@@ -56,20 +245,15 @@ if [[ ! -d work-registry ]]; then
     cp samples/*.txt work-registry/
     echo "Made work-registry/ from samples/."
 fi
-cd work-registry
 
 if [[ -n "$screenshot" ]]; then
-    # The window opens at its design place (210, 79) and size (739 x 569); the virtual
-    # screen has no window manager, so the picture is cut to the window itself.
-    xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
-        "$1" & pid=$!
-        sleep "${SCREENSHOT_DELAY:-2}"
-        import -window root -crop 739x569+210+79 +repage "$2"
-        kill "$pid"' _ "$program" "$screenshot"
-    echo "Saved $screenshot"
+    mkdir -p "$(dirname "$screenshot")"
+    xvfb-run -a -s "-screen 0 1024x768x24" bash scripts/run.sh --on-virtual-screen \
+        "$program" "$scratch" "$(realpath work-registry)" 0 window "$screenshot"
     exit 0
 fi
 
+cd work-registry
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
     echo "No display here (DISPLAY is not set), so the window cannot open." >&2
     echo "On a desktop, run this script again; here, try: bash scripts/run.sh --screenshot shot.png" >&2

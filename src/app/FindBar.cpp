@@ -20,7 +20,7 @@ FindBar::FindBar(QWidget* parent)
     : QWidget(parent),
       text_(new QLineEdit(this)),
       column_(new QComboBox(this)),
-      filter_(new QCheckBox(QString::fromUtf8("Только &совпадающие строки"), this)),
+      filter_(new QCheckBox(QString::fromUtf8("Только совпадающие стро&ки"), this)),
       notFound_(new QLabel(QString::fromUtf8("Не найдено"), this)) {
     auto* label = new QLabel(QString::fromUtf8("&Найти:"), this);
     label->setBuddy(text_);
