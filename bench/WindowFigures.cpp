@@ -16,6 +16,7 @@
 
 #include "app/TableChoices.h"
 #include "app/Unit1.h"
+#include "app/WindowSettings.h"
 
 namespace fs = std::filesystem;
 
@@ -58,7 +59,9 @@ class InDir {
     fs::path previous_;
 };
 
+// Opens the window on the vehicles table, whatever table an earlier run left it on.
 std::unique_ptr<TForm1> openForm() {
+    WindowSettings().setTable(kVehiclesItem);
     auto form = std::make_unique<TForm1>(nullptr);
     form->DoCreate();
     form->show();

@@ -2,14 +2,15 @@
 
 #include <cstdint>
 
-AnsiString Trim(const AnsiString& text) {
-    const std::string& bytes = text.str();
+std::string_view trimmedView(std::string_view bytes) {
     std::size_t first = 0;
     std::size_t last = bytes.size();
     while (first < last && static_cast<unsigned char>(bytes[first]) <= 32) ++first;
     while (last > first && static_cast<unsigned char>(bytes[last - 1]) <= 32) --last;
-    return AnsiString(bytes.substr(first, last - first));
+    return bytes.substr(first, last - first);
 }
+
+AnsiString Trim(const AnsiString& text) { return AnsiString(trimmedView(text.str())); }
 
 bool TryStrToInt(const AnsiString& text, int& value) {
     const std::string& bytes = text.str();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <stdexcept>
+#include <string_view>
 
 #include "platform/AnsiString.h"
 
@@ -9,6 +10,8 @@
 // The text without its leading and trailing bytes of code 32 or less (blanks and control
 // characters); inner bytes stay. Bytes from 0x80 up are letters and are never removed.
 AnsiString Trim(const AnsiString& text);
+// The same, as a view of the bytes given.
+std::string_view trimmedView(std::string_view bytes);
 
 // Reads text as a signed 32-bit decimal number: optional leading blanks and tabs, an optional
 // sign, then decimal digits up to the end of the text. Returns false, leaving value alone,

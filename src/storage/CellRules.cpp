@@ -3,9 +3,7 @@
 #include "platform/SysUtils.h"
 
 std::optional<std::uint32_t> parseNumber(const AnsiString& text) {
-    // Keep the trimmed text alive: a reference into the temporary would dangle.
-    const AnsiString trimmed = Trim(text);
-    const std::string& bytes = trimmed.str();
+    const std::string_view bytes = trimmedView(text.str());
     std::size_t i = 0;
     bool negative = false;
     if (i < bytes.size() && (bytes[i] == '+' || bytes[i] == '-')) negative = bytes[i++] == '-';

@@ -1,5 +1,6 @@
 #include "storage/ReadingScope.h"
 
+#include "storage/KeyIndex.h"
 #include "storage/ReadingScopeTesting.h"
 
 namespace {
@@ -25,6 +26,12 @@ ReadingScope::~ReadingScope() {
 }
 
 ReadingScope* ReadingScope::current() { return gPlainDepth == 0 ? gCurrent : nullptr; }
+
+const KeyIndex& ReadingScope::keyIndex(const TableInfo& table) {
+    std::shared_ptr<const KeyIndex>& index = keyIndexes_[&table];
+    if (!index) index = readKeyIndexAfresh(table);
+    return *index;
+}
 
 bool ReadingScope::keepsRecords(std::size_t fileBytes) {
     return gRereadDepth == 0 && fileBytes <= kKeepRecordsUpTo;

@@ -5,11 +5,16 @@
 #include <typeindex>
 #include <unordered_map>
 
+class KeyIndex;
+struct TableInfo;
+
 // While a ReadingScope lives, lookups into a referenced table file read that file once and
 // answer every later lookup of the same table from that one reading. Loaders and savers open
 // one for the length of their call, so that a load of many rows does not read the referenced
 // files once per row; nothing outlives the call, so the next load or save sees the files as
-// they are then. Scopes nest: an inner one shares the outermost one's readings.
+// they are then. Scopes nest: an inner one shares the outermost one's readings. The loads and
+// saves of tables that refer to others take key indexes from the scope (keyIndex) rather than
+// records, and leave them for the window to keep using after the scope (KeyIndex.h).
 //
 // Outside a scope, every lookup reads its file from the start: a record constructor that
 // resolves references (a model's or a vehicle's, from a grid row or from its keys) reads the
@@ -49,7 +54,12 @@ class ReadingScope {
         return static_cast<const R&>(*found->second);
     }
 
+    // The key index of a keyed table's file (KeyIndex.h), read afresh on first use in this
+    // scope and left in the window's keeping for after it.
+    const KeyIndex& keyIndex(const TableInfo& table);
+
   private:
     std::unordered_map<std::type_index, std::unique_ptr<Reading>> readings_;
+    std::unordered_map<const TableInfo*, std::shared_ptr<const KeyIndex>> keyIndexes_;
     bool inForce_ = false;
 };

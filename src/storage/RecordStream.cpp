@@ -32,8 +32,20 @@ bool readAll(int fd, std::size_t expected, std::string& bytes) {
     std::size_t got = 0;
     for (;;) {
         if (got == bytes.size()) {
-            // The file may have grown since it was measured: read on until the end.
-            bytes.resize(bytes.size() + std::max<std::size_t>(bytes.size() / 2, 4096));
+            // The file may have grown since it was measured: read on until the end, but
+            // through a small buffer first, so that a file of the size measured, the usual
+            // case, is held in exactly its size rather than in room grown for more.
+            char more[4096];
+            const ssize_t n = ::read(fd, more, sizeof more);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return false;
+            }
+            if (n == 0) break;
+            bytes.append(more, static_cast<std::size_t>(n));
+            got = bytes.size();
+            bytes.resize(got + std::max<std::size_t>(got / 2, 4096));
+            continue;
         }
         const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
         if (n < 0) {
@@ -49,7 +61,7 @@ bool readAll(int fd, std::size_t expected, std::string& bytes) {
 
 }  // namespace
 
-bool RecordStream::open(const std::string& path) {
+bool RecordStream::open(const std::string& path, bool hashBytes) {
     shared_.reset();
     bytes_ = {};
     pos_ = 0;
@@ -85,7 +97,7 @@ bool RecordStream::open(const std::string& path) {
         return false;
     }
     identity_ = identityFrom(info);
-    identity_.hash = std::hash<std::string_view>{}(bytes);
+    if (hashBytes) identity_.hash = std::hash<std::string_view>{}(bytes);
     fail_ = false;
     shared_ = std::make_shared<const std::string>(std::move(bytes));
     bytes_ = *shared_;
@@ -172,38 +184,71 @@ bool RecordStream::extractNumber(std::uint32_t& value) {
 }
 
 namespace {
-// Trim, without copying the text once more.
-AnsiString trimmed(std::string text) {
-    std::size_t last = text.size();
-    while (last > 0 && static_cast<unsigned char>(text[last - 1]) <= 32) --last;
-    text.erase(last);
-    std::size_t first = 0;
-    while (first < text.size() && static_cast<unsigned char>(text[first]) <= 32) ++first;
-    text.erase(0, first);
-    return AnsiString(std::move(text));
+// The words of bytes, which begins and ends with one, joined by single blanks.
+std::string joinedWords(std::string_view bytes) {
+    std::string joined;
+    joined.reserve(bytes.size());
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        while (isRecordSpace(static_cast<unsigned char>(bytes[pos]))) ++pos;
+        const std::size_t start = pos;
+        while (pos < bytes.size() && !isRecordSpace(static_cast<unsigned char>(bytes[pos]))) ++pos;
+        if (!joined.empty()) joined += ' ';
+        joined.append(bytes.substr(start, pos - start));
+    }
+    return joined;
 }
 }  // namespace
 
-AnsiString readField(RecordStream& in) {
-    std::string acc;
-    std::string_view word;  // views the stream's bytes, so that each word is copied once
-    // The last extraction of this call delivered a word and met the end.
-    bool lastWordAtEnd = false;
+RecordStream::FieldSpan RecordStream::scanField() {
+    // Word by word as extractWord reads them, until a break word or the end test holds.
+    FieldSpan span;
+    if (!good()) return span;
+    const std::string_view bytes = bytes_;
+    std::size_t pos = pos_;
     for (;;) {
-        if (!word.empty() && word[0] == '<') return trimmed(std::move(acc));
-        if (atEnd(in)) {
-            // A file that ends right after a word keeps that word, as if a line feed followed.
-            if (lastWordAtEnd) {
-                acc += word;
-                acc += ' ';
-            }
-            return AnsiString(std::move(acc));
+        while (pos < bytes.size() && isRecordSpace(static_cast<unsigned char>(bytes[pos]))) ++pos;
+        if (pos == bytes.size()) {  // no word: the extraction fails at the end
+            eof_ = true;
+            fail_ = true;
+            break;
         }
-        acc += word;
-        if (!acc.empty()) acc += ' ';
-        lastWordAtEnd = in.extractWord(word) && in.eof();
+        const std::size_t start = pos;
+        while (pos < bytes.size() && !isRecordSpace(static_cast<unsigned char>(bytes[pos]))) ++pos;
+        if (pos == bytes.size()) eof_ = true;
+        if (bytes[start] == '<') {
+            span.broken = true;
+            break;
+        }
+        if (span.begin == std::string_view::npos) {
+            span.begin = start;
+        } else if (start != span.end + 1 || bytes[span.end] != ' ') {
+            span.singleBlanks = false;
+        }
+        span.end = pos;
+        if (eof_) break;
     }
+    pos_ = pos;
+    return span;
 }
+
+AnsiString readField(RecordStream& in) {
+    // The field is the span of its words with their whitespace runs made single blanks; as the
+    // savers write fields, the span needs no such change.
+    const RecordStream::FieldSpan span = in.scanField();
+    if (span.begin == std::string_view::npos) return AnsiString();
+    const std::string_view words = in.bytes().substr(span.begin, span.end - span.begin);
+    if (span.broken) {
+        if (span.singleBlanks) return AnsiString(trimmedView(words));
+        return AnsiString(trimmedView(joinedWords(words)));
+    }
+    // The end test held before a break word: every word read is kept, each followed by one
+    // blank, untrimmed (the last word of a file that ends without whitespace among them).
+    std::string text = joinedWords(words);
+    text += ' ';
+    return AnsiString(std::move(text));
+}
+
+void skipField(RecordStream& in) { (void)in.scanField(); }
 
 bool hasBreakWord(const AnsiString& text) {
     // Judged on the text as a field stores it: Trim also strips control bytes that are no

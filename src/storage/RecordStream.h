@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,7 +19,8 @@ class RecordStream {
     // the stream is then in its failure state and openError() says why. Only a regular file
     // is read: a directory, FIFO, device or socket under the name is opened without blocking,
     // seen for what it is before anything is read, and counts as a file that cannot be opened.
-    bool open(const std::string& path);
+    // hashBytes false: the identity gets no hash (the key indexes compare files by stat alone).
+    bool open(const std::string& path, bool hashBytes = true);
     // Why the last open() failed (ENOENT for a missing file), or nothing.
     const std::optional<SystemError>& openError() const { return openError_; }
     // True if the last open() failed because the name is not a regular file.
@@ -55,6 +58,17 @@ class RecordStream {
     // Meeting the end of the file while reading digits sets the end-of-file state.
     bool extractNumber(std::uint32_t& value);
 
+    // Where the words of the next text field lie: as many word extractions as readField makes,
+    // in one pass, leaving the stream as they leave it. The words stand between begin and end
+    // (begin == npos: there are none); broken says whether a break word ended the field.
+    struct FieldSpan {
+        std::size_t begin = std::string_view::npos;
+        std::size_t end = 0;
+        bool singleBlanks = true;  // every two words stand one blank apart
+        bool broken = false;
+    };
+    FieldSpan scanField();
+
   private:
     bool skipWhitespace();
 
@@ -83,6 +97,30 @@ inline bool atEnd(const RecordStream& in) { return in.eof() || in.fail(); }
 // before a break word comes, the words read so far are returned, each followed by one blank,
 // untrimmed; the last word of a file that ends without whitespace is among them.
 AnsiString readField(RecordStream& in);
+
+// Passes over the next text field as readField reads it, keeping nothing: the stream is left
+// as readField leaves it.
+void skipField(RecordStream& in);
+
+// A record of N text fields: nullopt when the end test holds after any field but the last.
+template <std::size_t N>
+std::optional<std::array<AnsiString, N>> readFields(RecordStream& in) {
+    std::array<AnsiString, N> fields;
+    for (std::size_t i = 0; i < N; ++i) {
+        if (i > 0 && atEnd(in)) return std::nullopt;
+        fields[i] = readField(in);
+    }
+    return fields;
+}
+
+// Passes over n text fields as readFields<n> reads them: false where it gives nullopt.
+inline bool skipFields(RecordStream& in, int n) {
+    for (int i = 0; i < n; ++i) {
+        if (i > 0 && atEnd(in)) return false;
+        skipField(in);
+    }
+    return true;
+}
 
 // The field break, written after every text field.
 inline constexpr const char* kFieldBreak = "\n<br/>\n";

@@ -33,6 +33,6 @@ RowFault firstFault(std::initializer_list<RowFault> faults);
 inline RowFault zeroFault(std::uint32_t number, int column) {
     return number == 0 ? RowFault{Fault::ZeroNumber, column} : RowFault{};
 }
-inline RowFault unresolvedFault(const void* reference, int column) {
-    return reference == nullptr ? RowFault{Fault::Unresolved, column} : RowFault{};
+inline RowFault unresolvedFault(bool resolved, int column) {
+    return resolved ? RowFault{} : RowFault{Fault::Unresolved, column};
 }

@@ -8,14 +8,17 @@
 #include <array>
 #include <concepts>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "platform/AnsiString.h"
 #include "platform/SysUtils.h"
 #include "platform/TStringGrid.h"
 #include "storage/AtomicFile.h"
+#include "storage/CellRules.h"
 #include "storage/Outcome.h"
 #include "storage/RecordStream.h"
 #include "storage/RowFault.h"
@@ -31,6 +34,8 @@ enum class ColumnKind {
 };
 
 struct TableInfo;
+class KeyIndex;
+class KeyList;
 
 // One column: its name (for tools and messages, not shown to the user), its kind and, for a
 // reference, the table it refers to.
@@ -63,6 +68,10 @@ constexpr ColumnSpec referenceColumn(const char* name) {
 inline std::optional<AnsiString> exactTextKey(const AnsiString& text) { return text; }
 inline std::optional<AnsiString> trimmedTextKey(const AnsiString& text) { return Trim(text); }
 
+// A key as a referring cell takes it: a text as it stands, a number as the grid shows numbers.
+inline AnsiString keyTextOf(const AnsiString& key) { return key; }
+inline AnsiString keyTextOf(std::uint32_t key) { return showNumber(key); }
+
 // The contract of a table descriptor:
 //
 //   struct CategoryTable {
@@ -78,6 +87,11 @@ inline std::optional<AnsiString> trimmedTextKey(const AnsiString& text) { return
 //       using Key = AnsiString;                                     // what the finder compares
 //       static Key keyOf(const Record&);                            // the stored key
 //       static std::optional<Key> prepareKey(const AnsiString&);    // the key as looked up
+//       static AnsiString referredAs(const Key&);   // what a referring cell shows for a key found
+//       static AnsiString detailOf(const Record&);  // a few words on the record, for key lists
+//       // Optional, for large tables: the key and detail of the next record, read as read
+//       // reads it (nullopt where read gives nullptr) without keeping the rest.
+//       static std::optional<KeyAndDetail<Key>> readKeyAndDetail(RecordStream&);
 //   };
 template <class T>
 concept TableDescriptor = std::constructible_from<typename T::Record, const TStringGrid&, int> &&
@@ -97,7 +111,73 @@ concept KeyedTableDescriptor = TableDescriptor<T> &&
     typename T::Key;
     { T::keyOf(record) } -> std::convertible_to<typename T::Key>;
     { T::prepareKey(text) } -> std::same_as<std::optional<typename T::Key>>;
+    { T::referredAs(T::keyOf(record)) } -> std::same_as<AnsiString>;
+    { T::detailOf(record) } -> std::same_as<AnsiString>;
 };
+
+template <class Key>
+struct KeyAndDetail {
+    Key key;
+    AnsiString detail;
+};
+
+template <class T>
+concept KeyDetailReadingTableDescriptor = KeyedTableDescriptor<T> && requires(RecordStream& in) {
+    { T::readKeyAndDetail(in) } -> std::same_as<std::optional<KeyAndDetail<typename T::Key>>>;
+};
+
+// A row of a table that refers to others as its rules see it without building records: the
+// text of every cell, where a reference cell holds what it shows when its key names a record
+// (empty when the key names none), and for each reference column whether its key named one.
+template <std::size_t N>
+struct ResolvedRow {
+    std::array<AnsiString, N> cells;
+    std::array<bool, N> resolved{};  // reference columns only; false elsewhere
+};
+
+// A table that refers to others and whose loads and saves can resolve keys instead of records:
+//
+//   using Fields = std::array<AnsiString, N>;             // N: the number of columns
+//   static std::optional<Fields> readFields(RecordStream&);
+//       // the record's fields in column order, references as the key texts the file holds;
+//       // nullopt exactly where read gives nullptr (read builds its record from these)
+//   static RowFault checkResolved(const ResolvedRow<N>&);     // the validity rule
+//   static void formatResolved(const ResolvedRow<N>&, std::string& out);  // appends the text
+//
+// A row shows its resolved cells as they stand, column by column.
+template <class T>
+concept ResolvingTableDescriptor = TableDescriptor<T> &&
+    requires(RecordStream& in, const ResolvedRow<T::kColumns.size()>& row, std::string& out) {
+    {
+        T::readFields(in)
+        } -> std::same_as<std::optional<std::array<AnsiString, T::kColumns.size()>>>;
+    { T::checkResolved(row) } -> std::same_as<RowFault>;
+    T::formatResolved(row, out);
+};
+
+// Column col of row as it shows a record of Referenced that its key found, or nothing found.
+template <KeyedTableDescriptor Referenced, std::size_t N>
+void resolveWith(ResolvedRow<N>& row, int col, const typename Referenced::Record* found) {
+    if (found == nullptr) return;
+    row.cells[static_cast<std::size_t>(col)] = Referenced::referredAs(Referenced::keyOf(*found));
+    row.resolved[static_cast<std::size_t>(col)] = true;
+}
+
+// The text of a resolved row as Table formats it.
+template <class Table, std::size_t N>
+AnsiString formattedResolved(const ResolvedRow<N>& row) {
+    std::string text;
+    Table::formatResolved(row, text);
+    return text;
+}
+
+// Shows a resolved row in row row of grid.
+template <std::size_t N>
+void showResolved(ResolvedRow<N> resolved, TStringGrid& grid, int row) {
+    for (std::size_t col = 0; col < N; ++col) {
+        grid.setCells(static_cast<int>(col), row, std::move(resolved.cells[col]));
+    }
+}
 
 template <TableDescriptor T>
 constexpr int columnCount() {
@@ -124,6 +204,11 @@ struct TableInfo {
     SaveOutcome (*saveOutcome)(const TStringGrid& grid, const ReplaceOptions& options);
     // The validity rule applied to one grid row through the row constructor, as a save does.
     RowFault (*checkRow)(const TStringGrid& grid, int row);
+    // The same rule with references resolved through the kept key indexes (KeyIndex.h).
+    RowFault (*judgeRow)(const TStringGrid& grid, int row);
+    // Keyed tables (keyColumn >= 0): reads the file's key index and key list afresh;
+    // nullptr for other tables.
+    std::unique_ptr<KeyIndex> (*readKeyIndex)();
 
     constexpr int columnCount() const { return static_cast<int>(columns.size()); }
     constexpr ColumnKind kindOf(int col) const {

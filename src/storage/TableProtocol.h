@@ -3,6 +3,8 @@
 // The load, save and find protocols, written once for every table. A table hands them its
 // descriptor (see TableDescriptor.h for what one must offer).
 
+#include <absl/container/flat_hash_set.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <functional>
@@ -10,11 +12,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "platform/TStringGrid.h"
 #include "storage/AtomicFile.h"
+#include "storage/KeyIndex.h"
 #include "storage/Outcome.h"
 #include "storage/ReadingScope.h"
 #include "storage/RecordStream.h"
@@ -58,13 +63,14 @@ inline SaveOutcome::Status statusOf(const FileReplacement& replacement) {
 // The record loop of every reader of a table file: reads the records of in from where it
 // stands until the end test holds, handing each to visit with the offset where it began;
 // visit returns false to stop there. Returns where reading ended early: when the last read
-// gave no record although more than whitespace was left from where that record began. The
-// reading itself is the table's reader alone.
-template <TableDescriptor Table, class Visit>
-std::optional<ReadingStop> forEachRecord(RecordStream& in, Visit&& visit) {
+// gave no record although more than whitespace was left from where that record began. What
+// a record is, read alone decides: the table's reader, or one that reads the same records into
+// another form (a unique_ptr or an optional, empty where the table's reader gives nullptr).
+template <class Read, class Visit>
+std::optional<ReadingStop> forEachRead(RecordStream& in, Read&& read, Visit&& visit) {
     do {
         const std::size_t start = in.position();
-        if (std::unique_ptr<typename Table::Record> record = Table::read(in)) {
+        if (auto record = read(in)) {
             if (!visit(std::move(record), start)) return std::nullopt;
         } else if (atEnd(in)) {
             return protocol_detail::stopAt(in, start);
@@ -72,6 +78,66 @@ std::optional<ReadingStop> forEachRecord(RecordStream& in, Visit&& visit) {
     } while (!atEnd(in));
     return std::nullopt;
 }
+
+template <TableDescriptor Table, class Visit>
+std::optional<ReadingStop> forEachRecord(RecordStream& in, Visit&& visit) {
+    return forEachRead(in, Table::read, std::forward<Visit>(visit));
+}
+
+namespace protocol_detail {
+// The cells of one grid row, indexed by column.
+struct GridRowCells {
+    const TStringGrid& grid;
+    int row;
+    const AnsiString& operator[](std::size_t col) const {
+        return grid.Cells(static_cast<int>(col), row);
+    }
+};
+
+// The key indexes of the tables the columns of Table refer to (nullptr elsewhere), read once
+// in the scope in force.
+template <TableDescriptor Table>
+std::array<const KeyIndex*, Table::kColumns.size()> referencedIndexes(ReadingScope& scope) {
+    std::array<const KeyIndex*, Table::kColumns.size()> indexes{};
+    for (std::size_t col = 0; col < indexes.size(); ++col) {
+        if (const auto referenced = Table::kColumns[col].referenced) {
+            indexes[col] = &scope.keyIndex(*referenced());
+        }
+    }
+    return indexes;
+}
+
+// Rows resolved together: a lookup in a large key set waits on memory, so the keys of this
+// many rows are fetched ahead at once, before the first of them is looked up.
+inline constexpr std::size_t kResolvedTogether = 16;
+
+template <std::size_t N, class Cells>
+void prefetchRow(const std::array<const KeyIndex*, N>& indexes, const Cells& cells) {
+    for (std::size_t col = 0; col < N; ++col) {
+        if (indexes[col] != nullptr) indexes[col]->prefetch(cells[col]);
+    }
+}
+
+// The cells given (moved from, when they are given as an rvalue), with each reference resolved
+// through its column's index.
+template <std::size_t N, class Cells>
+ResolvedRow<N> resolvedRow(const std::array<const KeyIndex*, N>& indexes, Cells&& cells) {
+    ResolvedRow<N> row;
+    for (std::size_t col = 0; col < N; ++col) {
+        if (indexes[col] == nullptr) {
+            if constexpr (std::is_rvalue_reference_v<Cells&&>) {
+                row.cells[col] = std::move(cells[col]);
+            } else {
+                row.cells[col] = cells[col];
+            }
+        } else if (std::optional<AnsiString> shown = indexes[col]->resolve(cells[col])) {
+            row.cells[col] = std::move(*shown);
+            row.resolved[col] = true;
+        }
+    }
+    return row;
+}
+}  // namespace protocol_detail
 
 // Fills grid from the table's file: its records in file order, then one empty input row.
 // A file that cannot be opened gives the input row alone. A grid with fewer columns than the
@@ -99,9 +165,43 @@ LoadOutcome loadTableOutcome(TStringGrid& grid) {
         return outcome;
     }
     outcome.identity = in.identity();
-    outcome.stop = forEachRecord<Table>(in, [&](auto record, std::size_t) {
-        Table::show(*record, grid, grid.RowCount() - 1);
+    // Row by row, each filling the input row and adding the next.
+    const auto show = [&](auto&& showIn) {
+        showIn(grid.RowCount() - 1);
         grid.setRowCount(grid.RowCount() + 1);
+    };
+    if constexpr (ResolvingTableDescriptor<Table>) {
+        if (ReadingScope* current = ReadingScope::current()) {
+            // Keys, not records: each referenced file read once into its key index, the keys
+            // of a batch of records fetched together before they are resolved.
+            const auto indexes = protocol_detail::referencedIndexes<Table>(*current);
+            std::vector<typename Table::Fields> batch;
+            batch.reserve(protocol_detail::kResolvedTogether);
+            const auto showBatch = [&] {
+                for (typename Table::Fields& fields : batch) {
+                    protocol_detail::prefetchRow(indexes, fields);
+                }
+                for (typename Table::Fields& fields : batch) {
+                    show([&](int row) {
+                        showResolved(protocol_detail::resolvedRow(indexes, std::move(fields)), grid,
+                                     row);
+                    });
+                }
+                batch.clear();
+            };
+            outcome.stop = forEachRead(in, Table::readFields, [&](auto fields, std::size_t) {
+                batch.push_back(std::move(*fields));
+                ++outcome.records;
+                if (batch.size() == protocol_detail::kResolvedTogether) showBatch();
+                return true;
+            });
+            showBatch();
+            protocol_detail::clearRow(grid, grid.RowCount() - 1, columns);
+            return outcome;
+        }
+    }
+    outcome.stop = forEachRecord<Table>(in, [&](auto record, std::size_t) {
+        show([&](int row) { Table::show(*record, grid, row); });
         ++outcome.records;
         return true;
     });
@@ -136,17 +236,45 @@ SaveOutcome saveTableOutcome(const TStringGrid& grid, const ReplaceOptions& opti
         }
     }
     std::string text;
+    // About what the file held before: the text then grows once at most.
+    text.reserve(identityOf(Table::kFile).size);
     {
         ReadingScope scope;
         const int rows = grid.RowCount();
-        for (int row = 0; row < rows; ++row) {
-            const typename Table::Record record(grid, row);
-            const RowFault fault = Table::check(record);
+        const auto written = [&](int row, RowFault fault, auto format) {
             if (fault.ok()) {
-                text += Table::format(record).str();
+                format();
                 ++outcome.rowsWritten;
             } else {
                 outcome.leftOut.push_back({row, fault});
+            }
+        };
+        bool keysResolved = false;
+        if constexpr (ResolvingTableDescriptor<Table>) {
+            if (ReadingScope* current = ReadingScope::current()) {
+                keysResolved = true;
+                // Keys, not records: each referenced file read once into its key index.
+                const auto indexes = protocol_detail::referencedIndexes<Table>(*current);
+                constexpr int kTogether = static_cast<int>(protocol_detail::kResolvedTogether);
+                for (int first = 0; first < rows; first += kTogether) {
+                    const int end = std::min(rows, first + kTogether);
+                    for (int row = first; row < end; ++row) {
+                        protocol_detail::prefetchRow(indexes,
+                                                     protocol_detail::GridRowCells{grid, row});
+                    }
+                    for (int row = first; row < end; ++row) {
+                        const auto resolved = protocol_detail::resolvedRow(
+                            indexes, protocol_detail::GridRowCells{grid, row});
+                        written(row, Table::checkResolved(resolved),
+                                [&] { Table::formatResolved(resolved, text); });
+                    }
+                }
+            }
+        }
+        if (!keysResolved) {
+            for (int row = 0; row < rows; ++row) {
+                const typename Table::Record record(grid, row);
+                written(row, Table::check(record), [&] { text += Table::format(record).str(); });
             }
         }
     }
@@ -230,9 +358,129 @@ std::unique_ptr<typename Table::Record> findRecord(const AnsiString& key) {
     return found;
 }
 
+// The rule on one grid row as a save applies it: in a scope, references resolved through the
+// scope's key indexes; outside one, through records looked up in files read anew.
 template <class Table>
 RowFault checkGridRow(const TStringGrid& grid, int row) {
+    if constexpr (ResolvingTableDescriptor<Table>) {
+        if (ReadingScope* current = ReadingScope::current()) {
+            return Table::checkResolved(
+                protocol_detail::resolvedRow(protocol_detail::referencedIndexes<Table>(*current),
+                                             protocol_detail::GridRowCells{grid, row}));
+        }
+    }
     return Table::check(typename Table::Record(grid, row));
+}
+
+// The rule on one grid row, references resolved through the kept key indexes.
+template <class Table>
+RowFault judgeGridRow(const TStringGrid& grid, int row) {
+    if constexpr (ResolvingTableDescriptor<Table>) {
+        std::array<const KeyIndex*, Table::kColumns.size()> indexes{};
+        for (std::size_t col = 0; col < indexes.size(); ++col) {
+            if (const auto referenced = Table::kColumns[col].referenced) {
+                indexes[col] = &keyIndexOf(*referenced());
+            }
+        }
+        return Table::checkResolved(
+            protocol_detail::resolvedRow(indexes, protocol_detail::GridRowCells{grid, row}));
+    } else {
+        // No references: nothing to look up.
+        return checkGridRow<Table>(grid, row);
+    }
+}
+
+namespace protocol_detail {
+// Records a table file of this many bytes can hold at most, from the field breaks in them:
+// every text field of a record ends in one. Enough to reserve a hash table that never grows.
+template <TableDescriptor Table>
+std::size_t recordsAtMost(std::string_view bytes) {
+    std::size_t textFields = 0;
+    for (const ColumnSpec& column : Table::kColumns) {
+        if (column.kind == ColumnKind::Text || column.kind == ColumnKind::KeyText ||
+            column.kind == ColumnKind::Reference) {
+            ++textFields;
+        }
+    }
+    const auto breaks = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '<'));
+    // The last record may end at the end of the file without its last break.
+    return breaks / std::max<std::size_t>(textFields, 1) + 1;
+}
+
+template <class Key>
+using KeySet = absl::flat_hash_set<Key>;
+}  // namespace protocol_detail
+
+// The keys of a keyed table's file, read once: the key of every record the table's reader
+// gives, up to where reading ends, and the key list of the same reading.
+template <KeyedTableDescriptor Table>
+class KeyIndexOf final : public KeyIndex {
+  public:
+    using Key = typename Table::Key;
+
+    KeyIndexOf(RecordStream& in, std::size_t records) : KeyIndex(in.identity()) {
+        keys_.reserve(records);
+        list_.reserve(records, 0);
+        const auto insert = [&](Key key, const AnsiString& detail) {
+            const auto [at, first] = keys_.insert(std::move(key));
+            if (first) list_.add(keyTextOf(*at).str(), detail.str());
+        };
+        if constexpr (KeyDetailReadingTableDescriptor<Table>) {
+            // Inserted a batch at a time, their places fetched together first, as resolving
+            // rows does.
+            std::vector<KeyAndDetail<Key>> batch;
+            batch.reserve(protocol_detail::kResolvedTogether);
+            const auto insertBatch = [&] {
+                for (const KeyAndDetail<Key>& read : batch) keys_.prefetch(read.key);
+                for (KeyAndDetail<Key>& read : batch) insert(std::move(read.key), read.detail);
+                batch.clear();
+            };
+            forEachRead(in, Table::readKeyAndDetail, [&](auto read, std::size_t) {
+                batch.push_back(std::move(*read));
+                if (batch.size() == protocol_detail::kResolvedTogether) insertBatch();
+                return true;
+            });
+            insertBatch();
+        } else {
+            const ReadingScope scope;  // a reader that resolves references reads each file once
+            forEachRecord<Table>(in, [&](auto record, std::size_t) {
+                insert(Table::keyOf(*record), Table::detailOf(*record));
+                return true;
+            });
+        }
+    }
+
+    void prefetch(const AnsiString& text) const override {
+        // A small set stays in the cache anyway.
+        if (keys_.size() < 4096) return;
+        if (const std::optional<Key> key = Table::prepareKey(text)) keys_.prefetch(*key);
+    }
+    std::optional<AnsiString> resolve(const AnsiString& text) const override {
+        const std::optional<Key> key = Table::prepareKey(text);
+        if (!key || !keys_.contains(*key)) return std::nullopt;
+        return Table::referredAs(*key);
+    }
+    std::size_t size() const override { return keys_.size(); }
+
+  private:
+    protocol_detail::KeySet<Key> keys_;
+};
+
+template <KeyedTableDescriptor Table>
+std::unique_ptr<KeyIndex> readKeyIndex() {
+    RecordStream in;
+    if (!in.open(Table::kFile, false)) return std::make_unique<KeyIndexOf<Table>>(in, 0);
+    return std::make_unique<KeyIndexOf<Table>>(in,
+                                               protocol_detail::recordsAtMost<Table>(in.bytes()));
+}
+
+template <class Table>
+constexpr auto readKeyIndexFor() {
+    if constexpr (KeyedTableDescriptor<Table>) {
+        return &readKeyIndex<Table>;
+    } else {
+        return static_cast<std::unique_ptr<KeyIndex> (*)()>(nullptr);
+    }
 }
 
 // The run-time view of a descriptor; each table's module instantiates it for its own.
@@ -248,6 +496,8 @@ const TableInfo* tableInfoOf() {
         .save = saveTable<Table>,
         .saveOutcome = saveTableOutcome<Table>,
         .checkRow = checkGridRow<Table>,
+        .judgeRow = judgeGridRow<Table>,
+        .readKeyIndex = readKeyIndexFor<Table>(),
     };
     return &kInfo;
 }

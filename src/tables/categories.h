@@ -48,6 +48,8 @@ struct CategoryTable {
     using Key = AnsiString;
     static const AnsiString& keyOf(const Category& record);
     static constexpr auto prepareKey = trimmedTextKey;
+    static AnsiString referredAs(const AnsiString& key) { return key; }
+    static AnsiString detailOf(const Category& record) { return record.description; }
 };
 
 void loadCategories(TStringGrid& grid);

@@ -7,6 +7,7 @@
 
 #include "platform/AnsiString.h"
 #include "platform/TStringGrid.h"
+#include "storage/CellRules.h"
 #include "storage/RecordStream.h"
 #include "storage/RowFault.h"
 #include "storage/TableDescriptor.h"
@@ -50,6 +51,8 @@ struct FuelTable {
     using Key = AnsiString;
     static const AnsiString& keyOf(const Fuel& record);
     static constexpr auto prepareKey = exactTextKey;
+    static AnsiString referredAs(const AnsiString& key) { return key; }
+    static AnsiString detailOf(const Fuel& record) { return showNumber(record.energy); }
 };
 
 void loadFuels(TStringGrid& grid);

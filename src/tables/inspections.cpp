@@ -20,6 +20,14 @@ std::unique_ptr<Inspection> readInspection(RecordStream& in) {
     return std::make_unique<Inspection>(number, std::move(passedOn), admitted);
 }
 
+std::optional<KeyAndDetail<std::uint32_t>> InspectionTable::readKeyAndDetail(RecordStream& in) {
+    KeyAndDetail<std::uint32_t> read;
+    bool admitted = false;
+    if (!readNumberLine(in, read.key, admitted)) return std::nullopt;
+    read.detail = readField(in);  // the date
+    return read;
+}
+
 AnsiString formatInspection(const Inspection& inspection) {
     return formatNumberLine(inspection.number, inspection.admitted) + Trim(inspection.passedOn) +
            kFieldBreak;

@@ -56,6 +56,9 @@ struct InspectionTable {
     using Key = std::uint32_t;
     static std::uint32_t keyOf(const Inspection& record);
     static constexpr auto prepareKey = parseNumber;
+    static std::optional<KeyAndDetail<std::uint32_t>> readKeyAndDetail(RecordStream& in);
+    static AnsiString referredAs(std::uint32_t key) { return showNumber(key); }
+    static AnsiString detailOf(const Inspection& record) { return record.passedOn; }
 };
 
 void loadInspections(TStringGrid& grid);

@@ -32,44 +32,51 @@ Model::Model(const Model& other)
       category(copyOf(other.category)),
       fuel(copyOf(other.fuel)) {}
 
-AnsiString Model::TrimmedName() const { return Trim(name); }
+AnsiString Model::TrimmedName() const { return ModelTable::referredAs(name); }
 
 std::unique_ptr<Model> readModel(RecordStream& in) {
-    AnsiString name = readField(in);
-    if (atEnd(in)) return nullptr;
-    AnsiString make = readField(in);
-    if (atEnd(in)) return nullptr;
-    AnsiString firm = readField(in);
-    if (atEnd(in)) return nullptr;
-    AnsiString categoryKey = readField(in);
-    if (atEnd(in)) return nullptr;
-    AnsiString fuelKey = readField(in);
+    std::optional<ModelTable::Fields> fields = readFields<5>(in);
+    if (!fields) return nullptr;
+    auto& [name, make, firm, categoryKey, fuelKey] = *fields;
     return std::make_unique<Model>(std::move(name), std::move(make), std::move(firm),
                                    std::move(categoryKey), std::move(fuelKey));
 }
 
+namespace {
+// The model as its rules see it: the category and fuel as a model row shows them.
+ResolvedRow<5> resolvedOf(const Model& model) {
+    ResolvedRow<5> row{{model.name, model.make, model.firm}, {}};
+    resolveWith<CategoryTable>(row, ModelTable::CategoryId, model.category.get());
+    resolveWith<FuelTable>(row, ModelTable::FuelName, model.fuel.get());
+    return row;
+}
+}  // namespace
+
 AnsiString formatModel(const Model& model) {
-    const AnsiString categoryId = model.category ? model.category->id : AnsiString();
-    const AnsiString fuelName = model.fuel ? model.fuel->name : AnsiString();
-    return Trim(model.name) + kFieldBreak + Trim(model.make) + kFieldBreak + Trim(model.firm) +
-           kFieldBreak + categoryId + kFieldBreak + fuelName + kFieldBreak;
+    return formattedResolved<ModelTable>(resolvedOf(model));
 }
 
-RowFault checkModel(const Model& model) {
-    return firstFault({textFault(model.name, ModelTable::Name, true),
-                       textFault(model.make, ModelTable::Make, true),
-                       textFault(model.firm, ModelTable::Firm, true),
-                       unresolvedFault(model.category.get(), ModelTable::CategoryId),
-                       unresolvedFault(model.fuel.get(), ModelTable::FuelName)});
-}
+RowFault checkModel(const Model& model) { return ModelTable::checkResolved(resolvedOf(model)); }
 
 void ModelTable::show(const Model& model, TStringGrid& grid, int row) {
-    grid.setCells(Name, row, model.name);
-    grid.setCells(Make, row, model.make);
-    grid.setCells(Firm, row, model.firm);
-    grid.setCells(CategoryId, row, model.category ? model.category->id : AnsiString());
-    grid.setCells(FuelName, row, model.fuel ? model.fuel->name : AnsiString());
+    showResolved(resolvedOf(model), grid, row);
 }
+
+RowFault ModelTable::checkResolved(const ResolvedRow<5>& row) {
+    return firstFault({textFault(row.cells[Name], Name, true),
+                       textFault(row.cells[Make], Make, true),
+                       textFault(row.cells[Firm], Firm, true),
+                       unresolvedFault(row.resolved[CategoryId], CategoryId),
+                       unresolvedFault(row.resolved[FuelName], FuelName)});
+}
+
+void ModelTable::formatResolved(const ResolvedRow<5>& row, std::string& out) {
+    for (const int col : {Name, Make, Firm}) (out += Trim(row.cells[col]).str()) += kFieldBreak;
+    (out += row.cells[CategoryId].str()) += kFieldBreak;
+    (out += row.cells[FuelName].str()) += kFieldBreak;
+}
+
+AnsiString ModelTable::referredAs(const AnsiString& key) { return Trim(key); }
 const AnsiString& ModelTable::keyOf(const Model& model) { return model.name; }
 template const TableInfo* tableInfoOf<ModelTable>();
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "platform/AnsiString.h"
 #include "platform/TStringGrid.h"
@@ -68,6 +69,14 @@ struct ModelTable {
     using Key = AnsiString;
     static const AnsiString& keyOf(const Model& record);
     static constexpr auto prepareKey = exactTextKey;
+    // A vehicle shows the model it names by its trimmed name.
+    static AnsiString referredAs(const AnsiString& key);
+    static AnsiString detailOf(const Model& record) { return record.make; }
+
+    using Fields = std::array<AnsiString, 5>;
+    static constexpr auto readFields = ::readFields<5>;
+    static RowFault checkResolved(const ResolvedRow<5>& row);
+    static void formatResolved(const ResolvedRow<5>& row, std::string& out);
 };
 
 void loadModels(TStringGrid& grid);

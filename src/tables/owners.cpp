@@ -23,13 +23,20 @@ std::unique_ptr<Owner> readOwner(RecordStream& in) {
     std::uint32_t number = 0;
     bool isPerson = false;
     if (!readNumberLine(in, number, isPerson)) return nullptr;
-    AnsiString name = readField(in);
-    if (atEnd(in)) return nullptr;
-    AnsiString address = readField(in);
-    if (atEnd(in)) return nullptr;
-    AnsiString phone = readField(in);
+    std::optional<std::array<AnsiString, 3>> fields = readFields<3>(in);
+    if (!fields) return nullptr;
+    auto& [name, address, phone] = *fields;
     return std::make_unique<Owner>(number, std::move(name), std::move(address), std::move(phone),
                                    isPerson);
+}
+
+std::optional<KeyAndDetail<std::uint32_t>> OwnerTable::readKeyAndDetail(RecordStream& in) {
+    KeyAndDetail<std::uint32_t> read;
+    bool isPerson = false;
+    if (!readNumberLine(in, read.key, isPerson)) return std::nullopt;
+    read.detail = readField(in);  // the name
+    if (atEnd(in) || !skipFields(in, 2)) return std::nullopt;
+    return read;
 }
 
 AnsiString formatOwner(const Owner& owner) {

@@ -61,6 +61,9 @@ struct OwnerTable {
     using Key = std::uint32_t;
     static std::uint32_t keyOf(const Owner& record);
     static constexpr auto prepareKey = parseNumber;
+    static std::optional<KeyAndDetail<std::uint32_t>> readKeyAndDetail(RecordStream& in);
+    static AnsiString referredAs(std::uint32_t key) { return showNumber(key); }
+    static AnsiString detailOf(const Owner& record) { return record.name; }
 };
 
 void loadOwners(TStringGrid& grid);

@@ -18,47 +18,48 @@ Transport::Transport(AnsiString plate_, AnsiString modelName, AnsiString inspect
       owner(findOwner(std::move(ownerNumber))) {}
 
 std::unique_ptr<Transport> readTransport(RecordStream& in) {
-    AnsiString plate = readField(in);
-    if (atEnd(in)) return nullptr;
-    AnsiString inspectionNumber = readField(in);
-    if (atEnd(in)) return nullptr;
-    AnsiString modelName = readField(in);
-    if (atEnd(in)) return nullptr;
-    AnsiString ownerNumber = readField(in);
+    std::optional<TransportTable::Fields> fields = readFields<4>(in);
+    if (!fields) return nullptr;
+    auto& [plate, inspectionNumber, modelName, ownerNumber] = *fields;
     return std::make_unique<Transport>(std::move(plate), std::move(modelName),
                                        std::move(inspectionNumber), std::move(ownerNumber));
 }
 
 namespace {
-AnsiString inspectionKey(const Transport& transport) {
-    return transport.inspection ? showNumber(transport.inspection->Number()) : AnsiString();
-}
-AnsiString modelKey(const Transport& transport) {
-    return transport.model ? transport.model->TrimmedName() : AnsiString();
-}
-AnsiString ownerKey(const Transport& transport) {
-    return transport.owner ? showNumber(transport.owner->Number()) : AnsiString();
+// The vehicle as its rules see it: each reference as a vehicle row shows it.
+ResolvedRow<4> resolvedOf(const Transport& transport) {
+    ResolvedRow<4> row{{transport.plate}, {}};
+    resolveWith<InspectionTable>(row, TransportTable::InspectionNumber, transport.inspection.get());
+    resolveWith<ModelTable>(row, TransportTable::ModelName, transport.model.get());
+    resolveWith<OwnerTable>(row, TransportTable::OwnerNumber, transport.owner.get());
+    return row;
 }
 }  // namespace
 
 AnsiString formatTransport(const Transport& transport) {
-    return Trim(transport.plate) + kFieldBreak + inspectionKey(transport) + kFieldBreak +
-           modelKey(transport) + kFieldBreak + ownerKey(transport) + kFieldBreak;
+    return formattedResolved<TransportTable>(resolvedOf(transport));
 }
 
 RowFault checkTransport(const Transport& transport) {
-    return firstFault(
-        {textFault(transport.plate, TransportTable::Plate, true),
-         unresolvedFault(transport.inspection.get(), TransportTable::InspectionNumber),
-         unresolvedFault(transport.model.get(), TransportTable::ModelName),
-         unresolvedFault(transport.owner.get(), TransportTable::OwnerNumber)});
+    return TransportTable::checkResolved(resolvedOf(transport));
 }
 
 void TransportTable::show(const Transport& transport, TStringGrid& grid, int row) {
-    grid.setCells(Plate, row, transport.plate);
-    grid.setCells(InspectionNumber, row, inspectionKey(transport));
-    grid.setCells(ModelName, row, modelKey(transport));
-    grid.setCells(OwnerNumber, row, ownerKey(transport));
+    showResolved(resolvedOf(transport), grid, row);
+}
+
+RowFault TransportTable::checkResolved(const ResolvedRow<4>& row) {
+    return firstFault({textFault(row.cells[Plate], Plate, true),
+                       unresolvedFault(row.resolved[InspectionNumber], InspectionNumber),
+                       unresolvedFault(row.resolved[ModelName], ModelName),
+                       unresolvedFault(row.resolved[OwnerNumber], OwnerNumber)});
+}
+
+void TransportTable::formatResolved(const ResolvedRow<4>& row, std::string& out) {
+    (out += Trim(row.cells[Plate]).str()) += kFieldBreak;
+    for (const int col : {InspectionNumber, ModelName, OwnerNumber}) {
+        (out += row.cells[col].str()) += kFieldBreak;
+    }
 }
 template const TableInfo* tableInfoOf<TransportTable>();
 

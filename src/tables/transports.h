@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "platform/AnsiString.h"
 #include "platform/TStringGrid.h"
@@ -63,6 +64,11 @@ struct TransportTable {
     static constexpr auto format = formatTransport;
     static constexpr auto check = checkTransport;
     static void show(const Transport& record, TStringGrid& grid, int row);
+
+    using Fields = std::array<AnsiString, 4>;
+    static constexpr auto readFields = ::readFields<4>;
+    static RowFault checkResolved(const ResolvedRow<4>& row);
+    static void formatResolved(const ResolvedRow<4>& row, std::string& out);
 };
 
 void loadTransports(TStringGrid& grid);

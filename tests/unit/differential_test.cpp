@@ -20,6 +20,7 @@
 #include "GridRows.h"
 #include "LookupModes.h"
 #include "WorkDir.h"
+#include "storage/KeyIndex.h"
 #include "storage/ReadingScope.h"
 #include "tables/categories.h"
 #include "tables/fuels.h"
@@ -70,13 +71,18 @@ class RegistryMaker {
         return text;
     }
 
-    // A key as a file or a cell may hold it: mostly as stored, else with blanks around it, a
-    // run of blanks inside, another spelling of the same number, or nothing at all.
+    // A key as a file or a cell may hold it: mostly as stored, else with blanks, tabs or
+    // control bytes around it, a run of blanks inside, another spelling of the same number,
+    // or nothing at all.
     std::string key(const std::vector<std::string>& pool) {
         std::string key = choose_.pick(pool);
-        switch (choose_.below(10)) {
+        switch (choose_.below(12)) {
             case 0:
                 return " " + key;
+            case 10:
+                return "\t" + key + "\r";  // blanks a cell can hold and a field cannot
+            case 11:
+                return key + "\x01";  // a control byte, trimmed as a blank is
             case 1:
                 return key + " ";
             case 2:
@@ -324,4 +330,65 @@ TEST_F(OneReadingTest, NothingOutlivesALoadASaveOrAScope) {
     }
     EXPECT_EQ(findCategory("C"), nullptr);
     EXPECT_NE(findCategory(" D "), nullptr);
+}
+
+// The window judges an edited row through the key indexes kept since the last load or save;
+// while the files stay as they are, that must be the fault the plain save leaves the row out
+// for, as must the rule applied in a reading scope; and an index must resolve a key exactly
+// when the table's finder finds a record.
+TEST_F(OneReadingTest, KeptKeyIndexesJudgeRowsAndResolveKeysAsThePlainProtocolsDo) {
+    constexpr std::uint32_t kRegistries = 100;
+    const std::vector<std::string> keys{
+        "",    " ",      "nobody", "-1",    "x7",         " 7 ",          "007",     "B",
+        " B ", "C1",     "D E",    "M1",    " M1",        "Volga 21",     "2",       "+2",
+        "0",   "Diesel", "diesel", "A 92 ", "4294967295", "\xCC\xE0\xE7", "\xC0\xC1"};
+    for (std::uint32_t seed = 1; seed <= kRegistries; ++seed) {
+        SCOPED_TRACE("registry seed " + std::to_string(seed));
+        RegistryMaker maker(seed + 1000);
+        maker.writeRegistry();
+        for (const TableOps& ops : kTables) {
+            const TableInfo& table = *ops.table;
+            SCOPED_TRACE(table.file);
+            TStringGrid grid(table.columnCount(), 1);
+            fillGrid(grid, table.columnCount(), maker.rows(ops.cells.data(), table.columnCount()));
+            const std::optional<std::string> before = RegistryMaker::take(table.file);
+            SaveOutcome plain;
+            {
+                const PlainLookups lookups;
+                plain = table.saveOutcome(grid, {});
+            }
+            RegistryMaker::put(table.file, before);
+            // No row could resolve; the window says so by the row's own faults.
+            if (plain.status == SaveOutcome::Status::ReferenceUnreadable) continue;
+            // The files were all written just now: a stat could not tell them from the last
+            // registry's.
+            forgetKeyIndexes();
+            std::vector<RowFault> expected(static_cast<std::size_t>(grid.RowCount()));
+            for (const auto& [row, fault] : plain.leftOut) {
+                expected[static_cast<std::size_t>(row)] = fault;
+            }
+            const ReadingScope scope;  // the rule as a save in a scope applies it, too
+            for (int row = 0; row < grid.RowCount(); ++row) {
+                const RowFault want = expected[static_cast<std::size_t>(row)];
+                for (const RowFault judged :
+                     {judgeRow(table, grid, row), table.checkRow(grid, row)}) {
+                    EXPECT_EQ(judged.fault, want.fault) << row;
+                    EXPECT_EQ(judged.column, want.column) << row;
+                }
+            }
+        }
+        for (const std::string& key : keys) {
+            SCOPED_TRACE("key \"" + key + "\"");
+            EXPECT_EQ(keyIndexOf(*tableInfoOf<CategoryTable>()).resolves(key),
+                      findCategory(key) != nullptr);
+            EXPECT_EQ(keyIndexOf(*tableInfoOf<FuelTable>()).resolves(key),
+                      findFuel(key) != nullptr);
+            EXPECT_EQ(keyIndexOf(*tableInfoOf<ModelTable>()).resolves(key),
+                      findModel(key) != nullptr);
+            EXPECT_EQ(keyIndexOf(*tableInfoOf<InspectionTable>()).resolves(key),
+                      findInspection(key) != nullptr);
+            EXPECT_EQ(keyIndexOf(*tableInfoOf<OwnerTable>()).resolves(key),
+                      findOwner(key) != nullptr);
+        }
+    }
 }

@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 
 #include <clocale>
+#include <random>
+#include <string_view>
 
 #include "WorkDir.h"
+#include "platform/SysUtils.h"
 #include "storage/AtomicFile.h"
 #include "storage/CellRules.h"
 #include "storage/RecordStream.h"
@@ -59,6 +62,71 @@ TEST(ReadField, HighBytesAreNeverWhitespaceWhateverTheLocale) {
     RecordStream in("\xC0\xA0\xC1 \x85\xFF\n<br/>\n");
     EXPECT_EQ(readField(in), "\xC0\xA0\xC1 \x85\xFF");
     std::setlocale(LC_ALL, "C");
+}
+
+TEST(ReadField, ControlBytesAtTheEndsOfAFieldAreTrimmedAsBlanksAre) {
+    // Bytes below 0x20 other than 0x09..0x0D are no whitespace to the reader, so they stand in
+    // words, but trimming the field removes them at its ends.
+    EXPECT_EQ(readAllFields("\x01 a \x02\n<br/>\n"), (std::vector<std::string>{"a", ""}));
+    EXPECT_EQ(readAllFields("\x01"
+                            "a  b\x02\n<br/>\n"),
+              (std::vector<std::string>{"a b", ""}));
+}
+
+// The field rule stated word by word, through the word extraction, as the reference that
+// readField's one pass over the bytes must match.
+AnsiString fieldByWords(RecordStream& in) {
+    std::string acc;
+    std::string_view word;
+    bool lastWordAtEnd = false;  // the last extraction gave a word and met the end
+    for (;;) {
+        if (!word.empty() && word[0] == '<') return Trim(AnsiString(acc));
+        if (atEnd(in)) {
+            if (lastWordAtEnd) acc.append(word).append(" ");
+            return AnsiString(acc);
+        }
+        acc += word;
+        if (!acc.empty()) acc += ' ';
+        lastWordAtEnd = in.extractWord(word) && in.eof();
+    }
+}
+
+TEST(ReadField, GivesWhatTheWordExtractionsGiveAndSkippingLeavesTheStreamAsReading) {
+    std::mt19937 engine(2024);
+    const std::string bytes =
+        " \n\t\r\x0b\x01\x1f"
+        "ab<\xC0"
+        "1";
+    for (int sample = 0; sample < 20000; ++sample) {
+        std::string text;
+        for (std::size_t i = engine() % 24; i > 0; --i) text += bytes[engine() % bytes.size()];
+        SCOPED_TRACE(::testing::PrintToString(text));
+        RecordStream byWords(text);
+        RecordStream read(text);
+        RecordStream skipped(text);
+        if (engine() % 4 == 0) {  // now and then after a number, which may fail the stream
+            std::uint32_t number = 0;
+            for (RecordStream* in : {&byWords, &read, &skipped}) in->extractNumber(number);
+        }
+        for (int field = 0; field < 4; ++field) {
+            ASSERT_EQ(readField(read), fieldByWords(byWords));
+            skipField(skipped);
+            for (const RecordStream* in : {&read, &skipped}) {
+                ASSERT_EQ(in->position(), byWords.position());
+                ASSERT_EQ(in->eof(), byWords.eof());
+                ASSERT_EQ(in->fail(), byWords.fail());
+            }
+        }
+    }
+}
+
+TEST(RecordStream, ReadsOnPastTheSizeTheFileHadWhenMeasured) {
+    // The kernel's files give their size as 0 and hold text all the same: the whole of it is
+    // read, as of a file that grew after it was measured.
+    RecordStream in;
+    ASSERT_TRUE(in.open("/proc/self/status"));
+    EXPECT_EQ(in.bytes().substr(0, 5), "Name:");
+    EXPECT_NE(in.bytes().find("VmRSS:"), std::string_view::npos);
 }
 
 TEST(NumberExtraction, ReadsUnsignedDecimalAndFailsOnOtherText) {

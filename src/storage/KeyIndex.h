@@ -1,0 +1,116 @@
+#pragma once
+
+// The keys of the table files that others refer to, kept between loads and saves so that the
+// window can judge an edited row, and list the keys a reference cell can take, without reading
+// every referenced file again.
+//
+//   const KeyIndex& keyIndexOf(const TableInfo& table);     // table.keyColumn >= 0
+//       The key index of a keyed table's file: whether a referring cell's text names a record
+//       and what the cell then shows, in O(1). Kept per file; every call compares the file's
+//       identity (device, inode, size, modification time: one stat) with the one the index
+//       was read from and reads the file again when they differ. A load or a save of a table
+//       that refers to others reads each referenced file afresh and leaves its index here.
+//   const KeyList& keyListOf(const TableInfo& table);
+//       The keys of the same file, each once, in file order, with a short description of the
+//       record each names first: read with the index, in the same pass, and kept with it.
+//   RowFault judgeRow(const TableInfo& table, const TStringGrid& grid, int row);
+//       The fault a save made now would find in one grid row of table, references resolved
+//       through the kept indexes: the same fault the save gives while the files stay as the
+//       indexes saw them.
+//
+//   std::shared_ptr<const KeyIndex> sharedKeyIndexOf(const TableInfo& table);
+//       The same index, for a holder that must keep it (and its key list) alive, such as a
+//       list on screen.
+//
+// The references these return stay valid until the next call of any of them for the same
+// table, or the next load or save that reads its file. All of it is for the one thread that
+// runs the loads and saves.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/AnsiString.h"
+#include "platform/TStringGrid.h"
+#include "storage/Outcome.h"
+#include "storage/RowFault.h"
+
+struct TableInfo;
+
+// The keys of one table file, each once, in file order: the key as a referring cell takes it
+// and a short description of the first record with that key (an owner's name, a model's make:
+// see each table's detailOf). Texts are the file's bytes, Windows-1251.
+class KeyList {
+  public:
+    explicit KeyList(const FileIdentity& identity) : identity_(identity) {}
+
+    std::size_t size() const { return ends_.size() / 2; }
+    std::string_view key(std::size_t i) const { return text(2 * i); }
+    std::string_view detail(std::size_t i) const { return text(2 * i + 1); }
+    const FileIdentity& identity() const { return identity_; }
+
+    void reserve(std::size_t entries, std::size_t bytes) {
+        ends_.reserve(2 * entries);
+        arena_.reserve(bytes);
+    }
+    void add(std::string_view key, std::string_view detail) {
+        append(key);
+        append(detail);
+    }
+
+  private:
+    std::string_view text(std::size_t i) const {
+        const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
+        return std::string_view(arena_).substr(begin, ends_[i] - begin);
+    }
+    void append(std::string_view text) {
+        arena_ += text;
+        ends_.push_back(arena_.size());
+    }
+
+    FileIdentity identity_;
+    std::string arena_;              // every text, end to end
+    std::vector<std::size_t> ends_;  // where each text ends in arena_
+};
+
+// The keys of one table file as its finder matches them, and the key list of the same
+// reading.
+class KeyIndex {
+  public:
+    explicit KeyIndex(const FileIdentity& identity) : list_(identity) {}
+    virtual ~KeyIndex() = default;
+    KeyIndex(const KeyIndex&) = delete;
+    KeyIndex& operator=(const KeyIndex&) = delete;
+
+    // What a referring cell holding text shows when text names a record of the file (the
+    // finder's rule: trimmed for categories, by the cell number rule for numbers, as it stands
+    // otherwise), or nullopt when it names none.
+    virtual std::optional<AnsiString> resolve(const AnsiString& text) const = 0;
+    bool resolves(const AnsiString& text) const { return resolve(text).has_value(); }
+    // Starts fetching into the cache what resolving text will read; changes nothing else.
+    virtual void prefetch(const AnsiString& text) const = 0;
+    // How many distinct keys the file holds.
+    virtual std::size_t size() const = 0;
+
+    // The file as it was read; exists == false when it could not be read (nothing resolves).
+    const FileIdentity& identity() const { return list_.identity(); }
+    const KeyList& keys() const { return list_; }
+
+  protected:
+    KeyList list_;
+};
+
+const KeyIndex& keyIndexOf(const TableInfo& table);
+std::shared_ptr<const KeyIndex> sharedKeyIndexOf(const TableInfo& table);
+const KeyList& keyListOf(const TableInfo& table);
+RowFault judgeRow(const TableInfo& table, const TStringGrid& grid, int row);
+
+// Reads the key index of table's file now, whatever is kept, and keeps it (loads and saves).
+std::shared_ptr<const KeyIndex> readKeyIndexAfresh(const TableInfo& table);
+
+// Forgets every kept index and list, to free their memory.
+void forgetKeyIndexes();

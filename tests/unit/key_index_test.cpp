@@ -1,0 +1,157 @@
+// The key indexes and key lists kept between loads and saves: read again when their file
+// changes on disk, each key once in file order, and filled by the loads and saves.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "GridRows.h"
+#include "RegistryFiles.h"
+#include "WorkDir.h"
+#include "storage/KeyIndex.h"
+#include "tables/categories.h"
+#include "tables/inspections.h"
+#include "tables/models.h"
+#include "tables/owners.h"
+#include "tables/transports.h"
+
+namespace {
+
+using namespace registry_files;
+
+class KeyIndexTest : public WorkDirTest {
+  protected:
+    void SetUp() override {
+        WorkDirTest::SetUp();
+        forgetKeyIndexes();
+    }
+    void TearDown() override {
+        forgetKeyIndexes();
+        WorkDirTest::TearDown();
+    }
+
+    // Rewrites a table file so that a stat tells it from the old one even within the clock's
+    // tick: its modification time is moved on by a second.
+    static void rewrite(const std::string& name, const std::string& bytes) {
+        namespace fs = std::filesystem;
+        const fs::file_time_type before =
+            fs::exists(name) ? fs::last_write_time(name) : fs::file_time_type::clock::now();
+        writeTableFile(name, bytes);
+        fs::last_write_time(name, before + std::chrono::seconds(1));
+    }
+
+    static std::vector<std::pair<std::string, std::string>> listed(const TableInfo& table) {
+        const KeyList& list = keyListOf(table);
+        std::vector<std::pair<std::string, std::string>> entries;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            entries.emplace_back(std::string(list.key(i)), std::string(list.detail(i)));
+        }
+        return entries;
+    }
+
+    const TableInfo& owners = *tableInfoOf<OwnerTable>();
+};
+
+TEST_F(KeyIndexTest, AKeySetSeesTheFileChangedOnDisk) {
+    writeTableFile("owners.txt", owner(1, true, "Ann", "", ""));
+    EXPECT_TRUE(keyIndexOf(owners).resolves("1"));
+    EXPECT_FALSE(keyIndexOf(owners).resolves("2"));
+    EXPECT_EQ(listed(owners), (std::vector<std::pair<std::string, std::string>>{{"1", "Ann"}}));
+
+    // Same size, another modification time; a list on screen keeps the reading it shows.
+    const std::shared_ptr<const KeyIndex> shown = sharedKeyIndexOf(owners);
+    rewrite("owners.txt", owner(2, true, "Bob", "", ""));
+    EXPECT_FALSE(keyIndexOf(owners).resolves("1"));
+    EXPECT_TRUE(keyIndexOf(owners).resolves("2"));
+    EXPECT_EQ(shown->keys().key(0), "1");
+    EXPECT_EQ(listed(owners), (std::vector<std::pair<std::string, std::string>>{{"2", "Bob"}}));
+
+    // Another size within the same clock tick, then the file gone, then back.
+    writeTableFile("owners.txt", owner(2, true, "Bob", "", "") + owner(30, false, "Cy", "", ""));
+    EXPECT_TRUE(keyIndexOf(owners).resolves(" 30"));
+    std::filesystem::remove("owners.txt");
+    EXPECT_FALSE(keyIndexOf(owners).resolves("2"));
+    EXPECT_EQ(keyListOf(owners).size(), 0u);
+    rewrite("owners.txt", owner(5, true, "Dee", "", ""));
+    EXPECT_TRUE(keyIndexOf(owners).resolves("5"));
+}
+
+TEST_F(KeyIndexTest, UnchangedFilesAreNotReadAgain) {
+    writeTableFile("owners.txt", owner(1, true, "Ann", "", ""));
+    const KeyIndex* first = &keyIndexOf(owners);
+    const KeyList* list = &keyListOf(owners);
+    EXPECT_EQ(&keyIndexOf(owners), first);
+    EXPECT_EQ(&keyListOf(owners), list);
+}
+
+TEST_F(KeyIndexTest, KeyListsHoldEachKeyOnceInFileOrderWithItsFirstRecord) {
+    writeSmallRegistry();
+    writeTableFile("owners.txt", owner(7, true, "First", "", "") +
+                                     owner(3, false, "Other", "", "") +
+                                     owner(7, false, "Second", "", "") + "x 1\n" + "Unread" +
+                                     kBreak + kBreak + "\n" + kBreak);
+    EXPECT_EQ(listed(owners),
+              (std::vector<std::pair<std::string, std::string>>{{"7", "First"}, {"3", "Other"}}));
+    EXPECT_EQ(keyIndexOf(owners).size(), 2u);
+    EXPECT_EQ(listed(*tableInfoOf<ModelTable>()),
+              (std::vector<std::pair<std::string, std::string>>{
+                  {"Sedan X", "Alpha"}, {"M1", "Alpha"}, {"Hauler", "Gamma"}}));
+    EXPECT_EQ(listed(*tableInfoOf<InspectionTable>()),
+              (std::vector<std::pair<std::string, std::string>>{{"4", "12.03.2024"},
+                                                                {"9", "01.02.2023"}}));
+    EXPECT_EQ(listed(*tableInfoOf<CategoryTable>()).at(2),
+              (std::pair<std::string, std::string>{"Light truck", "Vans"}));
+    EXPECT_EQ(keyListOf(*tableInfoOf<FuelTable>()).detail(0), "42600000");
+}
+
+TEST_F(KeyIndexTest, IndexesResolveAsTheCellsShowTheirKeys) {
+    writeSmallRegistry();
+    const struct {
+        const TableInfo* table;
+        const char* text;
+        std::optional<std::string> shown;
+    } kCases[] = {
+        {tableInfoOf<CategoryTable>(), " B ", "B"},
+        {tableInfoOf<CategoryTable>(), "Light truck", "Light truck"},
+        {tableInfoOf<FuelTable>(), "Diesel", "Diesel"},
+        {tableInfoOf<FuelTable>(), " Diesel", std::nullopt},
+        {tableInfoOf<ModelTable>(), "M1", "M1"},
+        {tableInfoOf<ModelTable>(), "M1 ", std::nullopt},
+        {tableInfoOf<InspectionTable>(), " +4 ", "4"},
+        {tableInfoOf<InspectionTable>(), "5", std::nullopt},
+        {tableInfoOf<OwnerTable>(), "-1", "4294967295"},
+        {tableInfoOf<OwnerTable>(), "17x", std::nullopt},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::string(c.table->file) + " \"" + c.text + "\"");
+        const std::optional<AnsiString> shown = keyIndexOf(*c.table).resolve(c.text);
+        ASSERT_EQ(shown.has_value(), c.shown.has_value());
+        if (shown) {
+            EXPECT_EQ(shown->str(), *c.shown);
+        }
+    }
+}
+
+TEST_F(KeyIndexTest, ALoadLeavesTheIndexesItReadForJudging) {
+    writeSmallRegistry();
+    writeTableFile("transports.txt", transport("A 1", "4", "M1", "17"));
+    TStringGrid grid(4, 1);
+    loadTransports(grid);
+    ASSERT_EQ(grid.RowCount(), 2);
+    EXPECT_TRUE(keyIndexOf(owners).resolves("17"));
+
+    const TableInfo& vehicles = *tableInfoOf<TransportTable>();
+    EXPECT_TRUE(judgeRow(vehicles, grid, 0).ok());
+    grid.setCells(TransportTable::OwnerNumber, 0, "18");
+    EXPECT_EQ(judgeRow(vehicles, grid, 0).fault, Fault::Unresolved);
+    EXPECT_EQ(judgeRow(vehicles, grid, 0).column, TransportTable::OwnerNumber);
+    rewrite("owners.txt", owner(18, true, "New", "", ""));
+    EXPECT_TRUE(judgeRow(vehicles, grid, 0).ok());
+}
+
+}  // namespace
