@@ -23,6 +23,7 @@ void TForm1::setUpMenu() {
     fillRecentFolders(recent);
     connect(recent, &QMenu::aboutToShow, this, [this, recent] { fillRecentFolders(recent); });
     file->addAction(commands_.save);
+    makeKeepingMenu();
     file->addSeparator();
     QAction* quit = file->addAction(QString::fromUtf8("В&ыход"), this, &QWidget::close);
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));

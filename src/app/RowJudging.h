@@ -2,29 +2,56 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/TableChoices.h"
 #include "platform/TStringGrid.h"
+#include "platform/widgets/GridModel.h"
 #include "platform/widgets/KeyPopup.h"
 
 // What the window tells the user about rows before a save: why a row would be left out, and
 // which keys a reference cell can take. Both use the tables' own rules and the key indexes
-// kept per file (storage/KeyIndex.h).
+// kept per referenced file (storage/KeyIndex.h).
 
 // For each row first..last of grid, shown as table choice, the reason in plain Russian why a
-// save made now would leave it out, or an empty text when it would be written. Fully empty
+// save made now would leave it out, with the failing column; for a row it would write, a
+// warning of what it would write differently from what the row shows (a number cell the cell
+// rule does not read, a flag that is neither 1 nor 0, a key an earlier saved row already has),
+// or an empty mark. Fully empty
 // rows (the input row, rows just added) get no reason. References are resolved against the
 // files as they are now, as the save resolves them.
-std::vector<QString> judgeRows(const TableChoice& choice, const TStringGrid& grid, int first,
-                               int last);
+// The rows of each key of a grid (a number key by its value), in grid order.
+using KeyRows = std::unordered_map<std::string, std::vector<int>>;
+
+// The rows of each key, found once and kept for later judgings until forgotten: whoever
+// changes the grid's keys or rows must forget it.
+class GridKeys {
+  public:
+    const KeyRows& of(const TableInfo& table, const TStringGrid& grid);
+    void forget() { rows_.reset(); }
+    // True if another row of grid has the key of row.
+    bool repeated(const TableInfo& table, const TStringGrid& grid, int row);
+
+  private:
+    std::optional<KeyRows> rows_;
+};
+
+std::vector<RowMark> judgeRows(const TableChoice& choice, const TStringGrid& grid, int first,
+                               int last, GridKeys& keys);
 
 // The reason in plain Russian why a save leaves out a row of table choice with this fault, or
 // an empty text for no fault; blankField says whether the failing cell is blank, which makes
-// an unresolved reference an unfilled field. note, if any, follows what an unresolved
-// reference means (the key it resembles).
-QString leftOutReason(const TableChoice& choice, RowFault fault, bool blankField,
-                      const QString& note = {});
+// an unresolved reference an unfilled field.
+QString leftOutReason(const TableChoice& choice, RowFault fault, bool blankField);
+// The same without the words around it ("не заполнено поле «Имя»").
+QString leftOutCause(const TableChoice& choice, RowFault fault, bool blankField);
+// Why a save leaves row out for fault, in plain Russian ("не заполнено поле «Имя»"); for a
+// reference that names nothing but resembles a key up to look-alike Latin and Cyrillic
+// letters, with the key it resembles.
+QString faultReason(const TableChoice& choice, const TStringGrid& grid, int row, RowFault fault);
 
 // The key list of a reference cell: the keys the referenced table's file holds now, exactly
 // as its finder matches them, in file order, each once, with what each names.

@@ -33,7 +33,8 @@ TableChoice choiceOf(const char* item, std::array<int, TableChoice::kMaxColumns>
     std::size_t next = 0;
     for (int col = 0; col < info->columnCount(); ++col) {
         if (const TableInfo* referenced = info->referencedBy(col)) {
-            choice.references.at(next++) = {col, referenced, missing[static_cast<std::size_t>(col)]};
+            choice.references.at(next++) = {col, referenced,
+                                            missing[static_cast<std::size_t>(col)]};
         }
     }
     return choice;

@@ -7,9 +7,12 @@
 #include <QToolBar>
 #include <QUndoStack>
 #include <optional>
+#include <set>
 
 #include "app/EditTracker.h"
 #include "app/FindBar.h"
+#include "app/RowJudging.h"
+#include "app/UndoCommands.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/GridView.h"
 #include "platform/widgets/StdControls.h"
@@ -22,6 +25,9 @@ class TForm1 : public TForm {
     // Builds the controls as the form was designed (Unit1Form.cpp); nothing is loaded until
     // OnCreate is raised.
     explicit TForm1(TComponent* Owner);
+    // Lets go of the signals of its children first: they outlive the form's own part while
+    // the widget is taken apart.
+    ~TForm1() override;
 
     TPanel* Panel1;
     TPanel* Panel2;
@@ -52,7 +58,23 @@ class TForm1 : public TForm {
     QUndoStack* undoStack = nullptr;
 
     // True while the data grid differs from what was last loaded or saved ("*" in the title).
-    bool modified() const { return tracker_->modified(); }
+    // Undone back to where it was loaded or saved, it is not, whatever edits came between.
+    bool modified() const;
+
+    // Nothing lost, nothing silent (Unit1Keeping.cpp). Loads the shown table again, as an
+    // undoable step (Файл › Перечитать).
+    void reread();
+    // Saves the data grid even over a file changed since it was loaded (Сохранить поверх).
+    void saveOver();
+    // Puts the unsaved edits kept for table k back into the grid (switching to it first), as
+    // an undoable step.
+    void restoreUnsaved(int k);
+    // The shown table as it stands, and showing one in its place (undo and redo of a switch).
+    TableState shownState() const;
+    void showState(const TableState& state);
+    // Keeps the unsaved edits of the shown table, and those a table switch discarded that
+    // undo still holds, in recovery files. Returns what went wrong, or an empty text.
+    QString keepUnsaved();
 
   protected:
     // Remembers the window's geometry, table and column widths for the next run.
@@ -98,6 +120,50 @@ class TForm1 : public TForm {
     // Ctrl+N and the add button: a new row at the end, and the cursor in its first cell.
     void addRowAndGoThere();
     void saved(bool written);
+
+    // Nothing lost, nothing silent (Unit1Keeping.cpp).
+    void setUpKeeping();
+    void makeKeepingMenu();
+    // Says text in the status line until the next message.
+    void report(const QString& text);
+    // Sets both grids up for table k without loading it.
+    void setUpTable(int k);
+    // A choice of the selector: the table shown is loaded, as one undoable step.
+    void switchTable(TObject* sender);
+    // Writes the data grid to the shown table's file; expected: what the file must still be.
+    void save(const FileIdentity* expected);
+    // Says, at start, which tables have unsaved edits kept from before.
+    void offerUnsaved();
+    void fillUnsaved(QMenu* menu);
+    // Says how many records of other tables refer to the keys of rows that are deleted or to
+    // keys that are changed.
+    void reportReferences(const std::vector<AnsiString>& keys, bool deleted);
+
+    GridEditRecorder* recorder_ = nullptr;  // owned by pTable
+    FileIdentity loadedIdentity_;           // of the file the grid was loaded from or saved to
+    QAction* reread_ = nullptr;             // owned by the form
+    QAction* saveOver_ = nullptr;           // owned by the form
+    bool closeAnyway_ = false;  // the unsaved edits could not be kept; a second close discards
+    std::vector<AnsiString> changedKeys_;  // keys changed in this turn of the event loop
+    int reports_ = 0;                      // messages said so far
+    // Tables whose kept edits were put back: their recovery file goes at their next save. The
+    // others' stay until they are, whatever is saved meanwhile.
+    std::set<int> restored_;
+    GridKeys keyIndex_;  // of the data grid, for the repeated-key warning
+    // Every row judged again once this turn of the event loop is over.
+    void rejudgeSoon();
+    // Pushes the step that showed the table now shown in place of before.
+    void pushShown(const QString& text, TableState before);
+    bool rejudgePending_ = false;
+    // The undo stack's index where the grid is what was last loaded or saved (-1: none), and
+    // the command that led there, so that a clean point dropped with the redo steps is not
+    // taken for one that a new step reaches.
+    int cleanAt_ = 0;
+    const QUndoCommand* cleanCommand_ = nullptr;
+    void setCleanAt(int index);
+    // The grid as it stands is what was loaded or saved.
+    void markClean();
+    void showModified() { setWindowModified(modified()); }
 
     EditTracker* tracker_ = nullptr;  // owned by pTable
 

@@ -7,6 +7,7 @@
 
 #include "app/ReferenceWatch.h"
 #include "app/RowJudging.h"
+#include "app/StatusReport.h"
 #include "app/TableChoices.h"
 #include "app/Unit1.h"
 
@@ -26,12 +27,12 @@ QAction* commandOn(QWidget* owner, const char* text, QList<QKeySequence> keys,
 }  // namespace
 
 void TForm1::setUpEditing() {
-    tracker_ = new EditTracker(*pTable, [this](bool modified) { setWindowModified(modified); });
+    tracker_ = new EditTracker(*pTable, [this](bool) { showModified(); });
 
     pTable->gridModel().setRowJudge([this](const TStringGrid& grid, int first, int last) {
         const int k = cmbSelect->ItemIndex();
-        if (k < 0 || k >= kTableCount) return std::vector<QString>();
-        return judgeRows(tableChoice(k), grid, first, last);
+        if (k < 0 || k >= kTableCount) return std::vector<RowMark>();
+        return judgeRows(tableChoice(k), grid, first, last, keyIndex_);
     });
     new ReferenceWatch(*this, pTable->gridModel(), [this] { return cmbSelect->ItemIndex(); });
     pTable->setKeyLists([this](int col) -> std::unique_ptr<KeyListModel> {
@@ -52,13 +53,30 @@ void TForm1::setUpEditing() {
     commands_.copy = commandOn(pTable, "&Копировать", {QKeySequence::Copy}, grid, [this] {
         QApplication::clipboard()->setText(pTable->selectedText());
     });
-    commands_.paste = commandOn(pTable, "Вст&авить", {QKeySequence::Paste}, grid,
-                                [this] { pTable->pasteText(QApplication::clipboard()->text()); });
+    commands_.paste = commandOn(pTable, "Вст&авить", {QKeySequence::Paste}, grid, [this] {
+        const QString said = pasteReport(pTable->pasteText(QApplication::clipboard()->text()));
+        if (!said.isEmpty()) report(said);
+    });
     commands_.clear = commandOn(pTable, "О&чистить ячейки", {QKeySequence(Qt::Key_Delete)}, grid,
                                 [this] { pTable->clearSelectedCells(); });
-    commands_.deleteRows =
-        commandOn(pTable, "&Удалить строки", {QKeySequence(Qt::CTRL | Qt::Key_Delete)}, grid,
-                  [this] { pTable->deleteSelectedRows(); });
+    commands_.deleteRows = commandOn(
+        pTable, "&Удалить строки", {QKeySequence(Qt::CTRL | Qt::Key_Delete)}, grid, [this] {
+            // The keys of the rows going, for what refers to them.
+            std::vector<AnsiString> keys;
+            const int key = shownTable_ >= 0 ? tableChoice(shownTable_).table->keyColumn : -1;
+            QModelIndexList cells = pTable->selectionModel()->selectedIndexes();
+            if (cells.isEmpty()) cells.push_back(pTable->currentIndex());
+            for (const QModelIndex& cell : cells) {
+                if (key < 0 || !cell.isValid()) continue;
+                const int row = pTable->gridProxy().gridRow(cell.row());
+                const AnsiString& text = pTable->grid().Cells(key, row);
+                if (std::find(keys.begin(), keys.end(), text) == keys.end()) {
+                    keys.push_back(text);
+                }
+            }
+            pTable->deleteSelectedRows();
+            reportReferences(keys, true);
+        });
     commands_.insert = commandOn(pTable, "Вставить с&троку", {QKeySequence(Qt::Key_Insert)}, grid,
                                  [this] { pTable->insertRowAtCurrent(); });
     auto* separator = new QAction(pTable);
@@ -87,10 +105,16 @@ void TForm1::addRowAndGoThere() {
     pTable->goToRow(pTable->grid().RowCount() - 1);
 }
 
-void TForm1::loaded() {
+void TForm1::markClean() {
     tracker_->markClean();
-    // What could be undone belonged to the grid as it was before the load.
-    undoStack->clear();
+    // What follows is a step of its own, never merged into the one that is clean.
+    if (recorder_) recorder_->endStep();
+    setCleanAt(undoStack->index());
+    showModified();
+}
+
+void TForm1::loaded() {
+    markClean();
     const int k = cmbSelect->ItemIndex();
     if (k >= 0 && k < tableActions_.size()) tableActions_[k]->setChecked(true);
     showOrientation();
@@ -98,7 +122,7 @@ void TForm1::loaded() {
 
 void TForm1::saved(bool written) {
     // A save that was refused or failed left the file as it was: the edits are still unsaved.
-    if (written) tracker_->markClean();
+    if (written) markClean();
     // The rows were judged against the files as they were; a save may have changed them.
     pTable->gridModel().rejudge();
 }

@@ -34,6 +34,7 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
         FormCreate(sender);
         tableShown();
         loaded();
+        offerUnsaved();
     };
 
     undoStack = new QUndoStack(this);
@@ -49,13 +50,7 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
     for (int k = 0; k < kTableCount; ++k) {
         cmbSelect->addItem(QString::fromUtf8(tableChoice(k).item));
     }
-    cmbSelect->OnChange = [this](TObject* sender) {
-        rememberTable();
-        resetView();
-        cmbSelectChange(sender);
-        tableShown();
-        loaded();
-    };
+    cmbSelect->OnChange = [this](TObject* sender) { switchTable(sender); };
     cmbSelect->OnSelect = cmbSelect->OnChange;
     // The selector is as wide as its longest item needs (the design's 145 pixels cut it);
     // the left panel widens by as much and the right one gives the room up.
@@ -121,4 +116,5 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
     setUpFind();
     setUpMenu();
     setUpOrientation();
+    setUpKeeping();
 }

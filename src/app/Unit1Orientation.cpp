@@ -42,9 +42,20 @@ void TForm1::showOrientation() {
 }
 
 void TForm1::openFolder(const QString& folder) {
+    pTable->commitEdit();
+    // The edits belong to the folder they were made in: kept there, not carried over.
+    const QString failed = keepUnsaved();
+    if (!failed.isEmpty()) {
+        report(failed);
+        return;
+    }
     if (!QDir::setCurrent(folder)) return;
     WindowSettings().addRecentFolder(QDir::currentPath());
     chooseTable(cmbSelect->ItemIndex());
+    undoStack->clear();
+    restored_.clear();
+    markClean();
+    offerUnsaved();
 }
 
 void TForm1::chooseFolder() {
@@ -86,6 +97,15 @@ void TForm1::tableShown() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    pTable->commitEdit();
+    const QString failed = keepUnsaved();
+    if (!failed.isEmpty() && !closeAnyway_) {
+        // Never a silent loss: the first close stays open and says why.
+        closeAnyway_ = true;
+        report(failed + QString::fromUtf8(" Закройте окно ещё раз, чтобы выйти без них."));
+        event->ignore();
+        return;
+    }
     rememberTable();
     WindowSettings().setGeometry(saveGeometry());
     TForm::closeEvent(event);

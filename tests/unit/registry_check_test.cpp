@@ -30,6 +30,8 @@ const std::array<const TableInfo*, 6> kTables{
 
 class RegistryCheckTest : public WorkDirTest {
   protected:
+    // Not for a temporary list: the reference would outlive it.
+    static const TableCheck& of(std::vector<TableCheck>&& checks, const TableInfo* table) = delete;
     static const TableCheck& of(const std::vector<TableCheck>& checks, const TableInfo* table) {
         for (const TableCheck& check : checks) {
             if (check.table == table) return check;
@@ -154,7 +156,8 @@ TEST_F(RegistryCheckTest, LeftOutRowsAreThoseASaveLeavesOut) {
 TEST_F(RegistryCheckTest, ReadingThatEndsEarlyIsNoKeptRecord) {
     writeSmallRegistry();
     writeTableFile("transports.txt", transport("A001", "4", "Sedan X", "17") + "A002" + kBreak);
-    const TableCheck& vehicles = of(checkRegistry(kTables), tableInfoOf<TransportTable>());
+    const std::vector<TableCheck> checks = checkRegistry(kTables);
+    const TableCheck& vehicles = of(checks, tableInfoOf<TransportTable>());
     EXPECT_EQ(vehicles.load.records, 1);
     ASSERT_TRUE(vehicles.load.stop.has_value());
     EXPECT_EQ(vehicles.load.stop->line, 9);
@@ -184,7 +187,8 @@ TEST_F(RegistryCheckTest, DirectoryUnderATableNameIsNeitherReadNorReplaced) {
 
 TEST_F(RegistryCheckTest, MissingTableIsAnEmptyTableThatCanBeWritten) {
     writeSmallRegistry();
-    const TableCheck& vehicles = of(checkRegistry(kTables), tableInfoOf<TransportTable>());
+    const std::vector<TableCheck> checks = checkRegistry(kTables);
+    const TableCheck& vehicles = of(checks, tableInfoOf<TransportTable>());
     EXPECT_EQ(vehicles.load.status, LoadOutcome::Status::Missing);
     EXPECT_TRUE(vehicles.keepsEveryRecord());
 }

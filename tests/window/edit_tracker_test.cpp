@@ -31,7 +31,7 @@ class EditTrackerTest : public ::testing::Test {
     int paste(int col, int row, const char* text) {
         view.selectionModel()->setCurrentIndex(view.gridModel().index(row, col),
                                                QItemSelectionModel::ClearAndSelect);
-        return view.pasteText(QString(text));
+        return view.pasteText(QString(text)).refused;
     }
     bool type(int col, int row, const char* text) {
         return view.gridModel().setData(view.gridModel().index(row, col), QString(text));

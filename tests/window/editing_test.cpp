@@ -142,9 +142,9 @@ TEST_F(EditingTest, PastedBlockFillsCellsFromTheCurrentOneAddingRows) {
     EXPECT_EQ(shown(form->pTable, 0, 7), "");
 
     // A block past the last column keeps what fits; a copy gives tab-separated rows.
-    EXPECT_EQ(form->pTable->pasteText("x\ty\tz"), 0);
+    EXPECT_EQ(form->pTable->pasteText("x\ty\tz").refused, 0);
     form->pTable->setCurrentIndex(form->pTable->model()->index(0, 3));
-    EXPECT_EQ(form->pTable->pasteText("1\t0\textra\n"), 0);
+    EXPECT_EQ(form->pTable->pasteText("1\t0\textra\n").refused, 0);
     EXPECT_EQ(shown(form->pTable, 4, 0), "0");
     QItemSelectionModel* selection = form->pTable->selectionModel();
     selection->select(

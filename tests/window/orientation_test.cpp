@@ -29,7 +29,9 @@ TEST_F(OrientationTest, TheStatusLineAndTitleNameTableRowsAndFolder) {
     EXPECT_TRUE(statusPart().contains(folder));
     EXPECT_TRUE(form->windowTitle().contains(folder));
     EXPECT_TRUE(form->windowTitle().endsWith("[*]"));
-    EXPECT_TRUE(form->statusBar()->currentMessage().isEmpty());
+    // The temporary area says what the load did.
+    EXPECT_EQ(form->statusBar()->currentMessage(),
+              "«Транспортные средства»: прочитано записей: 7.");
 
     press(Qt::Key_N, Qt::ControlModifier);
     EXPECT_TRUE(statusPart().contains("строк: 9"));
@@ -80,7 +82,7 @@ TEST_F(OrientationTest, AnotherFolderIsLoadedFromAndListedAmongTheRecentOnes) {
     QMenu* file = form->menuBar()->actions().front()->menu();
     QMenu* recent = nullptr;
     for (QAction* action : file->actions()) {
-        if (action->menu()) recent = action->menu();
+        if (action->menu() && action->text().contains("Последние")) recent = action->menu();
     }
     ASSERT_NE(recent, nullptr);
     emit recent->aboutToShow();

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QValidator>
+#include <limits>
 
 #include "platform/widgets/GridView.h"
 
@@ -18,13 +19,16 @@ namespace {
 // refused as it is typed, not silently when the edit ends.
 class CellValidator : public QValidator {
   public:
-    CellValidator(const GridModel& model, QObject* parent) : QValidator(parent), model_(model) {}
+    CellValidator(TStringGridView& view, QObject* parent) : QValidator(parent), view_(view) {}
     State validate(QString& input, int& /*pos*/) const override {
-        return model_.acceptsText(input) ? Acceptable : Invalid;
+        if (view_.gridModel().acceptsText(input)) return Acceptable;
+        // Said where the user looks, not swallowed.
+        emit view_.textRefused(input);
+        return Invalid;
     }
 
   private:
-    const GridModel& model_;
+    TStringGridView& view_;
 };
 
 }  // namespace
@@ -41,7 +45,9 @@ class CellDelegate : public QStyledItemDelegate {
         view_.editor_ = editor;
         auto* line = qobject_cast<QLineEdit*>(editor);
         if (!line) return editor;
-        line->setValidator(new CellValidator(*view_.model_, line));
+        line->setValidator(new CellValidator(view_, line));
+        // The text of a cell stays whole, however long: the default limit would cut it.
+        line->setMaxLength(std::numeric_limits<int>::max());
         std::unique_ptr<KeyListModel> keys =
             view_.keyLists_ ? view_.keyLists_(view_.proxy_->mapToSource(index).column()) : nullptr;
         popup_ = nullptr;

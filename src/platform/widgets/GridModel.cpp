@@ -57,14 +57,18 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
             return toQString(grid_.Cells(index.column(), index.row()));
         case Qt::BackgroundRole:
             if (isFixed(index.column())) return QApplication::palette().button();
-            if (!markOf(index.row()).isEmpty()) return QColor(0xFF, 0xF0, 0xC0);  // light amber
+            if (const RowMark& mark = markOf(index.row()); !mark.text.isEmpty()) {
+                if (mark.column == index.column()) return QColor(0xFF, 0xB0, 0x80);  // orange
+                return mark.warning ? QColor(0xFF, 0xFA, 0xC8)                       // pale yellow
+                                    : QColor(0xFF, 0xF0, 0xC0);                      // light amber
+            }
             return {};
         case Qt::CheckStateRole:
             if (!isFlag(index.column())) return {};
             return Trim(grid_.Cells(index.column(), index.row())) == "1" ? Qt::Checked
                                                                          : Qt::Unchecked;
         case Qt::ToolTipRole: {
-            const QString& mark = markOf(index.row());
+            const QString& mark = markOf(index.row()).text;
             return mark.isEmpty() ? QVariant() : QVariant(mark);
         }
         default:
@@ -120,8 +124,8 @@ void GridModel::rejudge() {
     }
 }
 
-const QString& GridModel::markOf(int row) const {
-    static const QString kNone;
+const RowMark& GridModel::markOf(int row) const {
+    static const RowMark kNone;
     const auto at = static_cast<std::size_t>(row);
     // Between the two halves of a reset the grid may have rows that the marks do not.
     if (!judge_ || at >= marks_.size()) return kNone;
@@ -133,10 +137,10 @@ const QString& GridModel::markOf(int row) const {
                !marks_[static_cast<std::size_t>(last + 1)]) {
             ++last;
         }
-        std::vector<QString> reasons = judge_(grid_, row, last);
+        std::vector<RowMark> reasons = judge_(grid_, row, last);
         for (int r = row; r <= last; ++r) {
             const auto i = static_cast<std::size_t>(r - row);
-            marks_[static_cast<std::size_t>(r)] = i < reasons.size() ? reasons[i] : QString();
+            marks_[static_cast<std::size_t>(r)] = i < reasons.size() ? reasons[i] : RowMark();
         }
     }
     return *marks_[at];

@@ -8,6 +8,14 @@
 
 #include "platform/TStringGrid.h"
 
+// What a row is marked for: why a save would leave it out, or a warning of what it would
+// write differently; the cell at column is the one to blame. An empty text: no mark.
+struct RowMark {
+    QString text;
+    int column = -1;
+    bool warning = false;
+};
+
 // A Qt table model over the cells of one TStringGrid, read on demand: the grid keeps the
 // texts and the model converts only the cells that are shown, so a grid of any size costs
 // nothing here per row. It follows the grid's changes as its one observer. The grid must
@@ -36,9 +44,10 @@ class GridModel : public QAbstractTableModel, private GridObserver {
     // bytes it would be stored as. None by default.
     void setTextRule(std::function<bool(const AnsiString&)> rule) { textRule_ = std::move(rule); }
 
-    // Says, for each row first..last, why a save would leave it out, or an empty text when it
-    // would keep it. The view tints such rows and shows the reason as their tooltip.
-    using RowJudge = std::function<std::vector<QString>(const TStringGrid&, int first, int last)>;
+    // Says, for each row first..last, why a save would leave it out or what it would change,
+    // or an empty mark. The view tints such rows, the blamed cell more strongly, and shows
+    // the text as their tooltip.
+    using RowJudge = std::function<std::vector<RowMark>(const TStringGrid&, int first, int last)>;
     // Sets the judge (none: no row is marked) and forgets every mark.
     void setRowJudge(RowJudge judge);
     // Forgets every mark, so that each row is judged again when it is next shown: for when
@@ -76,8 +85,12 @@ class GridModel : public QAbstractTableModel, private GridObserver {
     void columnWidthChanged(int col) override;
 
     bool isFixed(int col) const { return col < fixedCols_; }
-    // The reason row is marked for, judging it (with the rows after it) if not yet known.
-    const QString& markOf(int row) const;
+
+  public:
+    // The mark of grid row row, judging it (with the rows after it) if not yet known.
+    const RowMark& markOf(int row) const;
+
+  private:
     void emitRowChanged(int row);
 
     TStringGrid& grid_;
@@ -87,6 +100,6 @@ class GridModel : public QAbstractTableModel, private GridObserver {
     std::function<bool(const AnsiString&)> textRule_;
     RowJudge judge_;
     // One entry per grid row while a judge is set; nullopt: not judged since it changed.
-    mutable std::vector<std::optional<QString>> marks_;
+    mutable std::vector<std::optional<RowMark>> marks_;
     std::pair<int, int> pending_{0, -1};  // the rows being inserted or removed
 };

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "platform/widgets/CellDelegate.h"
+#include "platform/widgets/TextCodec.h"
 
 TStringGridView::TStringGridView(QWidget* parent)
     : QTableView(parent),
@@ -229,13 +230,13 @@ QString TStringGridView::selectedText() const {
     return lines.join('\n') + '\n';
 }
 
-int TStringGridView::pasteText(const QString& text) {
+TStringGridView::PasteResult TStringGridView::pasteText(const QString& text) {
     QStringList lines = text.split('\n');
     for (QString& line : lines) {
         if (line.endsWith('\r')) line.chop(1);
     }
     if (!lines.isEmpty() && lines.back().isEmpty()) lines.pop_back();  // the last line's end
-    if (lines.isEmpty()) return 0;
+    if (lines.isEmpty()) return {};
     QModelIndexList cells = selectionModel()->selectedIndexes();
     QModelIndex start = currentIndex();
     for (const QModelIndex& cell : cells) {
@@ -259,15 +260,25 @@ int TStringGridView::pasteText(const QString& text) {
         grid_.setRowCount(end + added);
         for (int row = end; row < end + added; ++row) targets.push_back(row);
     }
-    int refused = 0;
+    PasteResult result;
     for (int i = 0; i < lines.size(); ++i) {
         const QStringList fields = lines[i].split('\t');
         const int row = targets[static_cast<std::size_t>(i)];
         for (int j = 0; j < fields.size() && left + j < grid_.ColCount(); ++j) {
-            if (!model_->setData(model_->index(row, left + j), fields[j])) ++refused;
+            QString field = fields[j];
+            if (const QString missing = charactersWithoutCode(field); !missing.isEmpty()) {
+                for (const QChar c : missing) {
+                    if (!result.dropped.contains(c)) result.dropped += c;
+                }
+                field = withoutCharactersWithoutCode(field);
+                ++result.shortened;
+            }
+            if (!model_->setData(model_->index(row, left + j), field)) {
+                if (result.refused++ == 0) result.firstRefused = field;
+            }
         }
     }
-    return refused;
+    return result;
 }
 
 void TStringGridView::clearSelectedCells() {

@@ -50,10 +50,18 @@ class TStringGridView : public QTableView {
     // Block editing; every change goes through the model, so it refuses what typing would.
     // The selected cells (or the current one) as tab-separated rows, one line per row.
     QString selectedText() const;
+    // What a paste did.
+    struct PasteResult {
+        int refused = 0;       // cells left as they were: the grid cannot hold their text
+        QString firstRefused;  // the first such text
+        QString dropped;       // characters without a Windows-1251 code, left out of texts
+        int shortened = 0;     // cells pasted without those characters
+    };
     // Puts tab-separated rows into the grid from the current cell on, adding rows as needed;
-    // columns past the last are dropped. Returns the number of cells refused (left as they
-    // were).
-    int pasteText(const QString& text);
+    // columns past the last are dropped. A text with characters that Windows-1251 has no
+    // code for goes in without them; a text the grid still cannot hold leaves its cell as it
+    // was.
+    PasteResult pasteText(const QString& text);
     // Empties the text of the selected cells.
     void clearSelectedCells();
     // Removes the rows that hold selected cells. The grid still ends with an empty row, for
@@ -79,6 +87,8 @@ class TStringGridView : public QTableView {
     void followHorizontalScroll(TStringGridView& leader);
 
   signals:
+    // The cell editor refused text: the grid cannot hold it (see GridModel::acceptsText).
+    void textRefused(const QString& text);
     // The user double-clicked the right edge of column col.
     void dividerDoubleClicked(int col);
 

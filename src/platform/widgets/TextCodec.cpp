@@ -38,6 +38,37 @@ std::optional<AnsiString> toAnsiString(const QString& text) {
     return ansi;
 }
 
+namespace {
+
+// Calls visit with each character of text (a surrogate pair is one) and whether it has a code.
+template <class Visit>
+void forEachCharacter(const QString& text, Visit&& visit) {
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString character = text.mid(i, length);
+        visit(character, toAnsiString(character).has_value());
+        i += length;
+    }
+}
+
+}  // namespace
+
+QString charactersWithoutCode(const QString& text) {
+    QString missing;
+    forEachCharacter(text, [&](const QString& character, bool coded) {
+        if (!coded && !missing.contains(character)) missing += character;
+    });
+    return missing;
+}
+
+QString withoutCharactersWithoutCode(const QString& text) {
+    QString kept;
+    forEachCharacter(text, [&](const QString& character, bool coded) {
+        if (coded) kept += character;
+    });
+    return kept;
+}
+
 AnsiString ansiText(const char* utf8) {
     std::optional<AnsiString> ansi = toAnsiString(QString::fromUtf8(utf8));
     if (!ansi) throw std::logic_error("text without a Windows-1251 form");

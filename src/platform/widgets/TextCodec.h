@@ -14,6 +14,11 @@ QString toQString(const AnsiString& text);
 // such a text is refused rather than stored with a stand-in character.
 std::optional<AnsiString> toAnsiString(const QString& text);
 
+// The characters of text that have no Windows-1251 code, each once, in text order.
+QString charactersWithoutCode(const QString& text);
+// text without those characters.
+QString withoutCharactersWithoutCode(const QString& text);
+
 // The Windows-1251 bytes of one of the program's own texts, written in the source as UTF-8.
 // The texts are chosen to fit; one that does not is a programming error and throws.
 AnsiString ansiText(const char* utf8);

@@ -1,0 +1,48 @@
+#pragma once
+
+// Edits that were not saved when the window closed, kept beside the table file they belong to
+// until the user takes them back or saves the table.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/AnsiString.h"
+#include "platform/TStringGrid.h"
+#include "storage/Outcome.h"
+
+// The size and every cell text of a grid, row by row.
+struct GridCells {
+    int cols = 0;
+    int rows = 0;
+    std::vector<AnsiString> cells;  // rows * cols texts, row 0 first
+
+    static GridCells of(const TStringGrid& grid);
+    // Makes grid this size and puts every text in its cell.
+    void putInto(TStringGrid& grid) const;
+    const AnsiString& at(int col, int row) const {
+        return cells[static_cast<std::size_t>(row) * static_cast<std::size_t>(cols) +
+                     static_cast<std::size_t>(col)];
+    }
+};
+
+// ".vehicle-registry-recovery.owners.txt" for "owners.txt", in the same folder.
+std::string recoveryPathOf(const std::string& tableFile);
+
+// Keeps cells as the unsaved edits of tableFile, replacing the recovery file whole
+// (replaceFileAtomically). The recovery file gets the table file's owner, group and
+// permission bits (0600 when there is no table file), never more: it holds the same data.
+// Only the owner's write bit is added where the table file has none, so that the next
+// recovery can replace it.
+FileReplacement writeRecovery(const std::string& tableFile, const GridCells& cells);
+
+// The cells kept for tableFile, or nullopt when there is no recovery file or it cannot be
+// read whole (a damaged one is never half restored).
+std::optional<GridCells> readRecovery(const std::string& tableFile);
+
+// True if a recovery file for tableFile exists; when it does, its modification time in
+// seconds since the epoch goes to modified (if given).
+bool hasRecovery(const std::string& tableFile, long long* modified = nullptr);
+
+// Removes the recovery file of tableFile, if any.
+void removeRecovery(const std::string& tableFile);
