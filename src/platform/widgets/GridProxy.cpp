@@ -121,18 +121,59 @@ bool CellNeedle::narrows(const CellNeedle& other) const {
 }
 
 GridProxy::GridProxy(GridModel& model, QObject* parent)
-    : QSortFilterProxyModel(parent), grid_(model.grid()) {
-    // An edited row stays where it is, in sight, until the user sorts or filters again.
-    setDynamicSortFilter(false);
+    : QAbstractProxyModel(parent), grid_(model.grid()) {
     setSourceModel(&model);
-    // What the rows held is known no more once the grid changes; rows inserted are filtered
-    // as they come, so the knowledge goes before.
-    const auto forget = [this] { holdsValid_ = false; };
-    connect(&model, &QAbstractItemModel::rowsAboutToBeInserted, this, forget);
-    connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved, this, forget);
-    connect(&model, &QAbstractItemModel::modelAboutToBeReset, this, forget);
-    connect(&model, &QAbstractItemModel::layoutAboutToBeChanged, this, forget);
-    connect(&model, &QAbstractItemModel::dataChanged, this, forget);
+    connect(&model, &QAbstractItemModel::rowsAboutToBeInserted, this,
+            [this](const QModelIndex&, int first, int last) {
+                sourceRowsAboutToBeInserted(first, last);
+            });
+    connect(&model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { sourceRowsInserted(first, last); });
+    connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex&, int first, int last) {
+                sourceRowsAboutToBeRemoved(first, last);
+            });
+    connect(&model, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex&, int first, int last) { sourceRowsRemoved(first, last); });
+    connect(&model, &QAbstractItemModel::dataChanged, this, &GridProxy::sourceDataChanged);
+    connect(&model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        holdsValid_ = false;
+        beginResetModel();
+    });
+    // A new grid is shown filtered and sorted as the user last asked.
+    connect(&model, &QAbstractItemModel::modelReset, this, [this] {
+        takeRows();
+        endResetModel();
+    });
+}
+
+QModelIndex GridProxy::index(int row, int column, const QModelIndex& parent) const {
+    if (parent.isValid() || row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
+        return {};
+    return createIndex(row, column);
+}
+
+QModelIndex GridProxy::parent(const QModelIndex& /*child*/) const { return {}; }
+
+int GridProxy::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid()) return 0;
+    return gridOrder_ ? grid_.RowCount() : static_cast<int>(rows_.size());
+}
+
+int GridProxy::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : grid_.ColCount();
+}
+
+QModelIndex GridProxy::mapToSource(const QModelIndex& proxyIndex) const {
+    if (!proxyIndex.isValid()) return {};
+    const int row = gridRow(proxyIndex.row());
+    return row < 0 ? QModelIndex() : sourceModel()->index(row, proxyIndex.column());
+}
+
+QModelIndex GridProxy::mapFromSource(const QModelIndex& sourceIndex) const {
+    if (!sourceIndex.isValid()) return {};
+    const int row = viewRow(sourceIndex.row());
+    return row < 0 ? QModelIndex() : index(row, sourceIndex.column());
 }
 
 void GridProxy::setFilter(const CellNeedle& needle, int column) {
@@ -151,7 +192,7 @@ void GridProxy::setFilter(const CellNeedle& needle, int column) {
         }
         holdsValid_ = true;
     }
-    invalidate();
+    relayout();
 }
 
 bool GridProxy::isEmptyRow(int row) const {
@@ -169,46 +210,186 @@ bool GridProxy::rowHolds(int row, const CellNeedle& needle, int column) const {
     return false;
 }
 
-bool GridProxy::filterAcceptsRow(int sourceRow, const QModelIndex& /*sourceParent*/) const {
+bool GridProxy::passes(int row) const {
     if (needle_.isEmpty()) return true;
-    const bool holds = holdsValid_ ? holds_[static_cast<std::size_t>(sourceRow)] != 0
-                                   : rowHolds(sourceRow, needle_, column_);
-    return holds || isEmptyRow(sourceRow);
+    const bool holds = holdsValid_ && static_cast<std::size_t>(row) < holds_.size()
+                           ? holds_[static_cast<std::size_t>(row)] != 0
+                           : rowHolds(row, needle_, column_);
+    return holds || isEmptyRow(row);
 }
 
 void GridProxy::sort(int column, Qt::SortOrder order) {
+    sortColumn_ = column >= 0 && column < grid_.ColCount() ? column : -1;
+    sortOrder_ = order;
+    relayout();
+}
+
+void GridProxy::takeRows() {
+    viewRowsValid_ = false;
+    gridOrder_ = needle_.isEmpty() && sortColumn_ < 0;
+    rows_.clear();
+    if (gridOrder_) {
+        rows_.shrink_to_fit();
+        return;
+    }
+    const int count = grid_.RowCount();
+    rows_.reserve(static_cast<std::size_t>(count));
+    for (int row = 0; row < count; ++row) {
+        if (passes(row)) rows_.push_back(row);
+    }
+    if (sortColumn_ < 0 || sortColumn_ >= grid_.ColCount()) return;
     // Each row's key once, instead of two in each of the n log n comparisons.
-    if (column >= 0 && column < grid_.ColCount()) {
-        keys_.clear();
-        keys_.reserve(static_cast<std::size_t>(grid_.RowCount()));
-        for (int row = 0; row < grid_.RowCount(); ++row) {
-            keys_.push_back(sortKey(grid_.Cells(column, row).str()));
+    std::vector<std::string> keys(rows_.size());
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        keys[i] = sortKey(grid_.Cells(sortColumn_, rows_[i]).str());
+    }
+    std::vector<int> order(rows_.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+    const auto key = [&keys](int i) -> const std::string& {
+        return keys[static_cast<std::size_t>(i)];
+    };
+    if (sortOrder_ == Qt::AscendingOrder) {
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return key(a) < key(b); });
+    } else {
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return key(b) < key(a); });
+    }
+    // The rows passed in the grid's order: index i into them is grid order too.
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = rows_[static_cast<std::size_t>(order[i])];
+    }
+    rows_ = std::move(order);
+}
+
+void GridProxy::relayout() {
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    // The current cell and the selection stay on their grid rows, wherever those now show.
+    const QModelIndexList before = persistentIndexList();
+    std::vector<int> gridRows;
+    gridRows.reserve(static_cast<std::size_t>(before.size()));
+    for (const QModelIndex& cell : before) gridRows.push_back(gridRow(cell.row()));
+    takeRows();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        const int row = gridRows[static_cast<std::size_t>(i)] < 0
+                            ? -1
+                            : viewRow(gridRows[static_cast<std::size_t>(i)]);
+        after.push_back(row < 0 ? QModelIndex() : index(row, before[i].column()));
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+// In the grid's order the view's rows change as the grid's do. Otherwise the rows are placed
+// once the grid has them, as the filter can judge only the texts they hold.
+void GridProxy::sourceRowsAboutToBeInserted(int first, int last) {
+    holdsValid_ = false;
+    if (gridOrder_) beginInsertRows({}, first, last);
+}
+
+void GridProxy::sourceRowsInserted(int first, int last) {
+    holdsValid_ = false;
+    if (gridOrder_) {
+        endInsertRows();
+        return;
+    }
+    viewRowsValid_ = false;
+    const int count = last - first + 1;
+    int before = -1;  // the view row of the grid row now after the new ones
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        if (rows_[i] >= first) rows_[i] += count;
+        if (rows_[i] == last + 1) before = static_cast<int>(i);
+    }
+    std::vector<int> added;
+    for (int row = first; row <= last; ++row) {
+        if (passes(row)) added.push_back(row);
+    }
+    if (added.empty()) return;
+    // New rows go just above the row they were inserted before, in sight; in the grid's own
+    // order that is where the grid has them too, and rows added at the end come last.
+    int at = static_cast<int>(rows_.size());
+    if (sortColumn_ < 0) {
+        at = static_cast<int>(std::lower_bound(rows_.begin(), rows_.end(), first) - rows_.begin());
+    } else if (before >= 0) {
+        at = before;
+    }
+    beginInsertRows({}, at, at + static_cast<int>(added.size()) - 1);
+    rows_.insert(rows_.begin() + at, added.begin(), added.end());
+    viewRowsValid_ = false;
+    endInsertRows();
+}
+
+void GridProxy::sourceRowsAboutToBeRemoved(int first, int last) {
+    holdsValid_ = false;
+    if (gridOrder_) beginRemoveRows({}, first, last);
+}
+
+void GridProxy::sourceRowsRemoved(int first, int last) {
+    holdsValid_ = false;
+    if (gridOrder_) {
+        endRemoveRows();
+        return;
+    }
+    const int count = last - first + 1;
+    for (int& row : rows_) {
+        if (row > last) {
+            row -= count;
+        } else if (row >= first) {
+            row = -1;
         }
     }
-    QSortFilterProxyModel::sort(column, order);
-    keys_.clear();
-    keys_.shrink_to_fit();
-}
-
-bool GridProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const {
-    if (keys_.size() == static_cast<std::size_t>(grid_.RowCount())) {
-        return keys_[static_cast<std::size_t>(left.row())] <
-               keys_[static_cast<std::size_t>(right.row())];
+    viewRowsValid_ = false;
+    // The view rows that showed them, each run of them removed in turn from the last.
+    int end = static_cast<int>(rows_.size());
+    while (end > 0) {
+        while (end > 0 && rows_[static_cast<std::size_t>(end - 1)] >= 0) --end;
+        int begin = end;
+        while (begin > 0 && rows_[static_cast<std::size_t>(begin - 1)] < 0) --begin;
+        if (begin == end) break;
+        beginRemoveRows({}, begin, end - 1);
+        rows_.erase(rows_.begin() + begin, rows_.begin() + end);
+        viewRowsValid_ = false;
+        endRemoveRows();
+        end = begin;
     }
-    return sortKey(grid_.Cells(left.column(), left.row()).str()) <
-           sortKey(grid_.Cells(right.column(), right.row()).str());
 }
 
-bool GridProxy::showsGridOrder() const { return !filtering() && sortColumn() < 0; }
+void GridProxy::sourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                  const QList<int>& roles) {
+    holdsValid_ = false;
+    if (gridOrder_) {
+        emit dataChanged(index(topLeft.row(), topLeft.column()),
+                         index(bottomRight.row(), bottomRight.column()), roles);
+        return;
+    }
+    int top = 0;
+    int bottom = rowCount() - 1;
+    if (topLeft.row() == bottomRight.row()) {
+        top = bottom = viewRow(topLeft.row());
+    }
+    if (top < 0 || bottom < top) return;
+    emit dataChanged(index(top, topLeft.column()), index(bottom, bottomRight.column()), roles);
+}
 
 // Without a filter or a sort the rows are the grid's: no mapping to look up, which matters to
 // a search that passes a million rows.
 int GridProxy::gridRow(int viewRow) const {
-    if (showsGridOrder()) return viewRow < rowCount() ? viewRow : -1;
-    return mapToSource(index(viewRow, 0)).row();
+    if (viewRow < 0 || viewRow >= rowCount()) return -1;
+    return gridOrder_ ? viewRow : rows_[static_cast<std::size_t>(viewRow)];
 }
 
 int GridProxy::viewRow(int gridRow) const {
-    if (showsGridOrder()) return gridRow < rowCount() ? gridRow : -1;
-    return mapFromSource(sourceModel()->index(gridRow, 0)).row();
+    if (gridRow < 0 || gridRow >= grid_.RowCount()) return -1;
+    if (gridOrder_) return gridRow;
+    if (!viewRowsValid_) {
+        viewRows_.assign(static_cast<std::size_t>(grid_.RowCount()), -1);
+        for (std::size_t i = 0; i < rows_.size(); ++i) {
+            const int row = rows_[i];
+            if (row >= 0 && row < grid_.RowCount()) {
+                viewRows_[static_cast<std::size_t>(row)] = static_cast<int>(i);
+            }
+        }
+        viewRowsValid_ = true;
+    }
+    return viewRows_[static_cast<std::size_t>(gridRow)];
 }
