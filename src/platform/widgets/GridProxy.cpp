@@ -99,13 +99,19 @@ bool CellNeedle::foundIn(const AnsiString& text) const {
     if (n == 0) return true;
     const std::string& hay = text.str();
     if (hay.size() < n) return false;
-    // Digits and signs have no other case: the library's search (memchr, then memcmp) does.
-    if (exact_) return std::string_view(hay).find(folded_) != std::string_view::npos;
     const auto* h = reinterpret_cast<const unsigned char*>(hay.data());
     const auto* needle = reinterpret_cast<const unsigned char*>(folded_.data());
-    const std::array<unsigned char, 256>& table = foldTable();
     const std::size_t last = hay.size() - n;
     const unsigned char first = needle[0];
+    // Digits and signs have no other case: bytes compared as they are. Cells are short, so a
+    // plain loop beats calling the library's search for each.
+    if (exact_) {
+        for (std::size_t i = 0; i <= last; ++i) {
+            if (h[i] == first && std::memcmp(h + i + 1, needle + 1, n - 1) == 0) return true;
+        }
+        return false;
+    }
+    const std::array<unsigned char, 256>& table = foldTable();
     for (std::size_t i = 0; i <= last; ++i) {
         if (h[i] != first && h[i] != firstOther_) continue;
         std::size_t j = 1;
@@ -188,11 +194,28 @@ void GridProxy::setFilter(const CellNeedle& needle, int column) {
         holds_.resize(static_cast<std::size_t>(rows));
         for (int row = 0; row < rows; ++row) {
             char& holds = holds_[static_cast<std::size_t>(row)];
-            holds = (!narrowing || holds) && rowHolds(row, needle_, column_);
+            // A row that held nothing holds no longer text, and an empty row stays empty.
+            if (!narrowing || holds == kHeld) holds = judge(row);
         }
         holdsValid_ = true;
     }
     relayout();
+}
+
+char GridProxy::judge(int row) const {
+    if (column_ >= 0) {
+        if (rowHolds(row, needle_, column_)) return kHeld;
+        return isEmptyRow(row) ? kEmptyRow : kNeither;
+    }
+    // One look at each cell says both whether the row holds the text and whether it is empty.
+    bool empty = true;
+    for (int col = 0; col < grid_.ColCount(); ++col) {
+        const AnsiString& text = grid_.Cells(col, row);
+        if (text.IsEmpty()) continue;
+        if (needle_.foundIn(text)) return kHeld;
+        empty = false;
+    }
+    return empty ? kEmptyRow : kNeither;
 }
 
 bool GridProxy::isEmptyRow(int row) const {
@@ -212,10 +235,10 @@ bool GridProxy::rowHolds(int row, const CellNeedle& needle, int column) const {
 
 bool GridProxy::passes(int row) const {
     if (needle_.isEmpty()) return true;
-    const bool holds = holdsValid_ && static_cast<std::size_t>(row) < holds_.size()
-                           ? holds_[static_cast<std::size_t>(row)] != 0
-                           : rowHolds(row, needle_, column_);
-    return holds || isEmptyRow(row);
+    if (holdsValid_ && static_cast<std::size_t>(row) < holds_.size()) {
+        return holds_[static_cast<std::size_t>(row)] != kNeither;
+    }
+    return judge(row) != kNeither;
 }
 
 void GridProxy::sort(int column, Qt::SortOrder order) {

@@ -79,6 +79,11 @@ class GridProxy : public QAbstractProxyModel {
 
   private:
     bool isEmptyRow(int row) const;
+    // Whether grid row row holds needle_ in column_ (kHeld), is empty (kEmptyRow) or neither.
+    static constexpr char kNeither = 0;
+    static constexpr char kHeld = 1;
+    static constexpr char kEmptyRow = 2;
+    char judge(int row) const;
     bool passes(int row) const;
     // Shows the rows that pass the filter, in the sort's order, as one layout change.
     void relayout();
@@ -101,7 +106,7 @@ class GridProxy : public QAbstractProxyModel {
     std::vector<int> rows_;
     mutable std::vector<int> viewRows_;  // the inverse of rows_, made when first asked for
     mutable bool viewRowsValid_ = false;
-    // Per grid row, whether it holds needle_ in column_, while the grid has not changed since
+    // Per grid row, its judge() of needle_ in column_, while the grid has not changed since
     // the filter was set: typing one more letter then looks only among the rows that held the
     // text before.
     std::vector<char> holds_;
