@@ -273,3 +273,28 @@ TEST(GridProxyTest, RowsInsertedAndRemovedWhileSortedOrFilteredKeepEveryOtherRow
     rows.grid.deleteRows(0, 3);  // three hidden rows and one shown
     EXPECT_EQ(rows.shown(), (std::vector<std::string>{"", "c", ""}));
 }
+
+TEST(GridProxyTest, AFilterOverManyRowsLooksAtEveryPartOfThem) {
+    // Enough rows for the pass to be split among threads; the matches lie on part boundaries
+    // too, wherever those fall.
+    TStringGrid grid(2, 300001);
+    std::vector<int> expected;
+    for (int row = 0; row < grid.RowCount(); ++row) {
+        const bool empty = row % 1000 == 500;
+        const bool holds = row % 7 == 0 || row == grid.RowCount() - 1 || row % 65536 == 65535;
+        if (empty || holds) expected.push_back(row);
+        if (empty) continue;
+        grid.setCells(0, row, holds ? "xKEYx" : "xkex");
+        grid.setCells(1, row, "-");
+    }
+    GridModel model(grid);
+    GridProxy proxy(model);
+    const auto shownRows = [&] {
+        std::vector<int> rows;
+        for (int row = 0; row < proxy.rowCount(); ++row) rows.push_back(proxy.gridRow(row));
+        return rows;
+    };
+    proxy.setFilter(CellNeedle("ke"), -1);
+    proxy.setFilter(CellNeedle("key"), -1);  // among the rows that held "ke"
+    EXPECT_EQ(shownRows(), expected);
+}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include "platform/widgets/TextCodec.h"
 
@@ -43,6 +44,25 @@ std::string sortKey(const std::string& text) {
         key.push_back(static_cast<char>(weight & 0xFF));
     }
     return key;
+}
+
+// Runs work(begin, end) over parts of the rows [0, count), on several threads when there are
+// many: a filter pass over a million rows waits mostly on memory, cell after cell.
+template <typename Work>
+void inParts(int count, const Work& work) {
+    constexpr int kPartRows = 1 << 16;
+    constexpr unsigned kMostThreads = 8;
+    const unsigned cores = std::max(1U, std::thread::hardware_concurrency());
+    const int parts =
+        std::clamp(count / kPartRows, 1, static_cast<int>(std::min(cores, kMostThreads)));
+    const auto begin = [&](int part) {
+        return static_cast<int>(static_cast<long long>(count) * part / parts);
+    };
+    std::vector<std::jthread> threads;
+    for (int part = 1; part < parts; ++part) {
+        threads.emplace_back([&work, from = begin(part), to = begin(part + 1)] { work(from, to); });
+    }
+    work(0, begin(1));
 }
 
 }  // namespace
@@ -192,11 +212,14 @@ void GridProxy::setFilter(const CellNeedle& needle, int column) {
     if (!needle_.isEmpty()) {
         const int rows = grid_.RowCount();
         holds_.resize(static_cast<std::size_t>(rows));
-        for (int row = 0; row < rows; ++row) {
-            char& holds = holds_[static_cast<std::size_t>(row)];
-            // A row that held nothing holds no longer text, and an empty row stays empty.
-            if (!narrowing || holds == kHeld) holds = judge(row);
-        }
+        CellNeedle::fold(0);  // the letter table made before the threads read it
+        inParts(rows, [this, narrowing](int begin, int end) {
+            for (int row = begin; row < end; ++row) {
+                char& holds = holds_[static_cast<std::size_t>(row)];
+                // A row that held nothing holds no longer text, and an empty row stays empty.
+                if (!narrowing || holds == kHeld) holds = judge(row);
+            }
+        });
         holdsValid_ = true;
     }
     relayout();
