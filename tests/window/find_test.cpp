@@ -1,7 +1,9 @@
 // Finding among many rows: the find bar, its filter and sorting by a title, through real keys.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <QCheckBox>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
@@ -192,4 +194,107 @@ TEST(GridProxyTest, SortsEmptyFirstThenNumbersByValueThenLettersWithoutCaseYoNex
     EXPECT_EQ(grid.Cells(0, 0), ansiText("жук"));  // the grid keeps its order
     proxy.sort(-1);
     EXPECT_EQ(proxy.index(0, 0).data().toString(), "жук");
+}
+
+namespace {
+
+// One column of texts as a grid, with its model and proxy; the tester checks every signal the
+// proxy sends against what it then answers.
+struct OneColumn {
+    explicit OneColumn(std::vector<const char*> texts) : grid(1, static_cast<int>(texts.size())) {
+        for (int row = 0; row < grid.RowCount(); ++row) grid.setCells(0, row, texts[row]);
+    }
+    // The texts shown, after checking that each view row and its grid row map to each other.
+    std::vector<std::string> shown() const {
+        std::vector<std::string> texts;
+        for (int row = 0; row < proxy.rowCount(); ++row) {
+            const int gridRow = proxy.gridRow(row);
+            EXPECT_EQ(proxy.viewRow(gridRow), row);
+            texts.push_back(grid.Cells(0, gridRow).str());
+        }
+        return texts;
+    }
+    TStringGrid grid;
+    GridModel model{grid};
+    GridProxy proxy{model};
+    QAbstractItemModelTester tester{&proxy, QAbstractItemModelTester::FailureReportingMode::Fatal};
+};
+
+}  // namespace
+
+TEST(GridProxyTest, TheCurrentCellAndSelectionStayOnTheirGridRowsThroughFilterAndSort) {
+    OneColumn rows({"b", "a", "c", "ab", "d"});
+    QItemSelectionModel selection(&rows.proxy);
+    selection.setCurrentIndex(rows.proxy.index(3, 0), QItemSelectionModel::NoUpdate);  // "ab"
+    selection.select(rows.proxy.index(0, 0), QItemSelectionModel::Select);             // "b"
+    const auto gridRowOf = [&](const QModelIndex& index) {
+        return index.isValid() ? rows.proxy.gridRow(index.row()) : -1;
+    };
+
+    rows.proxy.sort(0, Qt::DescendingOrder);
+    EXPECT_EQ(rows.shown(), (std::vector<std::string>{"d", "c", "b", "ab", "a"}));
+    EXPECT_EQ(gridRowOf(selection.currentIndex()), 3);
+    ASSERT_EQ(selection.selectedIndexes().size(), 1);
+    EXPECT_EQ(gridRowOf(selection.selectedIndexes().front()), 0);
+
+    rows.proxy.setFilter(CellNeedle("A"), -1);
+    EXPECT_EQ(rows.shown(), (std::vector<std::string>{"ab", "a"}));
+    EXPECT_EQ(gridRowOf(selection.currentIndex()), 3);
+    EXPECT_TRUE(selection.selectedIndexes().empty());  // "b" is hidden
+
+    rows.proxy.setFilter(CellNeedle(), -1);
+    rows.proxy.sort(-1);
+    EXPECT_EQ(rows.shown(), (std::vector<std::string>{"b", "a", "c", "ab", "d"}));
+    EXPECT_EQ(selection.currentIndex().row(), 3);
+}
+
+TEST(GridProxyTest, RowsInsertedAndRemovedWhileSortedOrFilteredKeepEveryOtherRowInPlace) {
+    OneColumn rows({"e", "b", "d", "a", "c"});
+    rows.proxy.sort(0, Qt::AscendingOrder);
+    // Grid rows 1 and 2 ("b", "d") are apart in the view: two runs go.
+    rows.grid.deleteRows(1, 2);
+    EXPECT_EQ(rows.shown(), (std::vector<std::string>{"a", "c", "e"}));
+    // An empty row goes just above the row it is inserted before ("a"), and a row added at
+    // the grid's end comes last; neither moves until the sort is set again.
+    rows.grid.insertRows(1, 1);
+    rows.grid.setRowCount(rows.grid.RowCount() + 1);
+    EXPECT_EQ(rows.shown(), (std::vector<std::string>{"", "a", "c", "e", ""}));
+    EXPECT_EQ(rows.proxy.gridRow(0), 1);
+    EXPECT_EQ(rows.proxy.gridRow(4), 4);
+    rows.grid.setCells(0, 1, "z");  // an edit neither moves nor hides its row
+    EXPECT_EQ(rows.shown(), (std::vector<std::string>{"z", "a", "c", "e", ""}));
+
+    rows.proxy.sort(-1);
+    rows.proxy.setFilter(CellNeedle("c"), -1);
+    EXPECT_EQ(rows.shown(), (std::vector<std::string>{"c", ""}));
+    rows.grid.insertRows(3, 2);  // before "c", in the grid's order
+    EXPECT_EQ(rows.shown(), (std::vector<std::string>{"", "", "c", ""}));
+    EXPECT_EQ(rows.proxy.gridRow(2), 5);
+    rows.grid.deleteRows(0, 3);  // three hidden rows and one shown
+    EXPECT_EQ(rows.shown(), (std::vector<std::string>{"", "c", ""}));
+}
+
+TEST(GridProxyTest, AFilterOverManyRowsLooksAtEveryPartOfThem) {
+    // Enough rows for the pass to be split among threads; the matches lie on part boundaries
+    // too, wherever those fall.
+    TStringGrid grid(2, 300001);
+    std::vector<int> expected;
+    for (int row = 0; row < grid.RowCount(); ++row) {
+        const bool empty = row % 1000 == 500;
+        const bool holds = row % 7 == 0 || row == grid.RowCount() - 1 || row % 65536 == 65535;
+        if (empty || holds) expected.push_back(row);
+        if (empty) continue;
+        grid.setCells(0, row, holds ? "xKEYx" : "xkex");
+        grid.setCells(1, row, "-");
+    }
+    GridModel model(grid);
+    GridProxy proxy(model);
+    const auto shownRows = [&] {
+        std::vector<int> rows;
+        for (int row = 0; row < proxy.rowCount(); ++row) rows.push_back(proxy.gridRow(row));
+        return rows;
+    };
+    proxy.setFilter(CellNeedle("ke"), -1);
+    proxy.setFilter(CellNeedle("key"), -1);  // among the rows that held "ke"
+    EXPECT_EQ(shownRows(), expected);
 }

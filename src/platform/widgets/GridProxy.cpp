@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include "platform/widgets/TextCodec.h"
 
@@ -43,6 +44,25 @@ std::string sortKey(const std::string& text) {
         key.push_back(static_cast<char>(weight & 0xFF));
     }
     return key;
+}
+
+// Runs work(begin, end) over parts of the rows [0, count), on several threads when there are
+// many: a filter pass over a million rows waits mostly on memory, cell after cell.
+template <typename Work>
+void inParts(int count, const Work& work) {
+    constexpr int kPartRows = 1 << 16;
+    constexpr unsigned kMostThreads = 8;
+    const unsigned cores = std::max(1U, std::thread::hardware_concurrency());
+    const int parts =
+        std::clamp(count / kPartRows, 1, static_cast<int>(std::min(cores, kMostThreads)));
+    const auto begin = [&](int part) {
+        return static_cast<int>(static_cast<long long>(count) * part / parts);
+    };
+    std::vector<std::jthread> threads;
+    for (int part = 1; part < parts; ++part) {
+        threads.emplace_back([&work, from = begin(part), to = begin(part + 1)] { work(from, to); });
+    }
+    work(0, begin(1));
 }
 
 }  // namespace
@@ -99,13 +119,19 @@ bool CellNeedle::foundIn(const AnsiString& text) const {
     if (n == 0) return true;
     const std::string& hay = text.str();
     if (hay.size() < n) return false;
-    // Digits and signs have no other case: the library's search (memchr, then memcmp) does.
-    if (exact_) return std::string_view(hay).find(folded_) != std::string_view::npos;
     const auto* h = reinterpret_cast<const unsigned char*>(hay.data());
     const auto* needle = reinterpret_cast<const unsigned char*>(folded_.data());
-    const std::array<unsigned char, 256>& table = foldTable();
     const std::size_t last = hay.size() - n;
     const unsigned char first = needle[0];
+    // Digits and signs have no other case: bytes compared as they are. Cells are short, so a
+    // plain loop beats calling the library's search for each.
+    if (exact_) {
+        for (std::size_t i = 0; i <= last; ++i) {
+            if (h[i] == first && std::memcmp(h + i + 1, needle + 1, n - 1) == 0) return true;
+        }
+        return false;
+    }
+    const std::array<unsigned char, 256>& table = foldTable();
     for (std::size_t i = 0; i <= last; ++i) {
         if (h[i] != first && h[i] != firstOther_) continue;
         std::size_t j = 1;
@@ -121,18 +147,59 @@ bool CellNeedle::narrows(const CellNeedle& other) const {
 }
 
 GridProxy::GridProxy(GridModel& model, QObject* parent)
-    : QSortFilterProxyModel(parent), grid_(model.grid()) {
-    // An edited row stays where it is, in sight, until the user sorts or filters again.
-    setDynamicSortFilter(false);
+    : QAbstractProxyModel(parent), grid_(model.grid()) {
     setSourceModel(&model);
-    // What the rows held is known no more once the grid changes; rows inserted are filtered
-    // as they come, so the knowledge goes before.
-    const auto forget = [this] { holdsValid_ = false; };
-    connect(&model, &QAbstractItemModel::rowsAboutToBeInserted, this, forget);
-    connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved, this, forget);
-    connect(&model, &QAbstractItemModel::modelAboutToBeReset, this, forget);
-    connect(&model, &QAbstractItemModel::layoutAboutToBeChanged, this, forget);
-    connect(&model, &QAbstractItemModel::dataChanged, this, forget);
+    connect(&model, &QAbstractItemModel::rowsAboutToBeInserted, this,
+            [this](const QModelIndex&, int first, int last) {
+                sourceRowsAboutToBeInserted(first, last);
+            });
+    connect(&model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { sourceRowsInserted(first, last); });
+    connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex&, int first, int last) {
+                sourceRowsAboutToBeRemoved(first, last);
+            });
+    connect(&model, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex&, int first, int last) { sourceRowsRemoved(first, last); });
+    connect(&model, &QAbstractItemModel::dataChanged, this, &GridProxy::sourceDataChanged);
+    connect(&model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        holdsValid_ = false;
+        beginResetModel();
+    });
+    // A new grid is shown filtered and sorted as the user last asked.
+    connect(&model, &QAbstractItemModel::modelReset, this, [this] {
+        takeRows();
+        endResetModel();
+    });
+}
+
+QModelIndex GridProxy::index(int row, int column, const QModelIndex& parent) const {
+    if (parent.isValid() || row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
+        return {};
+    return createIndex(row, column);
+}
+
+QModelIndex GridProxy::parent(const QModelIndex& /*child*/) const { return {}; }
+
+int GridProxy::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid()) return 0;
+    return gridOrder_ ? grid_.RowCount() : static_cast<int>(rows_.size());
+}
+
+int GridProxy::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : grid_.ColCount();
+}
+
+QModelIndex GridProxy::mapToSource(const QModelIndex& proxyIndex) const {
+    if (!proxyIndex.isValid()) return {};
+    const int row = gridRow(proxyIndex.row());
+    return row < 0 ? QModelIndex() : sourceModel()->index(row, proxyIndex.column());
+}
+
+QModelIndex GridProxy::mapFromSource(const QModelIndex& sourceIndex) const {
+    if (!sourceIndex.isValid()) return {};
+    const int row = viewRow(sourceIndex.row());
+    return row < 0 ? QModelIndex() : index(row, sourceIndex.column());
 }
 
 void GridProxy::setFilter(const CellNeedle& needle, int column) {
@@ -145,13 +212,33 @@ void GridProxy::setFilter(const CellNeedle& needle, int column) {
     if (!needle_.isEmpty()) {
         const int rows = grid_.RowCount();
         holds_.resize(static_cast<std::size_t>(rows));
-        for (int row = 0; row < rows; ++row) {
-            char& holds = holds_[static_cast<std::size_t>(row)];
-            holds = (!narrowing || holds) && rowHolds(row, needle_, column_);
-        }
+        CellNeedle::fold(0);  // the letter table made before the threads read it
+        inParts(rows, [this, narrowing](int begin, int end) {
+            for (int row = begin; row < end; ++row) {
+                char& holds = holds_[static_cast<std::size_t>(row)];
+                // A row that held nothing holds no longer text, and an empty row stays empty.
+                if (!narrowing || holds == kHeld) holds = judge(row);
+            }
+        });
         holdsValid_ = true;
     }
-    invalidate();
+    relayout();
+}
+
+char GridProxy::judge(int row) const {
+    if (column_ >= 0) {
+        if (rowHolds(row, needle_, column_)) return kHeld;
+        return isEmptyRow(row) ? kEmptyRow : kNeither;
+    }
+    // One look at each cell says both whether the row holds the text and whether it is empty.
+    bool empty = true;
+    for (int col = 0; col < grid_.ColCount(); ++col) {
+        const AnsiString& text = grid_.Cells(col, row);
+        if (text.IsEmpty()) continue;
+        if (needle_.foundIn(text)) return kHeld;
+        empty = false;
+    }
+    return empty ? kEmptyRow : kNeither;
 }
 
 bool GridProxy::isEmptyRow(int row) const {
@@ -169,46 +256,186 @@ bool GridProxy::rowHolds(int row, const CellNeedle& needle, int column) const {
     return false;
 }
 
-bool GridProxy::filterAcceptsRow(int sourceRow, const QModelIndex& /*sourceParent*/) const {
+bool GridProxy::passes(int row) const {
     if (needle_.isEmpty()) return true;
-    const bool holds = holdsValid_ ? holds_[static_cast<std::size_t>(sourceRow)] != 0
-                                   : rowHolds(sourceRow, needle_, column_);
-    return holds || isEmptyRow(sourceRow);
+    if (holdsValid_ && static_cast<std::size_t>(row) < holds_.size()) {
+        return holds_[static_cast<std::size_t>(row)] != kNeither;
+    }
+    return judge(row) != kNeither;
 }
 
 void GridProxy::sort(int column, Qt::SortOrder order) {
+    sortColumn_ = column >= 0 && column < grid_.ColCount() ? column : -1;
+    sortOrder_ = order;
+    relayout();
+}
+
+void GridProxy::takeRows() {
+    viewRowsValid_ = false;
+    gridOrder_ = needle_.isEmpty() && sortColumn_ < 0;
+    rows_.clear();
+    if (gridOrder_) {
+        rows_.shrink_to_fit();
+        return;
+    }
+    const int count = grid_.RowCount();
+    rows_.reserve(static_cast<std::size_t>(count));
+    for (int row = 0; row < count; ++row) {
+        if (passes(row)) rows_.push_back(row);
+    }
+    if (sortColumn_ < 0 || sortColumn_ >= grid_.ColCount()) return;
     // Each row's key once, instead of two in each of the n log n comparisons.
-    if (column >= 0 && column < grid_.ColCount()) {
-        keys_.clear();
-        keys_.reserve(static_cast<std::size_t>(grid_.RowCount()));
-        for (int row = 0; row < grid_.RowCount(); ++row) {
-            keys_.push_back(sortKey(grid_.Cells(column, row).str()));
+    std::vector<std::string> keys(rows_.size());
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        keys[i] = sortKey(grid_.Cells(sortColumn_, rows_[i]).str());
+    }
+    std::vector<int> order(rows_.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+    const auto key = [&keys](int i) -> const std::string& {
+        return keys[static_cast<std::size_t>(i)];
+    };
+    if (sortOrder_ == Qt::AscendingOrder) {
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return key(a) < key(b); });
+    } else {
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return key(b) < key(a); });
+    }
+    // The rows passed in the grid's order: index i into them is grid order too.
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = rows_[static_cast<std::size_t>(order[i])];
+    }
+    rows_ = std::move(order);
+}
+
+void GridProxy::relayout() {
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    // The current cell and the selection stay on their grid rows, wherever those now show.
+    const QModelIndexList before = persistentIndexList();
+    std::vector<int> gridRows;
+    gridRows.reserve(static_cast<std::size_t>(before.size()));
+    for (const QModelIndex& cell : before) gridRows.push_back(gridRow(cell.row()));
+    takeRows();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        const int row = gridRows[static_cast<std::size_t>(i)] < 0
+                            ? -1
+                            : viewRow(gridRows[static_cast<std::size_t>(i)]);
+        after.push_back(row < 0 ? QModelIndex() : index(row, before[i].column()));
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+// In the grid's order the view's rows change as the grid's do. Otherwise the rows are placed
+// once the grid has them, as the filter can judge only the texts they hold.
+void GridProxy::sourceRowsAboutToBeInserted(int first, int last) {
+    holdsValid_ = false;
+    if (gridOrder_) beginInsertRows({}, first, last);
+}
+
+void GridProxy::sourceRowsInserted(int first, int last) {
+    holdsValid_ = false;
+    if (gridOrder_) {
+        endInsertRows();
+        return;
+    }
+    viewRowsValid_ = false;
+    const int count = last - first + 1;
+    int before = -1;  // the view row of the grid row now after the new ones
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        if (rows_[i] >= first) rows_[i] += count;
+        if (rows_[i] == last + 1) before = static_cast<int>(i);
+    }
+    std::vector<int> added;
+    for (int row = first; row <= last; ++row) {
+        if (passes(row)) added.push_back(row);
+    }
+    if (added.empty()) return;
+    // New rows go just above the row they were inserted before, in sight; in the grid's own
+    // order that is where the grid has them too, and rows added at the end come last.
+    int at = static_cast<int>(rows_.size());
+    if (sortColumn_ < 0) {
+        at = static_cast<int>(std::lower_bound(rows_.begin(), rows_.end(), first) - rows_.begin());
+    } else if (before >= 0) {
+        at = before;
+    }
+    beginInsertRows({}, at, at + static_cast<int>(added.size()) - 1);
+    rows_.insert(rows_.begin() + at, added.begin(), added.end());
+    viewRowsValid_ = false;
+    endInsertRows();
+}
+
+void GridProxy::sourceRowsAboutToBeRemoved(int first, int last) {
+    holdsValid_ = false;
+    if (gridOrder_) beginRemoveRows({}, first, last);
+}
+
+void GridProxy::sourceRowsRemoved(int first, int last) {
+    holdsValid_ = false;
+    if (gridOrder_) {
+        endRemoveRows();
+        return;
+    }
+    const int count = last - first + 1;
+    for (int& row : rows_) {
+        if (row > last) {
+            row -= count;
+        } else if (row >= first) {
+            row = -1;
         }
     }
-    QSortFilterProxyModel::sort(column, order);
-    keys_.clear();
-    keys_.shrink_to_fit();
-}
-
-bool GridProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const {
-    if (keys_.size() == static_cast<std::size_t>(grid_.RowCount())) {
-        return keys_[static_cast<std::size_t>(left.row())] <
-               keys_[static_cast<std::size_t>(right.row())];
+    viewRowsValid_ = false;
+    // The view rows that showed them, each run of them removed in turn from the last.
+    int end = static_cast<int>(rows_.size());
+    while (end > 0) {
+        while (end > 0 && rows_[static_cast<std::size_t>(end - 1)] >= 0) --end;
+        int begin = end;
+        while (begin > 0 && rows_[static_cast<std::size_t>(begin - 1)] < 0) --begin;
+        if (begin == end) break;
+        beginRemoveRows({}, begin, end - 1);
+        rows_.erase(rows_.begin() + begin, rows_.begin() + end);
+        viewRowsValid_ = false;
+        endRemoveRows();
+        end = begin;
     }
-    return sortKey(grid_.Cells(left.column(), left.row()).str()) <
-           sortKey(grid_.Cells(right.column(), right.row()).str());
 }
 
-bool GridProxy::showsGridOrder() const { return !filtering() && sortColumn() < 0; }
+void GridProxy::sourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                  const QList<int>& roles) {
+    holdsValid_ = false;
+    if (gridOrder_) {
+        emit dataChanged(index(topLeft.row(), topLeft.column()),
+                         index(bottomRight.row(), bottomRight.column()), roles);
+        return;
+    }
+    int top = 0;
+    int bottom = rowCount() - 1;
+    if (topLeft.row() == bottomRight.row()) {
+        top = bottom = viewRow(topLeft.row());
+    }
+    if (top < 0 || bottom < top) return;
+    emit dataChanged(index(top, topLeft.column()), index(bottom, bottomRight.column()), roles);
+}
 
 // Without a filter or a sort the rows are the grid's: no mapping to look up, which matters to
 // a search that passes a million rows.
 int GridProxy::gridRow(int viewRow) const {
-    if (showsGridOrder()) return viewRow < rowCount() ? viewRow : -1;
-    return mapToSource(index(viewRow, 0)).row();
+    if (viewRow < 0 || viewRow >= rowCount()) return -1;
+    return gridOrder_ ? viewRow : rows_[static_cast<std::size_t>(viewRow)];
 }
 
 int GridProxy::viewRow(int gridRow) const {
-    if (showsGridOrder()) return gridRow < rowCount() ? gridRow : -1;
-    return mapFromSource(sourceModel()->index(gridRow, 0)).row();
+    if (gridRow < 0 || gridRow >= grid_.RowCount()) return -1;
+    if (gridOrder_) return gridRow;
+    if (!viewRowsValid_) {
+        viewRows_.assign(static_cast<std::size_t>(grid_.RowCount()), -1);
+        for (std::size_t i = 0; i < rows_.size(); ++i) {
+            const int row = rows_[i];
+            if (row >= 0 && row < grid_.RowCount()) {
+                viewRows_[static_cast<std::size_t>(row)] = static_cast<int>(i);
+            }
+        }
+        viewRowsValid_ = true;
+    }
+    return viewRows_[static_cast<std::size_t>(gridRow)];
 }

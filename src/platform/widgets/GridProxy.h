@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QSortFilterProxyModel>
+#include <QAbstractProxyModel>
 #include <array>
 #include <optional>
 #include <string>
@@ -41,7 +41,11 @@ class CellNeedle {
 // itself keeps its order, which a save writes. Rows whose cells are all empty (the input row,
 // rows just added) always pass the filter, so that there is a row to type into. Edits do not
 // move or hide a row until the filter or sort is set again. The model must outlive this.
-class GridProxy : public QSortFilterProxyModel {
+//
+// It keeps the grid rows it shows in one vector and tells the view of a new filter or sort in
+// one layout change, the current cell and the selection following their rows: a pass over a
+// million rows costs the filter's own look at the cells and little more.
+class GridProxy : public QAbstractProxyModel {
     Q_OBJECT
 
   public:
@@ -61,23 +65,50 @@ class GridProxy : public QSortFilterProxyModel {
 
     // Sorts by column (-1: the grid's order). Empty cells come first, then numbers (digits
     // alone) by value, then other texts by letters without regard to case, Ё next to Е.
+    // Rows with equal keys keep the grid's order, either way.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    int sortColumn() const { return sortColumn_; }
+    Qt::SortOrder sortOrder() const { return sortOrder_; }
 
-  protected:
-    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
-    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QModelIndex mapToSource(const QModelIndex& proxyIndex) const override;
+    QModelIndex mapFromSource(const QModelIndex& sourceIndex) const override;
 
   private:
     bool isEmptyRow(int row) const;
-    bool showsGridOrder() const;
+    // Whether grid row row holds needle_ in column_ (kHeld), is empty (kEmptyRow) or neither.
+    static constexpr char kNeither = 0;
+    static constexpr char kHeld = 1;
+    static constexpr char kEmptyRow = 2;
+    char judge(int row) const;
+    bool passes(int row) const;
+    // Shows the rows that pass the filter, in the sort's order, as one layout change.
+    void relayout();
+    void takeRows();
+    void sourceRowsAboutToBeInserted(int first, int last);
+    void sourceRowsInserted(int first, int last);
+    void sourceRowsAboutToBeRemoved(int first, int last);
+    void sourceRowsRemoved(int first, int last);
+    void sourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                           const QList<int>& roles);
 
     const TStringGrid& grid_;
     CellNeedle needle_;
     int column_ = -1;
-    // Per grid row, whether it holds needle_ in column_, while the grid has not changed since
+    int sortColumn_ = -1;
+    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+    // Without a filter or a sort the view's rows are the grid's and rows_ is empty; otherwise
+    // rows_ holds the grid row of each view row (-1 for a row the grid has just removed).
+    bool gridOrder_ = true;
+    std::vector<int> rows_;
+    mutable std::vector<int> viewRows_;  // the inverse of rows_, made when first asked for
+    mutable bool viewRowsValid_ = false;
+    // Per grid row, its judge() of needle_ in column_, while the grid has not changed since
     // the filter was set: typing one more letter then looks only among the rows that held the
     // text before.
     std::vector<char> holds_;
     bool holdsValid_ = false;
-    std::vector<std::string> keys_;  // each grid row's sort key, while a sort runs
 };
