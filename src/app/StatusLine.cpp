@@ -9,8 +9,12 @@ namespace {
 
 // What a label's text needs besides its advance: the overhang of its first and last letters.
 constexpr int kSlack = 4;
-// As much of the folder as stays in sight however long the message is.
-constexpr int kLeastPathChars = 16;
+// As much of the folder as stays in sight however long the message is: a sign that it is
+// there (the title names it too, the tooltip holds it whole), the rest of the room the
+// message's.
+constexpr int kLeastPathChars = 6;
+// Where the message begins, as the status bar's own messages did.
+constexpr int kMessageIndent = 4;
 
 QLabel* plainLabel(QStatusBar& bar, const char* name) {
     auto* label = new QLabel(&bar);
@@ -30,6 +34,7 @@ StatusLine::StatusLine(QStatusBar& bar)
     // Not a temporary message of the status bar's own, whose text is cut without a sign where
     // the permanent part begins; a hint shown there (a menu's) still hides it for a while.
     messageLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    messageLabel_->setContentsMargins(kMessageIndent, 0, 0, 0);
     bar.addWidget(messageLabel_, 1);
     bar.addPermanentWidget(place_);
     messageLabel_->installEventFilter(this);
@@ -77,8 +82,10 @@ void StatusLine::fit() {
     const int wholeWidth = leadWidth + metrics.horizontalAdvance(path_) + kSlack;
     const int least =
         std::min(wholeWidth, leadWidth + kLeastPathChars * metrics.averageCharWidth() + kSlack);
-    const int needed =
-        message_.isEmpty() ? 0 : messageLabel_->fontMetrics().horizontalAdvance(message_) + kSlack;
+    const QFontMetrics messageMetrics = messageLabel_->fontMetrics();
+    const int needed = message_.isEmpty()
+                           ? 0
+                           : kMessageIndent + messageMetrics.horizontalAdvance(message_) + kSlack;
     const int width = std::clamp(room - needed, least, wholeWidth);
     if (place_->minimumWidth() != width || place_->maximumWidth() != width) {
         place_->setFixedWidth(width);
@@ -88,8 +95,9 @@ void StatusLine::fit() {
                                                                   width - kSlack - leadWidth);
     place_->setText(lead_ + path);
     place_->setToolTip(path == path_ ? QString() : toolTipText({whole}));
-    messageLabel_->setText(room - width >= needed
+    const int messageRoom = room - width;
+    messageLabel_->setText(messageRoom >= needed
                                ? message_
-                               : messageLabel_->fontMetrics().elidedText(message_, Qt::ElideRight,
-                                                                         room - width - kSlack));
+                               : messageMetrics.elidedText(message_, Qt::ElideRight,
+                                                           messageRoom - kMessageIndent - kSlack));
 }

@@ -143,7 +143,10 @@ TEST_F(OrientationTest, ANarrowWindowCutsTheFolderInItsMiddleAndALongMessageAtIt
     EXPECT_TRUE(message->text().endsWith("…")) << message->text().toStdString();
     EXPECT_TRUE(said.startsWith(message->text().chopped(1)));
     EXPECT_EQ(shownTip(form->statusBar()->toolTip()), words(said));
-    EXPECT_TRUE(place->text().startsWith(lead + path.left(4)));
+    // The message gets the room; of the folder, a sign that it is there.
+    EXPECT_TRUE(place->text().startsWith(lead)) << place->text().toStdString();
+    EXPECT_TRUE(place->text().contains("…"));
+    EXPECT_GT(message->width(), place->width());
     expectInSight(place);
     expectInSight(message);
     EXPECT_EQ(form->statusBar()->height(), oneLine);
