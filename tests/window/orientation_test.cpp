@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTextDocument>
 
 #include "FormFixture.h"
@@ -157,4 +158,19 @@ TEST_F(OrientationTest, ANarrowWindowCutsTheFolderInItsMiddleAndALongMessageAtIt
     EXPECT_EQ(place->text(), lead + path);
     EXPECT_EQ(place->toolTip(), "");
     EXPECT_EQ(message->text(), said);
+}
+
+TEST_F(OrientationTest, AMenusHintHidesTheMessageOnlyWhileItIsShown) {
+    openShown();
+    QLabel* message = label("message");
+    const QString loaded = message->text();
+    ASSERT_FALSE(loaded.isEmpty());
+    QStatusTipEvent hint(QString::fromUtf8("Подсказка пункта меню"));
+    QApplication::sendEvent(form.get(), &hint);
+    EXPECT_EQ(form->statusBar()->currentMessage(), "Подсказка пункта меню");
+    EXPECT_TRUE(message->isHidden());
+    QStatusTipEvent none{QString()};  // the pointer left the item
+    QApplication::sendEvent(form.get(), &none);
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_EQ(message->text(), loaded);
 }
