@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QAction>
-#include <QLabel>
 #include <QMenu>
 #include <QTimer>
 #include <QToolBar>
@@ -12,6 +11,7 @@
 #include "app/EditTracker.h"
 #include "app/FindBar.h"
 #include "app/RowJudging.h"
+#include "app/StatusLine.h"
 #include "app/UndoCommands.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/GridView.h"
@@ -180,10 +180,10 @@ class TForm1 : public TForm {
         QAction* deleteRows = nullptr;
     };
     Commands commands_;
-    QLabel* orientation_ = nullptr;  // owned by the status bar
-    FindBar* findBar_ = nullptr;     // owned by findArea_
-    QToolBar* findArea_ = nullptr;   // owned by the form
-    QTimer* filterTimer_ = nullptr;  // owned by the form
+    StatusLine* statusLine_ = nullptr;  // owned by the status bar
+    FindBar* findBar_ = nullptr;        // owned by findArea_
+    QToolBar* findArea_ = nullptr;      // owned by the form
+    QTimer* filterTimer_ = nullptr;     // owned by the form
     // Up to this many rows a filter pass fits in a keystroke (about 10 ms per 100,000 rows).
     static constexpr int kImmediateFilterRows = 100000;
     QString viewState_;  // says that a filter or a sort is on, or is empty

@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QMenu>
-#include <QStatusBar>
 #include <QTimer>
 #include <map>
 
@@ -113,9 +112,7 @@ void TForm1::makeKeepingMenu() {
 
 void TForm1::report(const QString& text) {
     ++reports_;
-    statusBar()->showMessage(text);
-    // A long message is cut where the permanent part begins; its tooltip holds it whole.
-    statusBar()->setToolTip(text);
+    statusLine_->setMessage(text);
 }
 
 void TForm1::switchTable(TObject* sender) {
@@ -134,7 +131,7 @@ void TForm1::switchTable(TObject* sender) {
               std::move(before));
     markClean();
     if (discarded) {
-        report(statusBar()->currentMessage() +
+        report(statusLine_->message() +
                QString::fromUtf8(" Несохранённые правки прежней таблицы вернёт Ctrl+Z."));
     }
 }
@@ -246,7 +243,7 @@ void TForm1::offerUnsaved() {
         if (hasRecovery(tableChoice(k).table->file)) tables.push_back(cmbSelect->itemText(k));
     }
     if (tables.isEmpty()) return;
-    report(statusBar()->currentMessage() +
+    report(statusLine_->message() +
            QString::fromUtf8(" Остались несохранённые правки прошлого сеанса: «%1» — Файл › "
                              "Восстановить несохранённое.")
                .arg(tables.join(QString::fromUtf8("», «"))));

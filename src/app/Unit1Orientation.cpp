@@ -3,17 +3,15 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
-#include <QLabel>
 #include <QStatusBar>
 
+#include "app/StatusLine.h"
 #include "app/TableChoices.h"
 #include "app/Unit1.h"
 #include "app/WindowSettings.h"
 
 void TForm1::setUpOrientation() {
-    // The permanent part, on the right; the temporary area on the left stays free for messages.
-    orientation_ = new QLabel(statusBar());
-    statusBar()->addPermanentWidget(orientation_);
+    statusLine_ = new StatusLine(*statusBar());
     QAbstractItemModel* shown = pTable->model();
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
         connect(shown, signal, this, [this] { showOrientation(); });
@@ -35,8 +33,8 @@ void TForm1::showOrientation() {
                         ? QString::fromUtf8("строк: %1").arg(rows)
                         : QString::fromUtf8("показано %1 из %2 строк").arg(visible).arg(rows));
     if (!viewState_.isEmpty()) parts.push_back(viewState_);
-    parts.push_back(folder);
-    orientation_->setText(parts.join(QString::fromUtf8("  ·  ")));
+    const QString separator = QString::fromUtf8("  ·  ");
+    statusLine_->setPlace(parts.join(separator) + separator, folder);
     setWindowTitle(
         QString::fromUtf8("Учет транспортных средств и их владельцев — %1[*]").arg(folder));
 }

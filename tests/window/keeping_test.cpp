@@ -32,7 +32,7 @@ class KeepingTest : public FormTest {
         failure_injection::clear();
         FormTest::TearDown();
     }
-    QString status() const { return form->statusBar()->currentMessage(); }
+    QString status() const { return form->statusBar()->findChild<StatusLine*>()->message(); }
     QAction* fileItem(const char* text) {
         QMenu* file = form->menuBar()->actions().front()->menu();
         for (QAction* action : file->actions()) {

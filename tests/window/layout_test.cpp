@@ -3,7 +3,9 @@
 
 #include <QComboBox>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolTip>
 
 #include "FormFixture.h"
@@ -21,6 +23,22 @@ class LayoutTest : public FormTest {
                         view->viewport()->mapToGlobal(cell.center()));
         QApplication::sendEvent(view->viewport(), &help);
         return QToolTip::isVisible() ? QToolTip::text() : QString();
+    }
+    // What a tooltip's text reads as.
+    static QString shownTip(const QString& tip) {
+        if (!Qt::mightBeRichText(tip)) return tip;
+        QTextDocument document;
+        document.setHtml(tip);
+        return document.toPlainText();
+    }
+    // The tooltip shown now, or null.
+    static const QLabel* shownTipLabel() {
+        for (const QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == "qtooltip_label" && widget->isVisible()) {
+                return qobject_cast<const QLabel*>(widget);
+            }
+        }
+        return nullptr;
     }
     // A pointer event on the header grid's viewport, at x on its middle line.
     void mouse(QEvent::Type type, int x, Qt::MouseButtons buttons) {
@@ -78,6 +96,30 @@ TEST_F(LayoutTest, ACutCellShowsItsWholeTextAsTooltip) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(tooltipOver(form->pTable, 1, 0).contains("Мотоциклы и мотороллеры"));
     EXPECT_EQ(tooltipOver(form->pTable, 0, 0), "");  // "A" fits
+}
+
+TEST_F(LayoutTest, ARowsReasonReadsInOneLineAndACutTextShowsItsMarkupAsTyped) {
+    openShown();
+    // Row 7 has no owner.
+    const QString reason = form->pTable->model()->index(6, 0).data(Qt::ToolTipRole).toString();
+    ASSERT_TRUE(reason.contains("Номер владельца")) << reason.toStdString();
+    EXPECT_EQ(shownTip(tooltipOver(form->pTable, 0, 6)), reason);
+    const QLabel* tip = shownTipLabel();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_LT(tip->height(), 2 * tip->fontMetrics().lineSpacing()) << tip->height();
+    EXPECT_GE(tip->width(), tip->fontMetrics().horizontalAdvance(reason));
+
+    // Cut by its column, the cell shows whole before the reason.
+    form->pTable->grid().setColWidths(0, 30);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shownTip(tooltipOver(form->pTable, 0, 6)), QString::fromUtf8("О987НЕ 18\n") + reason);
+
+    choose(0);
+    const QString markup = QString::fromUtf8("Мото<b>циклы</b> &amp; мо<i>педы");
+    ASSERT_TRUE(type(1, 0, markup));
+    form->pTable->grid().setColWidths(1, 40);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shownTip(tooltipOver(form->pTable, 1, 0)), markup);
 }
 
 TEST_F(LayoutTest, TheSelectorShowsItsLongestItemWhole) {

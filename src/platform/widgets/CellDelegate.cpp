@@ -12,6 +12,7 @@
 #include <limits>
 
 #include "platform/widgets/GridView.h"
+#include "platform/widgets/ToolTipText.h"
 
 namespace {
 
@@ -81,9 +82,7 @@ class CellDelegate : public QStyledItemDelegate {
             event->ignore();
             return false;
         }
-        QToolTip::showText(event->globalPos(),
-                           Qt::convertFromPlainText(parts.join("\n\n"), Qt::WhiteSpaceNormal), view,
-                           option.rect);
+        QToolTip::showText(event->globalPos(), toolTipText(parts), view, option.rect);
         return true;
     }
 
