@@ -22,6 +22,7 @@
 #include "app/WindowSettings.h"
 #include "platform/widgets/KeyPopup.h"
 #include "platform/widgets/TextCodec.h"
+#include "storage/KeyIndex.h"
 
 namespace fs = std::filesystem;
 
@@ -103,6 +104,7 @@ void addWindowTimes(Report& report, const fs::path& dir, const std::string& labe
     std::unique_ptr<TForm1> form;
     for (int i = 0; i < kRuns; ++i) {
         form.reset();
+        forgetKeyIndexes();  // every opening reads the files, as a program just started does
         opens.push_back(msOf([&] { form = openForm(); }));
     }
     report.add(timeFigure("open to first paint", label, median(opens), 1500));

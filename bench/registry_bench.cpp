@@ -22,6 +22,7 @@
 #include "MemoryUse.h"
 #include "RegistryFiles.h"
 #include "Report.h"
+#include "storage/KeyIndex.h"
 #include "storage/ReadingScopeTesting.h"
 #include "tables/models.h"
 #include "tables/transports.h"
@@ -80,6 +81,11 @@ void benchLoad(benchmark::State& state, const Registry& registry, const TableCal
     std::optional<PlainLookups> plain;
     if (lookups == Lookups::Plain) plain.emplace();
     for (auto _ : state) {
+        // Each run reads the referenced files as the first load of a session does, not
+        // sparing itself that with the key indexes the run before kept.
+        state.PauseTiming();
+        forgetKeyIndexes();
+        state.ResumeTiming();
         TStringGrid grid(table.table.columnCount(), 1);
         table.table.load(grid);
         benchmark::DoNotOptimize(grid.RowCount());
@@ -95,6 +101,9 @@ void benchSave(benchmark::State& state, const Registry& registry, const TableCal
     std::optional<PlainLookups> plain;
     if (lookups == Lookups::Plain) plain.emplace();
     for (auto _ : state) {
+        state.PauseTiming();
+        forgetKeyIndexes();
+        state.ResumeTiming();
         if (!table.table.save(grid)) state.SkipWithError("the save failed");
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(registry.*table.bytes));

@@ -26,16 +26,16 @@ bool unchanged(const FileIdentity& read, const std::string& file) {
 
 std::shared_ptr<const KeyIndex> readKeyIndexAfresh(const TableInfo& table) {
     std::shared_ptr<const KeyIndex>& index = kept()[&table].index;
-    index.reset();  // not two readings of a large file at once
-    index = table.readKeyIndex();
+    if (std::unique_ptr<KeyIndex> fresh = table.readKeyIndex(index)) index = std::move(fresh);
     return index;
 }
 
 std::shared_ptr<const KeyIndex> sharedKeyIndexOf(const TableInfo& table) {
     Kept& entry = kept()[&table];
     if (!entry.index || !unchanged(entry.index->identity(), table.file)) {
-        entry.index.reset();  // not two readings of a large file at once
-        entry.index = table.readKeyIndex();
+        if (std::unique_ptr<KeyIndex> fresh = table.readKeyIndex(entry.index)) {
+            entry.index = std::move(fresh);
+        }
     }
     return entry.index;
 }

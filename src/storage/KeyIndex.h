@@ -9,7 +9,8 @@
 //       and what the cell then shows, in O(1). Kept per file; every call compares the file's
 //       identity (device, inode, size, modification time: one stat) with the one the index
 //       was read from and reads the file again when they differ. A load or a save of a table
-//       that refers to others reads each referenced file afresh and leaves its index here.
+//       that refers to others reads each referenced file and leaves its index here; an index
+//       kept from a file with the same identity and the same bytes is used again.
 //   const KeyList& keyListOf(const TableInfo& table);
 //       The keys of the same file, each once, in file order, with a short description of the
 //       record each names first: read with the index, in the same pass, and kept with it.
@@ -109,7 +110,8 @@ std::shared_ptr<const KeyIndex> sharedKeyIndexOf(const TableInfo& table);
 const KeyList& keyListOf(const TableInfo& table);
 RowFault judgeRow(const TableInfo& table, const TStringGrid& grid, int row);
 
-// Reads the key index of table's file now, whatever is kept, and keeps it (loads and saves).
+// Reads table's file now and keeps its key index (loads and saves): the kept index when it was
+// read from the same bytes, else one read afresh.
 std::shared_ptr<const KeyIndex> readKeyIndexAfresh(const TableInfo& table);
 
 // Forgets every kept index and list, to free their memory.

@@ -206,9 +206,10 @@ struct TableInfo {
     RowFault (*checkRow)(const TStringGrid& grid, int row);
     // The same rule with references resolved through the kept key indexes (KeyIndex.h).
     RowFault (*judgeRow)(const TStringGrid& grid, int row);
-    // Keyed tables (keyColumn >= 0): reads the file's key index and key list afresh;
-    // nullptr for other tables.
-    std::unique_ptr<KeyIndex> (*readKeyIndex)();
+    // Keyed tables (keyColumn >= 0): reads the file and its key index and key list. When kept
+    // was read from the same file with the same bytes, returns nullptr and leaves kept as it
+    // is; otherwise drops kept first and returns the new index. nullptr for other tables.
+    std::unique_ptr<KeyIndex> (*readKeyIndex)(std::shared_ptr<const KeyIndex>& kept);
 
     constexpr int columnCount() const { return static_cast<int>(columns.size()); }
     constexpr ColumnKind kindOf(int col) const {

@@ -476,9 +476,15 @@ class KeyIndexOf final : public KeyIndex {
 };
 
 template <KeyedTableDescriptor Table>
-std::unique_ptr<KeyIndex> readKeyIndex() {
+std::unique_ptr<KeyIndex> readKeyIndex(std::shared_ptr<const KeyIndex>& kept) {
     RecordStream in;
-    if (!in.open(Table::kFile, false)) return std::make_unique<KeyIndexOf<Table>>(in, 0);
+    const bool opened = in.open(Table::kFile, true);
+    // The same bytes give the same keys. A stat alone could not tell: two writes within one
+    // tick of the clock leave the same size and modification time.
+    const FileIdentity& now = in.identity();
+    if (kept && kept->identity().sameAs(now) && kept->identity().hash == now.hash) return nullptr;
+    kept.reset();  // not two readings of a large file at once
+    if (!opened) return std::make_unique<KeyIndexOf<Table>>(in, 0);
     return std::make_unique<KeyIndexOf<Table>>(in,
                                                protocol_detail::recordsAtMost<Table>(in.bytes()));
 }
@@ -488,7 +494,8 @@ constexpr auto readKeyIndexFor() {
     if constexpr (KeyedTableDescriptor<Table>) {
         return &readKeyIndex<Table>;
     } else {
-        return static_cast<std::unique_ptr<KeyIndex> (*)()>(nullptr);
+        return static_cast<std::unique_ptr<KeyIndex> (*)(std::shared_ptr<const KeyIndex>&)>(
+            nullptr);
     }
 }
 

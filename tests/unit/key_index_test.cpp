@@ -89,6 +89,31 @@ TEST_F(KeyIndexTest, UnchangedFilesAreNotReadAgain) {
     EXPECT_EQ(&keyListOf(owners), list);
 }
 
+TEST_F(KeyIndexTest, ALoadReadsAgainOnlyWhatChangedEvenWithinOneClockTick) {
+    namespace fs = std::filesystem;
+    writeSmallRegistry();
+    writeTableFile("transports.txt", transport("A 1", "4", "M1", "17"));
+    TStringGrid grid(4, 1);
+    loadTransports(grid);
+    const KeyIndex* kept = &keyIndexOf(owners);
+    loadTransports(grid);
+    EXPECT_EQ(&keyIndexOf(owners), kept) << "the same bytes are not indexed again";
+
+    // Other bytes of the same size under the same modification time: a stat cannot tell them
+    // from the old ones, the bytes can.
+    const std::string before = readFile("owners.txt");
+    const fs::file_time_type stamp = fs::last_write_time("owners.txt");
+    std::string after = before;
+    after.replace(after.find("17"), 2, "71");
+    writeTableFile("owners.txt", after);
+    fs::last_write_time("owners.txt", stamp);
+    ASSERT_EQ(fs::file_size("owners.txt"), before.size());
+    loadTransports(grid);
+    EXPECT_EQ(grid.Cells(TransportTable::OwnerNumber, 0), "");
+    EXPECT_FALSE(keyIndexOf(owners).resolves("17"));
+    EXPECT_TRUE(keyIndexOf(owners).resolves("71"));
+}
+
 TEST_F(KeyIndexTest, KeyListsHoldEachKeyOnceInFileOrderWithItsFirstRecord) {
     writeSmallRegistry();
     writeTableFile("owners.txt", owner(7, true, "First", "", "") +
