@@ -4,6 +4,7 @@
 // descriptor (see TableDescriptor.h for what one must offer).
 
 #include <absl/container/flat_hash_set.h>
+#include <absl/hash/hash.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -427,7 +428,8 @@ class KeyIndexOf final : public KeyIndex {
   public:
     using Key = typename Table::Key;
 
-    KeyIndexOf(RecordStream& in, std::size_t records) : KeyIndex(in.identity()) {
+    KeyIndexOf(RecordStream& in, std::size_t records, const FileIdentity& identity)
+        : KeyIndex(identity) {
         keys_.reserve(records);
         list_.reserve(records, 0);
         const auto insert = [&](Key key, const AnsiString& detail) {
@@ -475,18 +477,28 @@ class KeyIndexOf final : public KeyIndex {
     protocol_detail::KeySet<Key> keys_;
 };
 
+namespace protocol_detail {
+// What in read, with a hash of its bytes that stays cheap on large files. Such a hash is only
+// ever compared with another one made here, in the same process.
+inline FileIdentity keyedIdentityOf(const RecordStream& in) {
+    FileIdentity identity = in.identity();
+    if (identity.exists) identity.hash = absl::Hash<std::string_view>{}(in.bytes());
+    return identity;
+}
+}  // namespace protocol_detail
+
 template <KeyedTableDescriptor Table>
 std::unique_ptr<KeyIndex> readKeyIndex(std::shared_ptr<const KeyIndex>& kept) {
     RecordStream in;
-    const bool opened = in.open(Table::kFile, true);
+    const bool opened = in.open(Table::kFile, false);
     // The same bytes give the same keys. A stat alone could not tell: two writes within one
     // tick of the clock leave the same size and modification time.
-    const FileIdentity& now = in.identity();
+    const FileIdentity now = protocol_detail::keyedIdentityOf(in);
     if (kept && kept->identity().sameAs(now) && kept->identity().hash == now.hash) return nullptr;
     kept.reset();  // not two readings of a large file at once
-    if (!opened) return std::make_unique<KeyIndexOf<Table>>(in, 0);
-    return std::make_unique<KeyIndexOf<Table>>(in,
-                                               protocol_detail::recordsAtMost<Table>(in.bytes()));
+    if (!opened) return std::make_unique<KeyIndexOf<Table>>(in, 0, now);
+    return std::make_unique<KeyIndexOf<Table>>(
+        in, protocol_detail::recordsAtMost<Table>(in.bytes()), now);
 }
 
 template <class Table>
