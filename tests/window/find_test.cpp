@@ -12,6 +12,13 @@
 
 namespace {
 
+// The grid rows a proxy shows, in its order.
+std::vector<int> shownRows(const GridProxy& proxy) {
+    std::vector<int> rows;
+    for (int row = 0; row < proxy.rowCount(); ++row) rows.push_back(proxy.gridRow(row));
+    return rows;
+}
+
 class FindTest : public FormTest {
   protected:
     static std::string plate(int i) {
@@ -123,23 +130,18 @@ TEST(GridProxyTest, LongerTextLooksAmongTheRowsThatHeldTheShorterUntilTheGridCha
     }
     GridModel model(grid);
     GridProxy proxy(model);
-    const auto shownRows = [&] {
-        std::vector<int> rows;
-        for (int row = 0; row < proxy.rowCount(); ++row) rows.push_back(proxy.gridRow(row));
-        return rows;
-    };
     proxy.setFilter(CellNeedle("A"), -1);
-    EXPECT_EQ(shownRows(), (std::vector<int>{0, 2, 3}));
+    EXPECT_EQ(shownRows(proxy), (std::vector<int>{0, 2, 3}));
     proxy.setFilter(CellNeedle("AB"), -1);
-    EXPECT_EQ(shownRows(), (std::vector<int>{0, 2}));
+    EXPECT_EQ(shownRows(proxy), (std::vector<int>{0, 2}));
     proxy.setFilter(CellNeedle("AB"), 1);  // another column: looked at afresh
-    EXPECT_EQ(shownRows(), (std::vector<int>{2}));
+    EXPECT_EQ(shownRows(proxy), (std::vector<int>{2}));
     proxy.setFilter(CellNeedle("AB"), -1);
 
     // A row that did not hold the text is changed (an undo, a paste): it is looked at again.
     grid.setCells(0, 1, "abc");
     proxy.setFilter(CellNeedle("ABC"), -1);
-    EXPECT_EQ(shownRows(), (std::vector<int>{1}));
+    EXPECT_EQ(shownRows(proxy), (std::vector<int>{1}));
 }
 
 TEST(CellNeedleTest, MatchesLatinAndCyrillicWithoutRegardToCase) {
@@ -289,12 +291,7 @@ TEST(GridProxyTest, AFilterOverManyRowsLooksAtEveryPartOfThem) {
     }
     GridModel model(grid);
     GridProxy proxy(model);
-    const auto shownRows = [&] {
-        std::vector<int> rows;
-        for (int row = 0; row < proxy.rowCount(); ++row) rows.push_back(proxy.gridRow(row));
-        return rows;
-    };
     proxy.setFilter(CellNeedle("ke"), -1);
     proxy.setFilter(CellNeedle("key"), -1);  // among the rows that held "ke"
-    EXPECT_EQ(shownRows(), expected);
+    EXPECT_EQ(shownRows(proxy), expected);
 }
