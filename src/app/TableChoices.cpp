@@ -11,19 +11,14 @@
 
 namespace {
 
-using Texts = std::array<const char*, TableChoice::kMaxColumns>;
-
-// The choice of a table: the window's texts and widths, and the descriptor's columns and
-// protocols. missing holds, at each reference column, what it means when the key names
-// nothing.
+// The choice of a table: the selector's item text, and the rest from the table's descriptor.
 template <TableDescriptor Table>
-TableChoice choiceOf(const char* item, std::array<int, TableChoice::kMaxColumns> widths,
-                     Texts titles, Texts missing = {}) {
+TableChoice choiceOf(const char* item) {
     static_assert(columnCount<Table>() <= TableChoice::kMaxColumns);
     const TableInfo* info = tableInfoOf<Table>();
     TableChoice choice{.item = item,
-                       .widths = widths,
-                       .titles = titles,
+                       .widths = {},
+                       .titles = {},
                        .table = info,
                        .columns = info->columnCount(),
                        .load = info->load,
@@ -32,30 +27,23 @@ TableChoice choiceOf(const char* item, std::array<int, TableChoice::kMaxColumns>
                        .references = {}};
     std::size_t next = 0;
     for (int col = 0; col < info->columnCount(); ++col) {
+        const ColumnSpec& column = info->columns[static_cast<std::size_t>(col)];
+        choice.widths.at(static_cast<std::size_t>(col)) = column.width;
+        choice.titles.at(static_cast<std::size_t>(col)) = column.title;
         if (const TableInfo* referenced = info->referencedBy(col)) {
-            choice.references.at(next++) = {col, referenced,
-                                            missing[static_cast<std::size_t>(col)]};
+            choice.references.at(next++) = {col, referenced, column.missing};
         }
     }
     return choice;
 }
 
 const auto kChoices = std::to_array<TableChoice>({
-    choiceOf<CategoryTable>("Категории", {100, 300}, {"Идентификатор", "Описание"}),
-    choiceOf<FuelTable>("Топлива", {100, 150}, {"Название", "Энергия сгорания, (Дж/кг)"}),
-    choiceOf<ModelTable>("Модели", {100, 100, 100, 100, 100},
-                         {"Модель", "Марка", "Фирма", "Категория", "Топливо"},
-                         {nullptr, nullptr, nullptr, "нет категории с таким идентификатором",
-                          "нет топлива с таким названием (важны регистр букв и пробелы)"}),
-    choiceOf<InspectionTable>("Техосмотры", {150, 150, 150},
-                              {"Номер талона", "Дата прохождения", "Допуск к эксплуатации"}),
-    choiceOf<OwnerTable>("Владельцы", {100, 100, 100, 100, 100},
-                         {"Номер владельца", "Имя", "Адрес", "Телефон", "Это физ. лицо"}),
-    choiceOf<TransportTable>("Транспортные средства", {100, 100, 100, 100},
-                             {"Гос. номер", "Номер тех. талона", "Модель", "Номер владельца"},
-                             {nullptr, "нет техосмотра с таким номером талона",
-                              "нет модели с таким названием (важны регистр букв и пробелы)",
-                              "нет владельца с таким номером"}),
+    choiceOf<CategoryTable>("Категории"),
+    choiceOf<FuelTable>("Топлива"),
+    choiceOf<ModelTable>("Модели"),
+    choiceOf<InspectionTable>("Техосмотры"),
+    choiceOf<OwnerTable>("Владельцы"),
+    choiceOf<TransportTable>("Транспортные средства"),
 });
 static_assert(kChoices.size() == kTableCount, "kTableCount is the length of this list");
 

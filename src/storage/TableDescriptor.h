@@ -13,6 +13,9 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 
 #include "platform/AnsiString.h"
 #include "platform/SysUtils.h"
@@ -37,15 +40,26 @@ struct TableInfo;
 class KeyIndex;
 class KeyList;
 
-// One column: its name (for tools and messages, not shown to the user), its kind and, for a
-// reference, the table it refers to.
+// One column: its name (for tools and messages such as --check's, not shown in the window),
+// its kind, its title and width in the window, whether a text may be blank and, for a
+// reference, the table it refers to and what it means when its key names nothing. Titles
+// and those meanings are UTF-8, for the window and the tools; cells stay bytes.
 struct ColumnSpec {
     const char* name;
     ColumnKind kind;
+    const char* title;
+    int width;
+    bool required = false;  // Text: a blank text fails the rule (keys are always required)
     const TableInfo* (*referenced)() = nullptr;  // Reference only: the referenced table
+    const char* missing = nullptr;               // Reference only
 
     constexpr bool isKey() const {
         return kind == ColumnKind::KeyText || kind == ColumnKind::KeyNumber;
+    }
+    // Held in the file as a text field (the others stand on a number line).
+    constexpr bool isField() const {
+        return kind == ColumnKind::Text || kind == ColumnKind::KeyText ||
+               kind == ColumnKind::Reference;
     }
 };
 
@@ -53,15 +67,49 @@ template <class Table>
 const TableInfo* tableInfoOf();
 
 // Column builders for a descriptor's kColumns.
-constexpr ColumnSpec textColumn(const char* name) { return {name, ColumnKind::Text}; }
-constexpr ColumnSpec keyTextColumn(const char* name) { return {name, ColumnKind::KeyText}; }
-constexpr ColumnSpec numberColumn(const char* name) { return {name, ColumnKind::Number}; }
-constexpr ColumnSpec keyNumberColumn(const char* name) { return {name, ColumnKind::KeyNumber}; }
-constexpr ColumnSpec flagColumn(const char* name) { return {name, ColumnKind::Flag}; }
-template <class Referenced>
-constexpr ColumnSpec referenceColumn(const char* name) {
-    return {name, ColumnKind::Reference, &tableInfoOf<Referenced>};
+constexpr ColumnSpec textColumn(const char* name, const char* title, int width) {
+    return {name, ColumnKind::Text, title, width};
 }
+constexpr ColumnSpec requiredTextColumn(const char* name, const char* title, int width) {
+    return {name, ColumnKind::Text, title, width, true};
+}
+constexpr ColumnSpec keyTextColumn(const char* name, const char* title, int width) {
+    return {name, ColumnKind::KeyText, title, width, true};
+}
+constexpr ColumnSpec numberColumn(const char* name, const char* title, int width) {
+    return {name, ColumnKind::Number, title, width};
+}
+constexpr ColumnSpec keyNumberColumn(const char* name, const char* title, int width) {
+    return {name, ColumnKind::KeyNumber, title, width, true};
+}
+constexpr ColumnSpec flagColumn(const char* name, const char* title, int width) {
+    return {name, ColumnKind::Flag, title, width};
+}
+template <class Referenced>
+constexpr ColumnSpec referenceColumn(const char* name, const char* title, int width,
+                                     const char* missing) {
+    return {name, ColumnKind::Reference, title, width, false, &tableInfoOf<Referenced>, missing};
+}
+
+// One piece of a record as its file holds it, in file order:
+//   a number line: the number of one column and, if the table has one there, the flag of
+//       another, read by the number extraction and written "number flag" and a line feed;
+//   a field: the text of one column, read by readField and written with the field break;
+//   a blank line: written as a line feed, passed over by the reading of the next field.
+// Reading a record stops with no record when the end test holds before any piece but the
+// first that reads something, or between a number line's number and its flag.
+struct LayoutPiece {
+    enum class Kind { NumberLine, Field, BlankLine };
+    Kind kind;
+    int column = -1;      // NumberLine: its number; Field: its text
+    int flagColumn = -1;  // NumberLine: its flag, or -1 for a number alone on its line
+};
+
+constexpr LayoutPiece numberLine(int number, int flag = -1) {
+    return {LayoutPiece::Kind::NumberLine, number, flag};
+}
+constexpr LayoutPiece field(int column) { return {LayoutPiece::Kind::Field, column}; }
+constexpr LayoutPiece blankLine() { return {LayoutPiece::Kind::BlankLine}; }
 
 // How a text looked up in a table becomes its key: as it stands, or trimmed. (A number key
 // is parsed by the cell number rule, parseNumber of CellRules.h.)
@@ -72,117 +120,130 @@ inline std::optional<AnsiString> trimmedTextKey(const AnsiString& text) { return
 inline AnsiString keyTextOf(const AnsiString& key) { return key; }
 inline AnsiString keyTextOf(std::uint32_t key) { return showNumber(key); }
 
+// The descriptor of the table whose records are of type Record; each table's header
+// specialises it, so that a record's reference member names the table it is looked up in.
+template <class Record>
+struct TableOfRecord;
+
+namespace descriptor_detail {
+template <class T>
+struct IsOwningPointer : std::false_type {};
+template <class T>
+struct IsOwningPointer<std::unique_ptr<T>> : std::true_type {};
+
+template <class Member>
+struct MemberType;
+template <class Record, class Value>
+struct MemberType<Value Record::*> {
+    using type = Value;
+};
+
+// Whether a record member of type Value can hold a column of this kind.
+template <class Value>
+constexpr bool holds(ColumnKind kind) {
+    switch (kind) {
+        case ColumnKind::Text:
+        case ColumnKind::KeyText:
+            return std::is_same_v<Value, AnsiString>;
+        case ColumnKind::Number:
+        case ColumnKind::KeyNumber:
+            return std::is_same_v<Value, std::uint32_t>;
+        case ColumnKind::Flag:
+            return std::is_same_v<Value, bool>;
+        case ColumnKind::Reference:
+            return IsOwningPointer<Value>::value;
+    }
+    return false;
+}
+
+// Every column stands in exactly one place of the layout, in a place that can hold its kind.
+template <std::size_t N, std::size_t P>
+constexpr bool layoutHoldsEachColumnOnce(const std::array<ColumnSpec, N>& columns,
+                                         const std::array<LayoutPiece, P>& layout) {
+    std::array<int, N> uses{};
+    const auto use = [&](int col, bool fits) {
+        if (col < 0 || static_cast<std::size_t>(col) >= N || !fits) return false;
+        ++uses[static_cast<std::size_t>(col)];
+        return true;
+    };
+    for (const LayoutPiece& piece : layout) {
+        const auto kindAt = [&](int col) {
+            return col >= 0 && static_cast<std::size_t>(col) < N
+                       ? columns[static_cast<std::size_t>(col)].kind
+                       : ColumnKind::Text;
+        };
+        switch (piece.kind) {
+            case LayoutPiece::Kind::NumberLine: {
+                const ColumnKind number = kindAt(piece.column);
+                if (!use(piece.column,
+                         number == ColumnKind::Number || number == ColumnKind::KeyNumber)) {
+                    return false;
+                }
+                if (piece.flagColumn >= 0 &&
+                    !use(piece.flagColumn, kindAt(piece.flagColumn) == ColumnKind::Flag)) {
+                    return false;
+                }
+                break;
+            }
+            case LayoutPiece::Kind::Field: {
+                const bool inRange =
+                    piece.column >= 0 && static_cast<std::size_t>(piece.column) < N;
+                if (!use(piece.column,
+                         inRange && columns[static_cast<std::size_t>(piece.column)].isField())) {
+                    return false;
+                }
+                break;
+            }
+            case LayoutPiece::Kind::BlankLine:
+                break;
+        }
+    }
+    for (const int n : uses) {
+        if (n != 1) return false;
+    }
+    return true;
+}
+
+template <class Table, std::size_t... Col>
+constexpr bool membersHoldTheirColumns(std::index_sequence<Col...>) {
+    return (holds<typename MemberType<
+                std::remove_cvref_t<decltype(std::get<Col>(Table::kMembers))>>::type>(
+                Table::kColumns[Col].kind) &&
+            ...);
+}
+}  // namespace descriptor_detail
+
 // The contract of a table descriptor:
 //
 //   struct CategoryTable {
-//       using Record = Category;                    // constructible from (grid, row)
+//       using Record = Category;                    // default-constructible
 //       enum Column : int { Id, Description };      // the grid columns, by name
 //       static constexpr const char* kFile = "categories.txt";
-//       static constexpr std::array<ColumnSpec, 2> kColumns{...};   // in Column order
-//       static std::unique_ptr<Record> read(RecordStream&);         // the table's reader
-//       static AnsiString format(const Record&);                    // the table's formatter
-//       static void show(const Record&, TStringGrid&, int row);     // one record into a row
-//       static RowFault check(const Record&);                       // the validity rule
+//       static constexpr std::array kColumns{...};  // ColumnSpec, in Column order
+//       static constexpr std::array kLayout{...};   // LayoutPiece, in file order
+//       static constexpr std::tuple kMembers{...};  // the record's member of each column
 //       // Tables others refer to, besides a key column:
-//       using Key = AnsiString;                                     // what the finder compares
-//       static Key keyOf(const Record&);                            // the stored key
+//       using Key = AnsiString;                     // what the finder compares
 //       static std::optional<Key> prepareKey(const AnsiString&);    // the key as looked up
 //       static AnsiString referredAs(const Key&);   // what a referring cell shows for a key found
-//       static AnsiString detailOf(const Record&);  // a few words on the record, for key lists
-//       // Optional, for large tables: the key and detail of the next record, read as read
-//       // reads it (nullopt where read gives nullptr) without keeping the rest.
-//       static std::optional<KeyAndDetail<Key>> readKeyAndDetail(RecordStream&);
+//       static constexpr int kDetailColumn = Description;  // a few words on a record, for key
+//       lists
 //   };
+//
+// From these alone come the table's reader, formatter, validity rule, row constructor and
+// the way a record shows in a grid row (RecordLayout.h). Every column must stand once in the
+// layout and have a member of its kind; the compiler checks both.
 template <class T>
-concept TableDescriptor = std::constructible_from<typename T::Record, const TStringGrid&, int> &&
-    requires(RecordStream& in, const typename T::Record& record, TStringGrid& grid, int row) {
+concept TableDescriptor = std::default_initializable<typename T::Record> && requires {
     { T::kFile } -> std::convertible_to<const char*>;
     {std::span<const ColumnSpec>(T::kColumns)};
-    { T::read(in) } -> std::same_as<std::unique_ptr<typename T::Record>>;
-    { T::format(record) } -> std::same_as<AnsiString>;
-    { T::check(record) } -> std::same_as<RowFault>;
-    T::show(record, grid, row);
+    {std::span<const LayoutPiece>(T::kLayout)};
+    requires std::tuple_size_v<std::remove_cvref_t<decltype(T::kMembers)>>
+    == T::kColumns.size();
+    requires descriptor_detail::layoutHoldsEachColumnOnce(T::kColumns, T::kLayout);
+    requires descriptor_detail::membersHoldTheirColumns<T>(
+        std::make_index_sequence<T::kColumns.size()>());
 };
-
-// A table that others can refer to: it has a key and a way to look one up.
-template <class T>
-concept KeyedTableDescriptor = TableDescriptor<T> &&
-    requires(const typename T::Record& record, const AnsiString& text) {
-    typename T::Key;
-    { T::keyOf(record) } -> std::convertible_to<typename T::Key>;
-    { T::prepareKey(text) } -> std::same_as<std::optional<typename T::Key>>;
-    { T::referredAs(T::keyOf(record)) } -> std::same_as<AnsiString>;
-    { T::detailOf(record) } -> std::same_as<AnsiString>;
-};
-
-template <class Key>
-struct KeyAndDetail {
-    Key key;
-    AnsiString detail;
-};
-
-template <class T>
-concept KeyDetailReadingTableDescriptor = KeyedTableDescriptor<T> && requires(RecordStream& in) {
-    { T::readKeyAndDetail(in) } -> std::same_as<std::optional<KeyAndDetail<typename T::Key>>>;
-};
-
-// A row of a table that refers to others as its rules see it without building records: the
-// text of every cell, where a reference cell holds what it shows when its key names a record
-// (empty when the key names none), and for each reference column whether its key named one.
-template <std::size_t N>
-struct ResolvedRow {
-    std::array<AnsiString, N> cells;
-    std::array<bool, N> resolved{};  // reference columns only; false elsewhere
-};
-
-// A table that refers to others and whose loads and saves can resolve keys instead of records:
-//
-//   using Fields = std::array<AnsiString, N>;             // N: the number of columns
-//   static std::optional<Fields> readFields(RecordStream&);
-//       // the record's fields in column order, references as the key texts the file holds;
-//       // nullopt exactly where read gives nullptr (read builds its record from these)
-//   static RowFault checkResolved(const ResolvedRow<N>&);     // the validity rule
-//   static void formatResolved(const ResolvedRow<N>&, std::string& out);  // appends the text
-//
-// A row shows its resolved cells as they stand, column by column.
-template <class T>
-concept ResolvingTableDescriptor = TableDescriptor<T> &&
-    requires(RecordStream& in, const ResolvedRow<T::kColumns.size()>& row, std::string& out) {
-    {
-        T::readFields(in)
-        } -> std::same_as<std::optional<std::array<AnsiString, T::kColumns.size()>>>;
-    { T::checkResolved(row) } -> std::same_as<RowFault>;
-    T::formatResolved(row, out);
-};
-
-// Column col of row as it shows a record of Referenced that its key found, or nothing found.
-template <KeyedTableDescriptor Referenced, std::size_t N>
-void resolveWith(ResolvedRow<N>& row, int col, const typename Referenced::Record* found) {
-    if (found == nullptr) return;
-    row.cells[static_cast<std::size_t>(col)] = Referenced::referredAs(Referenced::keyOf(*found));
-    row.resolved[static_cast<std::size_t>(col)] = true;
-}
-
-// The text of a resolved row as Table formats it.
-template <class Table, std::size_t N>
-AnsiString formattedResolved(const ResolvedRow<N>& row) {
-    std::string text;
-    Table::formatResolved(row, text);
-    return text;
-}
-
-// Shows a resolved row in row row of grid.
-template <std::size_t N>
-void showResolved(ResolvedRow<N> resolved, TStringGrid& grid, int row) {
-    for (std::size_t col = 0; col < N; ++col) {
-        grid.setCells(static_cast<int>(col), row, std::move(resolved.cells[col]));
-    }
-}
-
-template <TableDescriptor T>
-constexpr int columnCount() {
-    return static_cast<int>(T::kColumns.size());
-}
 
 // The first key column of a descriptor's columns, or -1.
 constexpr int keyColumnOf(std::span<const ColumnSpec> columns) {
@@ -192,17 +253,48 @@ constexpr int keyColumnOf(std::span<const ColumnSpec> columns) {
     return -1;
 }
 
+// A table that others can refer to: it has a key and a way to look one up.
+template <class T>
+concept KeyedTableDescriptor = TableDescriptor<T> && keyColumnOf(T::kColumns)
+>= 0 && requires(const AnsiString& text) {
+    typename T::Key;
+    { T::prepareKey(text) } -> std::same_as<std::optional<typename T::Key>>;
+    { T::referredAs(std::declval<const typename T::Key&>()) } -> std::same_as<AnsiString>;
+    { T::kDetailColumn } -> std::convertible_to<int>;
+};
+
+template <class Key>
+struct KeyAndDetail {
+    Key key;
+    AnsiString detail;
+};
+
+// A row as a table's rules see it: the text of every cell, where a reference cell holds what
+// it shows when its key names a record (empty when the key names none), and for each
+// reference column whether its key named one.
+template <std::size_t N>
+struct ResolvedRow {
+    std::array<AnsiString, N> cells;
+    std::array<bool, N> resolved{};  // reference columns only; false elsewhere
+};
+
+template <TableDescriptor T>
+constexpr int columnCount() {
+    return static_cast<int>(T::kColumns.size());
+}
+
 // A descriptor seen at run time, for code that picks a table by a value (the window, tools):
 // its columns and its protocols as plain functions. One exists per descriptor type.
 struct TableInfo {
     const char* file;
     std::span<const ColumnSpec> columns;
-    int keyColumn;  // -1: nothing refers to this table
+    std::span<const LayoutPiece> layout;  // a record in the file, piece by piece
+    int keyColumn;                        // -1: nothing refers to this table
     void (*load)(TStringGrid& grid);
     LoadOutcome (*loadOutcome)(TStringGrid& grid);
     bool (*save)(const TStringGrid& grid);
     SaveOutcome (*saveOutcome)(const TStringGrid& grid, const ReplaceOptions& options);
-    // The validity rule applied to one grid row through the row constructor, as a save does.
+    // The validity rule applied to one grid row as a save applies it.
     RowFault (*checkRow)(const TStringGrid& grid, int row);
     // The same rule with references resolved through the kept key indexes (KeyIndex.h).
     RowFault (*judgeRow)(const TStringGrid& grid, int row);

@@ -24,6 +24,7 @@
 #include "storage/Outcome.h"
 #include "storage/Progress.h"
 #include "storage/ReadingScope.h"
+#include "storage/RecordLayout.h"
 #include "storage/RecordStream.h"
 #include "storage/RowFault.h"
 #include "storage/TableDescriptor.h"
@@ -88,7 +89,7 @@ std::optional<ReadingStop> forEachRead(RecordStream& in, Read&& read, Visit&& vi
 
 template <TableDescriptor Table, class Visit>
 std::optional<ReadingStop> forEachRecord(RecordStream& in, Visit&& visit) {
-    return forEachRead(in, Table::read, std::forward<Visit>(visit));
+    return forEachRead(in, readRecord<Table>, std::forward<Visit>(visit));
 }
 
 namespace protocol_detail {
@@ -144,6 +145,36 @@ ResolvedRow<N> resolvedRow(const std::array<const KeyIndex*, N>& indexes, Cells&
     }
     return row;
 }
+// The cells given, with each reference resolved by looking its key up with the finder of the
+// referenced table, as the row constructor does.
+template <TableDescriptor Table, class Given>
+ResolvedRow<Table::kColumns.size()> foundRow(Given&& cells) {
+    ResolvedRow<Table::kColumns.size()> row;
+    layout_detail::forEachColumn<Table>([&](auto column) {
+        constexpr std::size_t col = column.value;
+        if constexpr (Table::kColumns[col].kind == ColumnKind::Reference) {
+            using Referenced = layout_detail::ReferencedTable<layout_detail::MemberOf<Table, col>>;
+            if (const auto found = findRecord<Referenced>(cells[col])) {
+                row.cells[col] = Referenced::referredAs(keyOfRecord<Referenced>(*found));
+                row.resolved[col] = true;
+            }
+        } else if constexpr (std::is_rvalue_reference_v<Given&&>) {
+            row.cells[col] = std::move(cells[col]);
+        } else {
+            row.cells[col] = cells[col];
+        }
+    });
+    return row;
+}
+
+// Whether any column of Table refers to another table.
+template <TableDescriptor Table>
+constexpr bool refersToOthers() {
+    for (const ColumnSpec& column : Table::kColumns) {
+        if (column.kind == ColumnKind::Reference) return true;
+    }
+    return false;
+}
 }  // namespace protocol_detail
 
 // Fills grid from the table's file: its records in file order, then one empty input row.
@@ -177,41 +208,41 @@ LoadOutcome loadTableOutcome(TStringGrid& grid) {
         showIn(grid.RowCount() - 1);
         grid.setRowCount(grid.RowCount() + 1);
     };
-    if constexpr (ResolvingTableDescriptor<Table>) {
-        if (ReadingScope* current = ReadingScope::current()) {
-            // Keys, not records: each referenced file read once into its key index, the keys
-            // of a batch of records fetched together before they are resolved.
-            const auto indexes = protocol_detail::referencedIndexes<Table>(*current);
-            std::vector<typename Table::Fields> batch;
-            batch.reserve(protocol_detail::kResolvedTogether);
-            const auto showBatch = [&] {
-                for (typename Table::Fields& fields : batch) {
-                    protocol_detail::prefetchRow(indexes, fields);
-                }
-                for (typename Table::Fields& fields : batch) {
-                    show([&](int row) {
-                        showResolved(protocol_detail::resolvedRow(indexes, std::move(fields)), grid,
-                                     row);
-                    });
-                }
-                batch.clear();
-            };
-            outcome.stop = forEachRead(in, Table::readFields, [&](auto fields, std::size_t) {
-                batch.push_back(std::move(*fields));
-                ++outcome.records;
-                if (batch.size() == protocol_detail::kResolvedTogether) showBatch();
-                return true;
+    if (ReadingScope* current = ReadingScope::current();
+        current != nullptr || !protocol_detail::refersToOthers<Table>()) {
+        // Keys, not records: each referenced file read once into its key index, the keys of a
+        // batch of records fetched together before they are resolved.
+        std::array<const KeyIndex*, Table::kColumns.size()> indexes{};
+        if (current != nullptr) indexes = protocol_detail::referencedIndexes<Table>(*current);
+        std::vector<Cells<Table>> batch;
+        batch.reserve(protocol_detail::kResolvedTogether);
+        const auto showBatch = [&] {
+            for (Cells<Table>& cells : batch) protocol_detail::prefetchRow(indexes, cells);
+            for (Cells<Table>& cells : batch) {
+                show([&](int row) {
+                    showResolved(protocol_detail::resolvedRow(indexes, std::move(cells)), grid,
+                                 row);
+                });
+            }
+            batch.clear();
+        };
+        outcome.stop = forEachRead(in, readCells<Table>, [&](auto cells, std::size_t) {
+            batch.push_back(std::move(*cells));
+            ++outcome.records;
+            if (batch.size() == protocol_detail::kResolvedTogether) showBatch();
+            return true;
+        });
+        showBatch();
+    } else {
+        // Every lookup reads its file anew.
+        outcome.stop = forEachRead(in, readCells<Table>, [&](auto cells, std::size_t) {
+            show([&](int row) {
+                showResolved(protocol_detail::foundRow<Table>(std::move(*cells)), grid, row);
             });
-            showBatch();
-            protocol_detail::clearRow(grid, grid.RowCount() - 1, columns);
-            return outcome;
-        }
+            ++outcome.records;
+            return true;
+        });
     }
-    outcome.stop = forEachRecord<Table>(in, [&](auto record, std::size_t) {
-        show([&](int row) { Table::show(*record, grid, row); });
-        ++outcome.records;
-        return true;
-    });
     protocol_detail::clearRow(grid, grid.RowCount() - 1, columns);
     return outcome;
 }
@@ -259,32 +290,30 @@ SaveOutcome saveTableOutcome(const TStringGrid& grid, const ReplaceOptions& opti
                 outcome.leftOut.push_back({row, fault});
             }
         };
-        bool keysResolved = false;
-        if constexpr (ResolvingTableDescriptor<Table>) {
-            if (ReadingScope* current = ReadingScope::current()) {
-                keysResolved = true;
-                // Keys, not records: each referenced file read once into its key index.
-                const auto indexes = protocol_detail::referencedIndexes<Table>(*current);
-                constexpr int kTogether = static_cast<int>(protocol_detail::kResolvedTogether);
-                for (int first = 0; first < rows; first += kTogether) {
-                    const int end = std::min(rows, first + kTogether);
-                    for (int row = first; row < end; ++row) {
-                        protocol_detail::prefetchRow(indexes,
-                                                     protocol_detail::GridRowCells{grid, row});
-                    }
-                    for (int row = first; row < end; ++row) {
-                        const auto resolved = protocol_detail::resolvedRow(
-                            indexes, protocol_detail::GridRowCells{grid, row});
-                        written(row, Table::checkResolved(resolved),
-                                [&] { Table::formatResolved(resolved, text); });
-                    }
+        ReadingScope* current = ReadingScope::current();
+        std::array<const KeyIndex*, Table::kColumns.size()> indexes{};
+        if (current != nullptr) indexes = protocol_detail::referencedIndexes<Table>(*current);
+        if (current != nullptr || !protocol_detail::refersToOthers<Table>()) {
+            // Keys, not records: each referenced file read once into its key index.
+            constexpr int kTogether = static_cast<int>(protocol_detail::kResolvedTogether);
+            for (int first = 0; first < rows; first += kTogether) {
+                const int end = std::min(rows, first + kTogether);
+                for (int row = first; row < end; ++row) {
+                    protocol_detail::prefetchRow(indexes, protocol_detail::GridRowCells{grid, row});
+                }
+                for (int row = first; row < end; ++row) {
+                    const auto resolved = protocol_detail::resolvedRow(
+                        indexes, protocol_detail::GridRowCells{grid, row});
+                    written(row, checkResolved<Table>(resolved),
+                            [&] { formatResolved<Table>(resolved, text); });
                 }
             }
-        }
-        if (!keysResolved) {
+        } else {
             for (int row = 0; row < rows; ++row) {
-                const typename Table::Record record(grid, row);
-                written(row, Table::check(record), [&] { text += Table::format(record).str(); });
+                const auto resolved =
+                    protocol_detail::foundRow<Table>(protocol_detail::GridRowCells{grid, row});
+                written(row, checkResolved<Table>(resolved),
+                        [&] { formatResolved<Table>(resolved, text); });
             }
         }
     }
@@ -321,7 +350,7 @@ class FirstRecordByKey : public ReadingScope::Reading {
         if (!file_.open(Table::kFile)) return;
         const bool keep = ReadingScope::keepsRecords(file_.size());
         forEachRecord<Table>(file_, [&](std::unique_ptr<Record> record, std::size_t start) {
-            typename Table::Key key = Table::keyOf(*record);
+            typename Table::Key key = keyOfRecord<Table>(*record);
             if (!keep) record.reset();
             first_.try_emplace(std::move(key), First{start, std::move(record)});
             return true;
@@ -335,7 +364,7 @@ class FirstRecordByKey : public ReadingScope::Reading {
         if (found == first_.end()) return nullptr;
         if (found->second.record) return std::make_unique<Record>(*found->second.record);
         RecordStream in = file_.resumedAt(found->second.start);
-        return Table::read(in);
+        return readRecord<Table>(in);
     }
 
   private:
@@ -362,7 +391,7 @@ std::unique_ptr<typename Table::Record> findRecord(const AnsiString& key) {
     if (!in.open(Table::kFile)) return nullptr;
     std::unique_ptr<Record> found;
     forEachRecord<Table>(in, [&](std::unique_ptr<Record> record, std::size_t) {
-        if (wanted && Table::keyOf(*record) == *wanted) found = std::move(record);
+        if (wanted && keyOfRecord<Table>(*record) == *wanted) found = std::move(record);
         return found == nullptr;
     });
     return found;
@@ -372,32 +401,28 @@ std::unique_ptr<typename Table::Record> findRecord(const AnsiString& key) {
 // scope's key indexes; outside one, through records looked up in files read anew.
 template <class Table>
 RowFault checkGridRow(const TStringGrid& grid, int row) {
-    if constexpr (ResolvingTableDescriptor<Table>) {
-        if (ReadingScope* current = ReadingScope::current()) {
-            return Table::checkResolved(
-                protocol_detail::resolvedRow(protocol_detail::referencedIndexes<Table>(*current),
-                                             protocol_detail::GridRowCells{grid, row}));
-        }
+    if (ReadingScope* current = ReadingScope::current();
+        current != nullptr || !protocol_detail::refersToOthers<Table>()) {
+        std::array<const KeyIndex*, Table::kColumns.size()> indexes{};
+        if (current != nullptr) indexes = protocol_detail::referencedIndexes<Table>(*current);
+        return checkResolved<Table>(
+            protocol_detail::resolvedRow(indexes, protocol_detail::GridRowCells{grid, row}));
     }
-    return Table::check(typename Table::Record(grid, row));
+    return checkResolved<Table>(
+        protocol_detail::foundRow<Table>(protocol_detail::GridRowCells{grid, row}));
 }
 
 // The rule on one grid row, references resolved through the kept key indexes.
 template <class Table>
 RowFault judgeGridRow(const TStringGrid& grid, int row) {
-    if constexpr (ResolvingTableDescriptor<Table>) {
-        std::array<const KeyIndex*, Table::kColumns.size()> indexes{};
-        for (std::size_t col = 0; col < indexes.size(); ++col) {
-            if (const auto referenced = Table::kColumns[col].referenced) {
-                indexes[col] = &keyIndexOf(*referenced());
-            }
+    std::array<const KeyIndex*, Table::kColumns.size()> indexes{};
+    for (std::size_t col = 0; col < indexes.size(); ++col) {
+        if (const auto referenced = Table::kColumns[col].referenced) {
+            indexes[col] = &keyIndexOf(*referenced());
         }
-        return Table::checkResolved(
-            protocol_detail::resolvedRow(indexes, protocol_detail::GridRowCells{grid, row}));
-    } else {
-        // No references: nothing to look up.
-        return checkGridRow<Table>(grid, row);
     }
+    return checkResolved<Table>(
+        protocol_detail::resolvedRow(indexes, protocol_detail::GridRowCells{grid, row}));
 }
 
 namespace protocol_detail {
@@ -436,29 +461,21 @@ class KeyIndexOf final : public KeyIndex {
             const auto [at, first] = keys_.insert(std::move(key));
             if (first) list_.add(keyTextOf(*at).str(), detail.str());
         };
-        if constexpr (KeyDetailReadingTableDescriptor<Table>) {
-            // Inserted a batch at a time, their places fetched together first, as resolving
-            // rows does.
-            std::vector<KeyAndDetail<Key>> batch;
-            batch.reserve(protocol_detail::kResolvedTogether);
-            const auto insertBatch = [&] {
-                for (const KeyAndDetail<Key>& read : batch) keys_.prefetch(read.key);
-                for (KeyAndDetail<Key>& read : batch) insert(std::move(read.key), read.detail);
-                batch.clear();
-            };
-            forEachRead(in, Table::readKeyAndDetail, [&](auto read, std::size_t) {
-                batch.push_back(std::move(*read));
-                if (batch.size() == protocol_detail::kResolvedTogether) insertBatch();
-                return true;
-            });
-            insertBatch();
-        } else {
-            const ReadingScope scope;  // a reader that resolves references reads each file once
-            forEachRecord<Table>(in, [&](auto record, std::size_t) {
-                insert(Table::keyOf(*record), Table::detailOf(*record));
-                return true;
-            });
-        }
+        // Inserted a batch at a time, their places fetched together first, as resolving rows
+        // does.
+        std::vector<KeyAndDetail<Key>> batch;
+        batch.reserve(protocol_detail::kResolvedTogether);
+        const auto insertBatch = [&] {
+            for (const KeyAndDetail<Key>& read : batch) keys_.prefetch(read.key);
+            for (KeyAndDetail<Key>& read : batch) insert(std::move(read.key), read.detail);
+            batch.clear();
+        };
+        forEachRead(in, readKeyAndDetail<Table>, [&](auto read, std::size_t) {
+            batch.push_back(std::move(*read));
+            if (batch.size() == protocol_detail::kResolvedTogether) insertBatch();
+            return true;
+        });
+        insertBatch();
     }
 
     void prefetch(const AnsiString& text) const override {
@@ -514,10 +531,16 @@ constexpr auto readKeyIndexFor() {
 // The run-time view of a descriptor; each table's module instantiates it for its own.
 template <class Table>
 const TableInfo* tableInfoOf() {
+    static_assert(
+        std::tuple_size_v<std::remove_cvref_t<decltype(Table::kMembers)>> == Table::kColumns.size(),
+        "kMembers names the record's member of every column, in column order");
+    static_assert(descriptor_detail::layoutHoldsEachColumnOnce(Table::kColumns, Table::kLayout),
+                  "kLayout places every column once, in a piece that holds its kind");
     static_assert(TableDescriptor<Table>);
     static constexpr TableInfo kInfo{
         .file = Table::kFile,
         .columns = Table::kColumns,
+        .layout = Table::kLayout,
         .keyColumn = keyColumnOf(Table::kColumns),
         .load = loadTable<Table>,
         .loadOutcome = loadTableOutcome<Table>,

@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 #include "platform/AnsiString.h"
 #include "platform/TStringGrid.h"
@@ -14,6 +15,7 @@
 // category, and a free description.
 class Category {
   public:
+    Category() = default;
     // From the two cells of one grid row, as they stand (untrimmed).
     Category(const TStringGrid& grid, int row);
     Category(AnsiString id, AnsiString description);
@@ -36,20 +38,22 @@ struct CategoryTable {
     using Record = Category;
     enum Column : int { Id, Description };
     static constexpr const char* kFile = "categories.txt";
-    static constexpr std::array<ColumnSpec, 2> kColumns{{
-        keyTextColumn("identifier"),
-        textColumn("description"),
-    }};
+    static constexpr std::array kColumns{
+        keyTextColumn("identifier", "Идентификатор", 100),
+        textColumn("description", "Описание", 300),
+    };
+    static constexpr std::tuple kMembers{&Category::id, &Category::description};
+    static constexpr std::array kLayout{field(Id), field(Description)};
 
-    static constexpr auto read = readCategory;
-    static constexpr auto format = formatCategory;
-    static constexpr auto check = checkCategory;
-    static void show(const Category& record, TStringGrid& grid, int row);
     using Key = AnsiString;
-    static const AnsiString& keyOf(const Category& record);
     static constexpr auto prepareKey = trimmedTextKey;
     static AnsiString referredAs(const AnsiString& key) { return key; }
-    static AnsiString detailOf(const Category& record) { return record.description; }
+    static constexpr int kDetailColumn = Description;
+};
+
+template <>
+struct TableOfRecord<Category> {
+    using type = CategoryTable;
 };
 
 void loadCategories(TStringGrid& grid);

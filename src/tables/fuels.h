@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 #include "platform/AnsiString.h"
 #include "platform/TStringGrid.h"
@@ -16,12 +17,13 @@
 // combustion energy in J/kg.
 class Fuel {
   public:
+    Fuel() = default;
     // Name as it stands; energy by the cell number rule (0 when the cell is not a number).
     Fuel(const TStringGrid& grid, int row);
     Fuel(AnsiString name, std::uint32_t energy);
 
     AnsiString name;
-    std::uint32_t energy;
+    std::uint32_t energy = 0;
 };
 
 // The next record (the energy line, then the name), or nullptr when the end was met after
@@ -39,20 +41,23 @@ struct FuelTable {
     using Record = Fuel;
     enum Column : int { Name, Energy };
     static constexpr const char* kFile = "fuels.txt";
-    static constexpr std::array<ColumnSpec, 2> kColumns{{
-        keyTextColumn("name"),
-        numberColumn("energy"),
-    }};
+    static constexpr std::array kColumns{
+        keyTextColumn("name", "Название", 100),
+        numberColumn("energy", "Энергия сгорания, (Дж/кг)", 150),
+    };
+    static constexpr std::tuple kMembers{&Fuel::name, &Fuel::energy};
+    // The energy stands alone on the first line, before the name.
+    static constexpr std::array kLayout{numberLine(Energy), field(Name)};
 
-    static constexpr auto read = readFuel;
-    static constexpr auto format = formatFuel;
-    static constexpr auto check = checkFuel;
-    static void show(const Fuel& record, TStringGrid& grid, int row);
     using Key = AnsiString;
-    static const AnsiString& keyOf(const Fuel& record);
     static constexpr auto prepareKey = exactTextKey;
     static AnsiString referredAs(const AnsiString& key) { return key; }
-    static AnsiString detailOf(const Fuel& record) { return showNumber(record.energy); }
+    static constexpr int kDetailColumn = Energy;
+};
+
+template <>
+struct TableOfRecord<Fuel> {
+    using type = FuelTable;
 };
 
 void loadFuels(TStringGrid& grid);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 #include "platform/AnsiString.h"
 #include "platform/TStringGrid.h"
@@ -17,15 +18,16 @@
 // was admitted.
 class Inspection {
   public:
+    Inspection() = default;
     // Number by the cell number rule, date as it stands, admitted by the cell flag rule.
     Inspection(const TStringGrid& grid, int row);
     Inspection(std::uint32_t number, AnsiString passedOn, bool admitted);
 
     std::uint32_t Number() const { return number; }
 
-    std::uint32_t number;
+    std::uint32_t number = 0;
     AnsiString passedOn;
-    bool admitted;
+    bool admitted = false;
 };
 
 // The next record (number and flag on one line, then the date), or nullptr when the end was
@@ -43,22 +45,24 @@ struct InspectionTable {
     using Record = Inspection;
     enum Column : int { Number, PassedOn, Admitted };
     static constexpr const char* kFile = "inspections.txt";
-    static constexpr std::array<ColumnSpec, 3> kColumns{{
-        keyNumberColumn("number"),
-        textColumn("passed on"),
-        flagColumn("admitted"),
-    }};
+    static constexpr std::array kColumns{
+        keyNumberColumn("number", "Номер талона", 150),
+        requiredTextColumn("passed on", "Дата прохождения", 150),
+        flagColumn("admitted", "Допуск к эксплуатации", 150),
+    };
+    static constexpr std::tuple kMembers{&Inspection::number, &Inspection::passedOn,
+                                         &Inspection::admitted};
+    static constexpr std::array kLayout{numberLine(Number, Admitted), field(PassedOn)};
 
-    static constexpr auto read = readInspection;
-    static constexpr auto format = formatInspection;
-    static constexpr auto check = checkInspection;
-    static void show(const Inspection& record, TStringGrid& grid, int row);
     using Key = std::uint32_t;
-    static std::uint32_t keyOf(const Inspection& record);
     static constexpr auto prepareKey = parseNumber;
-    static std::optional<KeyAndDetail<std::uint32_t>> readKeyAndDetail(RecordStream& in);
     static AnsiString referredAs(std::uint32_t key) { return showNumber(key); }
-    static AnsiString detailOf(const Inspection& record) { return record.passedOn; }
+    static constexpr int kDetailColumn = PassedOn;
+};
+
+template <>
+struct TableOfRecord<Inspection> {
+    using type = InspectionTable;
 };
 
 void loadInspections(TStringGrid& grid);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "platform/AnsiString.h"
 #include "platform/TStringGrid.h"
@@ -18,6 +19,7 @@
 // references: they are resolved when it is built, and it owns the records found.
 class Model {
   public:
+    Model() = default;
     // Texts as they stand; the category cell looked up with findCategory (which trims it),
     // the fuel cell with findFuel (untrimmed). Both lookups run for every row.
     Model(const TStringGrid& grid, int row);
@@ -54,29 +56,30 @@ struct ModelTable {
     using Record = Model;
     enum Column : int { Name, Make, Firm, CategoryId, FuelName };
     static constexpr const char* kFile = "models.txt";
-    static constexpr std::array<ColumnSpec, 5> kColumns{{
-        keyTextColumn("name"),
-        textColumn("make"),
-        textColumn("firm"),
-        referenceColumn<CategoryTable>("category"),
-        referenceColumn<FuelTable>("fuel"),
-    }};
+    static constexpr std::array kColumns{
+        keyTextColumn("name", "Модель", 100),
+        requiredTextColumn("make", "Марка", 100),
+        requiredTextColumn("firm", "Фирма", 100),
+        referenceColumn<CategoryTable>("category", "Категория", 100,
+                                       "нет категории с таким идентификатором"),
+        referenceColumn<FuelTable>("fuel", "Топливо", 100,
+                                   "нет топлива с таким названием (важны регистр букв и пробелы)"),
+    };
+    static constexpr std::tuple kMembers{&Model::name, &Model::make, &Model::firm, &Model::category,
+                                         &Model::fuel};
+    static constexpr std::array kLayout{field(Name), field(Make), field(Firm), field(CategoryId),
+                                        field(FuelName)};
 
-    static constexpr auto read = readModel;
-    static constexpr auto format = formatModel;
-    static constexpr auto check = checkModel;
-    static void show(const Model& record, TStringGrid& grid, int row);
     using Key = AnsiString;
-    static const AnsiString& keyOf(const Model& record);
     static constexpr auto prepareKey = exactTextKey;
     // A vehicle shows the model it names by its trimmed name.
     static AnsiString referredAs(const AnsiString& key);
-    static AnsiString detailOf(const Model& record) { return record.make; }
+    static constexpr int kDetailColumn = Make;
+};
 
-    using Fields = std::array<AnsiString, 5>;
-    static constexpr auto readFields = ::readFields<5>;
-    static RowFault checkResolved(const ResolvedRow<5>& row);
-    static void formatResolved(const ResolvedRow<5>& row, std::string& out);
+template <>
+struct TableOfRecord<Model> {
+    using type = ModelTable;
 };
 
 void loadModels(TStringGrid& grid);

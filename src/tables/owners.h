@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 #include "platform/AnsiString.h"
 #include "platform/TStringGrid.h"
@@ -16,6 +17,7 @@
 // owner, name, address, telephone and whether the owner is a natural person.
 class Owner {
   public:
+    Owner() = default;
     // Number by the cell number rule, texts as they stand, the flag by the cell flag rule.
     Owner(const TStringGrid& grid, int row);
     Owner(std::uint32_t number, AnsiString name, AnsiString address, AnsiString phone,
@@ -23,11 +25,11 @@ class Owner {
 
     std::uint32_t Number() const { return number; }
 
-    std::uint32_t number;
+    std::uint32_t number = 0;
     AnsiString name;
     AnsiString address;
     AnsiString phone;
-    bool isPerson;
+    bool isPerson = false;
 };
 
 // The next record (number and flag on one line, then name, address, telephone), or nullptr
@@ -46,24 +48,28 @@ struct OwnerTable {
     using Record = Owner;
     enum Column : int { Number, Name, Address, Phone, IsPerson };
     static constexpr const char* kFile = "owners.txt";
-    static constexpr std::array<ColumnSpec, 5> kColumns{{
-        keyNumberColumn("number"),
-        textColumn("name"),
-        textColumn("address"),
-        textColumn("phone"),
-        flagColumn("natural person"),
-    }};
+    static constexpr std::array kColumns{
+        keyNumberColumn("number", "Номер владельца", 100),
+        requiredTextColumn("name", "Имя", 100),
+        textColumn("address", "Адрес", 100),
+        textColumn("phone", "Телефон", 100),
+        flagColumn("natural person", "Это физ. лицо", 100),
+    };
+    static constexpr std::tuple kMembers{&Owner::number, &Owner::name, &Owner::address,
+                                         &Owner::phone, &Owner::isPerson};
+    // An empty line stands before the telephone.
+    static constexpr std::array kLayout{numberLine(Number, IsPerson), field(Name), field(Address),
+                                        blankLine(), field(Phone)};
 
-    static constexpr auto read = readOwner;
-    static constexpr auto format = formatOwner;
-    static constexpr auto check = checkOwner;
-    static void show(const Owner& record, TStringGrid& grid, int row);
     using Key = std::uint32_t;
-    static std::uint32_t keyOf(const Owner& record);
     static constexpr auto prepareKey = parseNumber;
-    static std::optional<KeyAndDetail<std::uint32_t>> readKeyAndDetail(RecordStream& in);
     static AnsiString referredAs(std::uint32_t key) { return showNumber(key); }
-    static AnsiString detailOf(const Owner& record) { return record.name; }
+    static constexpr int kDetailColumn = Name;
+};
+
+template <>
+struct TableOfRecord<Owner> {
+    using type = OwnerTable;
 };
 
 void loadOwners(TStringGrid& grid);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "platform/AnsiString.h"
 #include "platform/TStringGrid.h"
@@ -20,6 +21,7 @@
 // The columns follow the file order.
 class Transport {
   public:
+    Transport() = default;
     // The plate as it stands; cell 1 looked up with findInspection, cell 2 with findModel,
     // cell 3 with findOwner, each untrimmed.
     Transport(const TStringGrid& grid, int row);
@@ -53,22 +55,19 @@ struct TransportTable {
     using Record = Transport;
     enum Column : int { Plate, InspectionNumber, ModelName, OwnerNumber };
     static constexpr const char* kFile = "transports.txt";
-    static constexpr std::array<ColumnSpec, 4> kColumns{{
-        textColumn("plate"),
-        referenceColumn<InspectionTable>("inspection"),
-        referenceColumn<ModelTable>("model"),
-        referenceColumn<OwnerTable>("owner"),
-    }};
-
-    static constexpr auto read = readTransport;
-    static constexpr auto format = formatTransport;
-    static constexpr auto check = checkTransport;
-    static void show(const Transport& record, TStringGrid& grid, int row);
-
-    using Fields = std::array<AnsiString, 4>;
-    static constexpr auto readFields = ::readFields<4>;
-    static RowFault checkResolved(const ResolvedRow<4>& row);
-    static void formatResolved(const ResolvedRow<4>& row, std::string& out);
+    static constexpr std::array kColumns{
+        requiredTextColumn("plate", "Гос. номер", 100),
+        referenceColumn<InspectionTable>("inspection", "Номер тех. талона", 100,
+                                         "нет техосмотра с таким номером талона"),
+        referenceColumn<ModelTable>("model", "Модель", 100,
+                                    "нет модели с таким названием (важны регистр букв и пробелы)"),
+        referenceColumn<OwnerTable>("owner", "Номер владельца", 100,
+                                    "нет владельца с таким номером"),
+    };
+    static constexpr std::tuple kMembers{&Transport::plate, &Transport::inspection,
+                                         &Transport::model, &Transport::owner};
+    static constexpr std::array kLayout{field(Plate), field(InspectionNumber), field(ModelName),
+                                        field(OwnerNumber)};
 };
 
 void loadTransports(TStringGrid& grid);
