@@ -24,13 +24,10 @@ class Category {
     AnsiString description;
 };
 
-// The next record of the file, or nullptr when the end was met after the identifier.
+// The table's reader, formatter and validity rule, as CategoryTable below declares them; what
+// each does is said once, in RecordLayout.h.
 std::unique_ptr<Category> readCategory(RecordStream& in);
-
-// The record's text: trimmed identifier and description, each followed by the field break.
 AnsiString formatCategory(const Category& category);
-
-// The validity rule: a non-blank identifier and texts that the file can hold.
 RowFault checkCategory(const Category& category);
 
 // The table as the protocols, the window and the tools see it.

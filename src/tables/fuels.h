@@ -26,14 +26,10 @@ class Fuel {
     std::uint32_t energy = 0;
 };
 
-// The next record (the energy line, then the name), or nullptr when the end was met after
-// the energy or the energy position holds no number.
+// The table's reader, formatter and validity rule, as FuelTable below declares them; what
+// each does is said once, in RecordLayout.h.
 std::unique_ptr<Fuel> readFuel(RecordStream& in);
-
-// The energy and a line feed, then the trimmed name and the field break.
 AnsiString formatFuel(const Fuel& fuel);
-
-// The validity rule: a non-blank name that the file can hold.
 RowFault checkFuel(const Fuel& fuel);
 
 // The table as the protocols, the window and the tools see it.

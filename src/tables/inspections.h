@@ -30,14 +30,10 @@ class Inspection {
     bool admitted = false;
 };
 
-// The next record (number and flag on one line, then the date), or nullptr when the end was
-// met before the date or a number position holds no number.
+// The table's reader, formatter and validity rule, as InspectionTable below declares them; what
+// each does is said once, in RecordLayout.h.
 std::unique_ptr<Inspection> readInspection(RecordStream& in);
-
-// "number flag" and a line feed, then the trimmed date and the field break.
 AnsiString formatInspection(const Inspection& inspection);
-
-// The validity rule: a number other than 0 and a non-blank date that the file can hold.
 RowFault checkInspection(const Inspection& inspection);
 
 // The table as the protocols, the window and the tools see it.

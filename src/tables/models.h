@@ -39,16 +39,12 @@ class Model {
     std::unique_ptr<Fuel> fuel;          // null: the fuel key did not resolve
 };
 
-// The next record (five text fields), or nullptr when the end was met before the fifth.
+// The table's reader, formatter and validity rule, as ModelTable below declares them; what
+// each does is said once, in RecordLayout.h.
+// A reference that names no record is written as an empty field; a save never writes such a
+// record, since the rule fails it.
 std::unique_ptr<Model> readModel(RecordStream& in);
-
-// The trimmed name, make and firm, then the identifier of the category and the name of the
-// fuel as the records found hold them, each followed by the field break. An unresolved
-// reference is written as an empty field (the saver never writes such a model).
 AnsiString formatModel(const Model& model);
-
-// The validity rule, first failure first: name, make and firm, each not blank and free of
-// break words (which the file cannot hold); then category and fuel resolved.
 RowFault checkModel(const Model& model);
 
 // The table as the protocols, the window and the tools see it.

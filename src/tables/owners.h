@@ -32,15 +32,10 @@ class Owner {
     bool isPerson = false;
 };
 
-// The next record (number and flag on one line, then name, address, telephone), or nullptr
-// when the end was met before the telephone or a number position holds no number.
+// The table's reader, formatter and validity rule, as OwnerTable below declares them; what
+// each does is said once, in RecordLayout.h.
 std::unique_ptr<Owner> readOwner(RecordStream& in);
-
-// "number flag" and a line feed, the trimmed name and address each with the field break, an
-// empty line, then the trimmed telephone and the field break.
 AnsiString formatOwner(const Owner& owner);
-
-// The validity rule: a number other than 0, a non-blank name, texts that the file can hold.
 RowFault checkOwner(const Owner& owner);
 
 // The table as the protocols, the window and the tools see it.

@@ -38,16 +38,12 @@ class Transport {
     std::unique_ptr<Owner> owner;            // null: the owner key did not resolve
 };
 
-// The next record (four text fields), or nullptr when the end was met before the fourth.
+// The table's reader, formatter and validity rule, as TransportTable below declares them; what
+// each does is said once, in RecordLayout.h.
+// A reference that names no record is written as an empty field; a save never writes such a
+// record, since the rule fails it.
 std::unique_ptr<Transport> readTransport(RecordStream& in);
-
-// The trimmed plate, then the inspection number, the model's trimmed name and the owner
-// number of the records found, each followed by the field break. An unresolved reference is
-// written as an empty field (the saver never writes such a vehicle).
 AnsiString formatTransport(const Transport& transport);
-
-// The validity rule: a non-blank plate that the file can hold, and all three references
-// resolved.
 RowFault checkTransport(const Transport& transport);
 
 // The table as the protocols, the window and the tools see it.
