@@ -93,6 +93,21 @@ struct SaveOutcome {
     bool ok() const { return status == Status::Written; }
 };
 
+// How a save ended, from how the replacement of its file ended.
+inline SaveOutcome::Status saveStatusOf(const FileReplacement& replacement) {
+    switch (replacement.refusal) {
+        case FileReplacement::Refusal::NotRegularFile:
+            return SaveOutcome::Status::NotRegularFile;
+        case FileReplacement::Refusal::ChangedOnDisk:
+            return SaveOutcome::Status::ChangedOnDisk;
+        case FileReplacement::Refusal::Locked:
+            return SaveOutcome::Status::Locked;
+        case FileReplacement::Refusal::None:
+            break;
+    }
+    return replacement.error ? SaveOutcome::Status::SystemFailure : SaveOutcome::Status::Written;
+}
+
 // Where reading a file ended before its end: at the start of the record that could not be
 // read, with the bytes from there on left unread.
 struct ReadingStop {

@@ -57,7 +57,8 @@ void visitColumn(int col, Visit&& visit) {
 
 // Reads one record of Table from in, piece by piece as its layout states, handing the values
 // to sink: sink.number(col, value), sink.flag(col, value) and, for the fields sink.wants(col),
-// sink.text(col, text); other fields are passed over. False where the table's reader gives no
+// sink.text(col, text), after sink.fieldAt(col, span) where the sink has it; other fields are
+// passed over. False where the table's reader gives no
 // record: the end test held before a piece but the first, or between a number and its flag.
 template <TableDescriptor Table, class Sink>
 bool readLayout(RecordStream& in, Sink& sink) {
@@ -77,7 +78,12 @@ bool readLayout(RecordStream& in, Sink& sink) {
             }
             sink.number(piece.column, number);
         } else if (sink.wants(piece.column)) {
-            sink.text(piece.column, readField(in));
+            const RecordStream::FieldSpan span = in.scanField();
+            // A sink that rewrites fields in place needs to know where each one stands.
+            if constexpr (requires { sink.fieldAt(piece.column, span); }) {
+                sink.fieldAt(piece.column, span);
+            }
+            sink.text(piece.column, fieldText(in, span));
         } else {
             skipField(in);
         }

@@ -231,10 +231,11 @@ RecordStream::FieldSpan RecordStream::scanField() {
     return span;
 }
 
-AnsiString readField(RecordStream& in) {
+AnsiString readField(RecordStream& in) { return fieldText(in, in.scanField()); }
+
+AnsiString fieldText(const RecordStream& in, const RecordStream::FieldSpan& span) {
     // The field is the span of its words with their whitespace runs made single blanks; as the
     // savers write fields, the span needs no such change.
-    const RecordStream::FieldSpan span = in.scanField();
     if (span.begin == std::string_view::npos) return AnsiString();
     const std::string_view words = in.bytes().substr(span.begin, span.end - span.begin);
     if (span.broken) {

@@ -98,6 +98,9 @@ inline bool atEnd(const RecordStream& in) { return in.eof() || in.fail(); }
 // untrimmed; the last word of a file that ends without whitespace is among them.
 AnsiString readField(RecordStream& in);
 
+// The text readField gives for a field whose words scanField found at span of in's bytes.
+AnsiString fieldText(const RecordStream& in, const RecordStream::FieldSpan& span);
+
 // Passes over the next text field as readField reads it, keeping nothing: the stream is left
 // as readField leaves it.
 void skipField(RecordStream& in);

@@ -39,6 +39,8 @@ enum class ColumnKind {
 struct TableInfo;
 class KeyIndex;
 class KeyList;
+struct KeyChange;
+struct KeyCarry;
 
 // One column: its name (for tools and messages such as --check's, not shown in the window),
 // its kind, its title and width in the window, whether a text may be blank and, for a
@@ -302,6 +304,14 @@ struct TableInfo {
     // was read from the same file with the same bytes, returns nullptr and leaves kept as it
     // is; otherwise drops kept first and returns the new index. nullptr for other tables.
     std::unique_ptr<KeyIndex> (*readKeyIndex)(std::shared_ptr<const KeyIndex>& kept);
+    // Keyed tables: the key of a text as the finder compares keys, as bytes, and what a
+    // referring cell shows for it; nullopt when the text can be no key (or for other tables).
+    std::optional<std::string> (*keyOf)(const AnsiString& text);
+    std::optional<AnsiString> (*shownKey)(const AnsiString& text);
+    // Changes, in this table's file, the references to referred that name a changed key
+    // (KeyCarry.h).
+    KeyCarry (*carryKeys)(const TableInfo& referred, std::span<const KeyChange> changes,
+                          ReplaceOptions options);
 
     constexpr int columnCount() const { return static_cast<int>(columns.size()); }
     constexpr ColumnKind kindOf(int col) const {

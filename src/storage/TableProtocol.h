@@ -20,6 +20,7 @@
 
 #include "platform/TStringGrid.h"
 #include "storage/AtomicFile.h"
+#include "storage/KeyCarry.h"
 #include "storage/KeyIndex.h"
 #include "storage/Outcome.h"
 #include "storage/Progress.h"
@@ -48,19 +49,6 @@ inline std::optional<ReadingStop> stopAt(const RecordStream& in, std::size_t sta
     return ReadingStop{offset, line, bytes.size() - offset};
 }
 
-inline SaveOutcome::Status statusOf(const FileReplacement& replacement) {
-    switch (replacement.refusal) {
-        case FileReplacement::Refusal::NotRegularFile:
-            return SaveOutcome::Status::NotRegularFile;
-        case FileReplacement::Refusal::ChangedOnDisk:
-            return SaveOutcome::Status::ChangedOnDisk;
-        case FileReplacement::Refusal::Locked:
-            return SaveOutcome::Status::Locked;
-        case FileReplacement::Refusal::None:
-            break;
-    }
-    return replacement.error ? SaveOutcome::Status::SystemFailure : SaveOutcome::Status::Written;
-}
 }  // namespace protocol_detail
 
 // The record loop of every reader of a table file: reads the records of in from where it
@@ -318,7 +306,7 @@ SaveOutcome saveTableOutcome(const TStringGrid& grid, const ReplaceOptions& opti
         }
     }
     FileReplacement replacement = replaceFileAtomically(Table::kFile, text, options);
-    outcome.status = protocol_detail::statusOf(replacement);
+    outcome.status = saveStatusOf(replacement);
     outcome.error = std::move(replacement.error);
     if (outcome.ok()) {
         outcome.notes = std::move(replacement.notes);
@@ -518,6 +506,31 @@ std::unique_ptr<KeyIndex> readKeyIndex(std::shared_ptr<const KeyIndex>& kept) {
         in, protocol_detail::recordsAtMost<Table>(in.bytes()), now);
 }
 
+// A keyed table's key of a text as its finder compares keys, as bytes (a number key as the grid
+// shows numbers); nullopt when the text can be no key, or the table has none.
+template <class Table>
+std::optional<std::string> comparableKeyOf(const AnsiString& text) {
+    if constexpr (KeyedTableDescriptor<Table>) {
+        const std::optional<typename Table::Key> key = Table::prepareKey(text);
+        if (!key) return std::nullopt;
+        return keyTextOf(*key).str();
+    } else {
+        return std::nullopt;
+    }
+}
+
+// What a referring cell shows for the key of a text, or nullopt as above.
+template <class Table>
+std::optional<AnsiString> shownKeyOf(const AnsiString& text) {
+    if constexpr (KeyedTableDescriptor<Table>) {
+        const std::optional<typename Table::Key> key = Table::prepareKey(text);
+        if (!key) return std::nullopt;
+        return Table::referredAs(*key);
+    } else {
+        return std::nullopt;
+    }
+}
+
 template <class Table>
 constexpr auto readKeyIndexFor() {
     if constexpr (KeyedTableDescriptor<Table>) {
@@ -549,6 +562,9 @@ const TableInfo* tableInfoOf() {
         .checkRow = checkGridRow<Table>,
         .judgeRow = judgeGridRow<Table>,
         .readKeyIndex = readKeyIndexFor<Table>(),
+        .keyOf = comparableKeyOf<Table>,
+        .shownKey = shownKeyOf<Table>,
+        .carryKeys = carryKeyChanges<Table>,
     };
     return &kInfo;
 }
