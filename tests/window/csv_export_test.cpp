@@ -8,7 +8,7 @@
 #include "CsvReader.h"
 #include "RegistryFiles.h"
 #include "WorkDir.h"
-#include "app/CsvExport.h"
+#include "app/cli/CsvExport.h"
 #include "app/TableChoices.h"
 #include "platform/widgets/TextCodec.h"
 #include "tables/categories.h"

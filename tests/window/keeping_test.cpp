@@ -13,7 +13,7 @@
 #include <cerrno>
 
 #include "FormFixture.h"
-#include "app/StatusReport.h"
+#include "app/window/parts/StatusReport.h"
 #include "storage/FailureInjection.h"
 #include "storage/RecoveryFile.h"
 

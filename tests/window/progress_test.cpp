@@ -5,7 +5,7 @@
 #include <string>
 
 #include "FormFixture.h"
-#include "app/LongWork.h"
+#include "app/window/parts/LongWork.h"
 #include "app/TableChoices.h"
 
 namespace {

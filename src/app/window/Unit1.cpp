@@ -1,9 +1,9 @@
-#include "app/Unit1.h"
+#include "app/window/Unit1.h"
 
-#include "app/LongWork.h"
-#include "app/StatusReport.h"
+#include "app/window/parts/LongWork.h"
+#include "app/window/parts/StatusReport.h"
 #include "app/TableChoices.h"
-#include "app/WindowSettings.h"
+#include "app/window/parts/WindowSettings.h"
 #include "platform/widgets/TextCodec.h"
 
 TForm1* Form1 = nullptr;

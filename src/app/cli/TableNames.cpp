@@ -1,4 +1,4 @@
-#include "app/TableNames.h"
+#include "app/cli/TableNames.h"
 
 namespace {
 const QString kVehiclesAlias = QStringLiteral("vehicles");

@@ -1,4 +1,4 @@
-#include "app/CheckReport.h"
+#include "app/cli/CheckReport.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/RowJudging.h"
+#include "app/rows/RowJudging.h"
 #include "app/TableChoices.h"
-#include "app/TableNames.h"
+#include "app/cli/TableNames.h"
 #include "platform/SysUtils.h"
 #include "platform/widgets/TextCodec.h"
 #include "tables/RegistryCheck.h"

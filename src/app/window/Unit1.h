@@ -8,11 +8,11 @@
 #include <optional>
 #include <set>
 
-#include "app/EditTracker.h"
-#include "app/FindBar.h"
-#include "app/RowJudging.h"
-#include "app/StatusLine.h"
-#include "app/UndoCommands.h"
+#include "app/window/parts/EditTracker.h"
+#include "app/window/parts/FindBar.h"
+#include "app/rows/RowJudging.h"
+#include "app/window/parts/StatusLine.h"
+#include "app/window/parts/UndoCommands.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/GridView.h"
 #include "platform/widgets/StdControls.h"

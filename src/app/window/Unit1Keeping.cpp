@@ -7,11 +7,11 @@
 #include <QTimer>
 #include <map>
 
-#include "app/LongWork.h"
-#include "app/ReferenceCount.h"
-#include "app/StatusReport.h"
+#include "app/window/parts/LongWork.h"
+#include "app/rows/ReferenceCount.h"
+#include "app/window/parts/StatusReport.h"
 #include "app/TableChoices.h"
-#include "app/Unit1.h"
+#include "app/window/Unit1.h"
 #include "platform/widgets/TextCodec.h"
 #include "storage/RecoveryFile.h"
 

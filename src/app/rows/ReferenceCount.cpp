@@ -1,4 +1,4 @@
-#include "app/ReferenceCount.h"
+#include "app/rows/ReferenceCount.h"
 
 #include <optional>
 #include <set>

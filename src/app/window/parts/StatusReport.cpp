@@ -1,9 +1,9 @@
-#include "app/StatusReport.h"
+#include "app/window/parts/StatusReport.h"
 
 #include <cerrno>
 #include <cstring>
 
-#include "app/RowJudging.h"
+#include "app/rows/RowJudging.h"
 #include "platform/widgets/TextCodec.h"
 #include "storage/Backup.h"
 #include "storage/RecordStream.h"

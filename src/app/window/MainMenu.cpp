@@ -4,7 +4,7 @@
 #include <QMessageBox>
 
 #include "app/TableChoices.h"
-#include "app/Unit1.h"
+#include "app/window/Unit1.h"
 
 void TForm1::makeMenus() {
     QMenuBar* bar = menuBar();

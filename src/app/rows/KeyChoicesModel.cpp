@@ -1,4 +1,4 @@
-#include "app/KeyChoicesModel.h"
+#include "app/rows/KeyChoicesModel.h"
 
 #include "platform/widgets/TextCodec.h"
 

@@ -3,8 +3,8 @@
 #include <QTimer>
 #include <QToolBar>
 
-#include "app/FindBar.h"
-#include "app/Unit1.h"
+#include "app/window/parts/FindBar.h"
+#include "app/window/Unit1.h"
 #include "platform/widgets/TextCodec.h"
 
 void TForm1::setUpFind() {

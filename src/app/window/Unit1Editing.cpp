@@ -5,11 +5,11 @@
 #include <QClipboard>
 #include <QKeySequence>
 
-#include "app/ReferenceWatch.h"
-#include "app/RowJudging.h"
-#include "app/StatusReport.h"
+#include "app/window/parts/ReferenceWatch.h"
+#include "app/rows/RowJudging.h"
+#include "app/window/parts/StatusReport.h"
 #include "app/TableChoices.h"
-#include "app/Unit1.h"
+#include "app/window/Unit1.h"
 
 namespace {
 

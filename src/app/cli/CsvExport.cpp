@@ -1,4 +1,4 @@
-#include "app/CsvExport.h"
+#include "app/cli/CsvExport.h"
 
 #include <QSaveFile>
 #include <cstdio>

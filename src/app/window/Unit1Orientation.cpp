@@ -5,10 +5,10 @@
 #include <QFileDialog>
 #include <QStatusBar>
 
-#include "app/StatusLine.h"
+#include "app/window/parts/StatusLine.h"
 #include "app/TableChoices.h"
-#include "app/Unit1.h"
-#include "app/WindowSettings.h"
+#include "app/window/Unit1.h"
+#include "app/window/parts/WindowSettings.h"
 
 void TForm1::setUpOrientation() {
     statusLine_ = new StatusLine(*statusBar());

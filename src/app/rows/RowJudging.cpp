@@ -1,10 +1,10 @@
-#include "app/RowJudging.h"
+#include "app/rows/RowJudging.h"
 
 #include <string>
 #include <unordered_map>
 
-#include "app/KeyChoices.h"
-#include "app/KeyChoicesModel.h"
+#include "app/rows/KeyChoices.h"
+#include "app/rows/KeyChoicesModel.h"
 #include "platform/SysUtils.h"
 #include "platform/widgets/TextCodec.h"
 #include "storage/CellRules.h"

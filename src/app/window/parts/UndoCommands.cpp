@@ -1,4 +1,4 @@
-#include "app/UndoCommands.h"
+#include "app/window/parts/UndoCommands.h"
 
 #include <QTimer>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "app/ReferenceWatch.h"
+#include "app/window/parts/ReferenceWatch.h"
 
 #include <QEvent>
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/KeyChoices.h"
+#include "app/rows/KeyChoices.h"
 #include "platform/widgets/KeyPopup.h"
 
 // The key list of a reference cell over the referenced file's key choices: each entry shows

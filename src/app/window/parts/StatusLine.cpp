@@ -1,4 +1,4 @@
-#include "app/StatusLine.h"
+#include "app/window/parts/StatusLine.h"
 
 #include <QEvent>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "app/KeyChoices.h"
+#include "app/rows/KeyChoices.h"
 
 #include <array>
 #include <cstring>

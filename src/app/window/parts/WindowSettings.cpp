@@ -1,4 +1,4 @@
-#include "app/WindowSettings.h"
+#include "app/window/parts/WindowSettings.h"
 
 namespace {
 constexpr const char* kOrganization = "vehicle-registry";

@@ -1,4 +1,4 @@
-#include "app/EditTracker.h"
+#include "app/window/parts/EditTracker.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "app/CommandLine.h"
+#include "app/cli/CommandLine.h"
 
 #include <unistd.h>
 
@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/TableNames.h"
+#include "app/cli/TableNames.h"
 
 namespace {
 

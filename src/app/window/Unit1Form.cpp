@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "app/TableChoices.h"
-#include "app/Unit1.h"
+#include "app/window/Unit1.h"
 #include "platform/widgets/Anchors.h"
 #include "storage/RecordStream.h"
 

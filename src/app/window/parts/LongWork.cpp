@@ -1,4 +1,4 @@
-#include "app/LongWork.h"
+#include "app/window/parts/LongWork.h"
 
 #include <QApplication>
 
