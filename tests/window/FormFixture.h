@@ -8,6 +8,8 @@
 #include <string>
 
 #include "WorkDir.h"
+#include "app/window/RecoveryKeeping.h"
+#include "app/window/TableSession.h"
 #include "app/window/Unit1.h"
 #include "app/window/parts/WindowSettings.h"
 #include "platform/widgets/TextCodec.h"

@@ -1,114 +1,83 @@
 #include "app/window/Unit1.h"
 
-#include "app/window/parts/LongWork.h"
-#include "app/window/parts/StatusReport.h"
+#include <QCloseEvent>
+#include <QStatusBar>
+
 #include "app/TableChoices.h"
-#include "app/window/parts/WindowSettings.h"
-#include "platform/widgets/TextCodec.h"
+#include "app/window/GridFinder.h"
+#include "app/window/MainMenu.h"
+#include "app/window/Orientation.h"
+#include "app/window/RecoveryKeeping.h"
+#include "app/window/RowCommands.h"
+#include "app/window/RowWarnings.h"
+#include "app/window/TableSession.h"
+#include "app/window/parts/StatusLine.h"
 
 TForm1* Form1 = nullptr;
 
-namespace {
+TForm1::~TForm1() = default;
 
-// Holds the data grid's notifications for the length of a load, so that the view sees one
-// reset instead of one insertion per record, also when the loader throws.
-class GridUpdate {
-  public:
-    explicit GridUpdate(TStringGrid& grid) : grid_(grid) { grid_.beginUpdate(); }
-    ~GridUpdate() { grid_.endUpdate(); }
-    GridUpdate(const GridUpdate&) = delete;
-    GridUpdate& operator=(const GridUpdate&) = delete;
+void TForm1::makeParts() {
+    statusLine_ = new StatusLine(*statusBar());
+    StatusLine& status = *statusLine_;
+    session_ = std::make_unique<TableSession>(
+        TableSession::Parts{*this, *pHead, *pTable, *cmbSelect, *undoStack, status});
+    warnings_ = std::make_unique<RowWarnings>(*this, *pTable, *session_, status);
+    rows_ = std::make_unique<RowCommands>(*this, *pTable, *warnings_, status);
+    finder_ = std::make_unique<GridFinder>(*this, *pHead, *pTable);
+    orientation_ = std::make_unique<Orientation>(*this, *pTable, *session_, status);
+    keeping_ = std::make_unique<RecoveryKeeping>(*session_, *pTable, *undoStack, status);
+    menus_->fill({*pTable, *undoStack, *session_, *keeping_, *finder_, *rows_, *orientation_});
 
-  private:
-    TStringGrid& grid_;
-};
-
-// The columns of a table that hold a flag, shown as check boxes.
-std::vector<int> flagColumns(const TableInfo& table) {
-    std::vector<int> flags;
-    for (int col = 0; col < table.columnCount(); ++col) {
-        if (table.kindOf(col) == ColumnKind::Flag) flags.push_back(col);
-    }
-    return flags;
+    TableSession* session = session_.get();
+    // Before another table is shown: its widths remembered, its view back to file order.
+    connect(session, &TableSession::leaving, orientation_.get(), &Orientation::rememberTable);
+    connect(session, &TableSession::leaving, finder_.get(), &GridFinder::reset);
+    connect(session, &TableSession::entered, orientation_.get(), &Orientation::tableEntered);
+    connect(session, &TableSession::entered, menus_.get(), &MainMenu::tableEntered);
+    connect(session, &TableSession::modifiedChanged, this, &QWidget::setWindowModified);
+    connect(session, &TableSession::saved, keeping_.get(), &RecoveryKeeping::tableSaved);
+    // The rows were judged against the files as they were; a save may have changed them.
+    connect(session, &TableSession::saved, warnings_.get(), &RowWarnings::rejudge);
+    connect(finder_.get(), &GridFinder::viewStateChanged, orientation_.get(),
+            &Orientation::setViewState);
+    connect(menus_.get(), &MainMenu::folderChosen, this, &TForm1::openFolder);
 }
 
-}  // namespace
-
 void TForm1::FormCreate(TObject* Sender) {
-    // The table shown last time, or the vehicles.
-    cmbSelect->setItemIndex(WindowSettings().table(kVehiclesItem, kTableCount));
+    cmbSelect->setItemIndex(orientation_->lastTable(kVehiclesItem));
     cmbSelectChange(Sender);
 }
 
-void TForm1::cmbSelectChange(TObject* /*Sender*/) {
-    // A load is recorded for undo as a whole, by whoever asked for it.
-    std::optional<GridEditRecorder::Pause> pause;
-    if (recorder_) pause.emplace(*recorder_);
-    TStringGrid& table = pTable->grid();
-    const int k = cmbSelect->ItemIndex();
-    table.setRowCount(0);
-    if (k < 0 || k >= kTableCount) return;
-    const TableChoice& choice = tableChoice(k);
-    setUpTable(k);
-    // Shows how far a long load is; first in, last out: the grid is whole when it goes.
-    const LongWork work(
-        *this, *pTable,
-        QString::fromUtf8("Загрузка таблицы «%1»…").arg(QString::fromUtf8(choice.item)));
-    const GridUpdate update(table);
-    const LoadOutcome outcome = choice.table->loadOutcome(table);
-    loadedIdentity_ = outcome.identity;
-    report(loadReport(choice, outcome));
-}
+void TForm1::cmbSelectChange(TObject* /*Sender*/) { session_->loadChosen(); }
 
-void TForm1::showState(const TableState& state) {
-    if (state.table < 0 || state.table >= kTableCount) return;
+void TForm1::pBtnAddClick(TObject* /*Sender*/) { rows_->appendRow(); }
+
+void TForm1::pBtnSaveClick(TObject* /*Sender*/) { session_->save(); }
+
+void TForm1::openFolder(const QString& folder) {
     pTable->commitEdit();
-    rememberTable();
-    resetView();
-    {
-        const GridEditRecorder::Pause pause(*recorder_);
-        cmbSelect->setItemIndex(state.table);
-        setUpTable(state.table);
-        const GridUpdate update(pTable->grid());
-        state.grid.putInto(pTable->grid());
+    // The edits belong to the folder they were made in: kept there, not carried over.
+    const QString failed = keeping_->keepUnsaved();
+    if (!failed.isEmpty()) {
+        statusLine_->setMessage(failed);
+        return;
     }
-    loadedIdentity_ = state.identity;
-    tableShown();
-    // The grid as a whole changed: it is modified, unless it was shown unmodified.
-    if (!state.modified) tracker_->markClean();
-    cleanAt_ = state.cleanAt;
-    cleanCommand_ = state.cleanCommand;
-    if (recorder_) recorder_->endStep();
-    showModified();
-    if (state.table < tableActions_.size()) tableActions_[state.table]->setChecked(true);
-    showOrientation();
-    report(QString::fromUtf8("«%1» снова как была: строк %2%3.")
-               .arg(cmbSelect->itemText(state.table))
-               .arg(state.grid.rows)
-               .arg(state.modified ? QString::fromUtf8(", с несохранёнными правками") : QString()));
+    if (!orientation_->enterFolder(folder)) return;
+    session_->reread();
+    // What undo held belongs to the folder left.
+    undoStack->clear();
+    keeping_->forgetRestored();
+    session_->markClean();
+    keeping_->offerUnsaved();
 }
 
-void TForm1::setUpTable(int k) {
-    TStringGrid& table = pTable->grid();
-    TStringGrid& head = pHead->grid();
-    const TableChoice& choice = tableChoice(k);
-    table.setColCount(choice.columns);
-    head.setColCount(choice.columns);
-    pTable->gridModel().setFlagColumns(flagColumns(*choice.table));
-    for (int i = 0; i < choice.columns; ++i) {
-        head.setColWidths(i, choice.widths[static_cast<std::size_t>(i)]);
-        table.setColWidths(i, choice.widths[static_cast<std::size_t>(i)]);
+void TForm1::closeEvent(QCloseEvent* event) {
+    pTable->commitEdit();
+    if (!keeping_->mayClose()) {
+        event->ignore();
+        return;
     }
-    for (int i = 0; i < choice.columns; ++i) {
-        head.setColsText(i, ansiText(choice.titles[static_cast<std::size_t>(i)]));
-    }
+    orientation_->rememberWindow();
+    TForm::closeEvent(event);
 }
-
-void TForm1::pBtnAddClick(TObject* /*Sender*/) {
-    TStringGrid& table = pTable->grid();
-    table.setRowCount(table.RowCount() + 1);
-    const int n = table.ColCount();
-    for (int c = 0; c < n; ++c) table.setCells(c, table.RowCount() - 1, "");
-}
-
-void TForm1::pBtnSaveClick(TObject* /*Sender*/) { save(&loadedIdentity_); }

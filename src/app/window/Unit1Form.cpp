@@ -7,6 +7,13 @@
 #include <algorithm>
 
 #include "app/TableChoices.h"
+#include "app/window/GridFinder.h"
+#include "app/window/MainMenu.h"
+#include "app/window/Orientation.h"
+#include "app/window/RecoveryKeeping.h"
+#include "app/window/RowCommands.h"
+#include "app/window/RowWarnings.h"
+#include "app/window/TableSession.h"
 #include "app/window/Unit1.h"
 #include "platform/widgets/Anchors.h"
 #include "storage/RecordStream.h"
@@ -32,17 +39,21 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
     setAttribute(Qt::WA_AlwaysShowToolTips);
     OnCreate = [this](TObject* sender) {
         FormCreate(sender);
-        tableShown();
-        loaded();
-        offerUnsaved();
+        session_->loaded();
+        keeping_->offerUnsaved();
     };
 
     undoStack = new QUndoStack(this);
     // The bars are there before the controls are placed, so that the client area has its
     // final size when they are anchored in it.
-    makeMenus();
+    menus_ = std::make_unique<MainMenu>(*this);
     statusBar();
     layOut();
+    placeControls();
+    makeParts();
+}
+
+void TForm1::placeControls() {
     QWidget* client = clientArea();
 
     Panel1 = new TPanel(client);
@@ -50,7 +61,7 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
     for (int k = 0; k < kTableCount; ++k) {
         cmbSelect->addItem(QString::fromUtf8(tableChoice(k).item));
     }
-    cmbSelect->OnChange = [this](TObject* sender) { switchTable(sender); };
+    cmbSelect->OnChange = [this](TObject* /*sender*/) { session_->switchToChosen(); };
     cmbSelect->OnSelect = cmbSelect->OnChange;
     // The selector is as wide as its longest item needs (the design's 145 pixels cut it);
     // the left panel widens by as much and the right one gives the room up.
@@ -101,20 +112,16 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
     pBtnAdd = new TButton(Panel1);
     place(pBtnAdd, {16, 56, selectorWidth, 25});
     pBtnAdd->setText(QString::fromUtf8("Добавить объект"));
-    pBtnAdd->OnClick = [this](TObject* /*sender*/) { addRowAndGoThere(); };
+    pBtnAdd->OnClick = [this](TObject* /*sender*/) { rows_->addRowAndGoThere(); };
+    pBtnAdd->setToolTip(QString::fromUtf8("Ctrl+N"));
 
     pBtnSave = new TButton(Panel1);
     place(pBtnSave, {16, 96, selectorWidth, 25});
     pBtnSave->setText(QString::fromUtf8("Сохранить изменения"));
     pBtnSave->OnClick = [this](TObject* sender) { pBtnSaveClick(sender); };
+    pBtnSave->setToolTip(QString::fromUtf8("Ctrl+S"));
 
     setTabOrder(cmbSelect, pBtnAdd);
     setTabOrder(pBtnAdd, pBtnSave);
     setTabOrder(pBtnSave, pTable);
-
-    setUpEditing();
-    setUpFind();
-    setUpMenu();
-    setUpOrientation();
-    setUpKeeping();
 }

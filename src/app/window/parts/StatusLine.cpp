@@ -41,6 +41,7 @@ StatusLine::StatusLine(QStatusBar& bar)
 }
 
 void StatusLine::setMessage(const QString& text) {
+    ++said_;
     message_ = text;
     bar_.setToolTip(text.isEmpty() ? QString() : toolTipText({text}));
     fit();

@@ -18,8 +18,13 @@ class StatusLine : public QObject {
 
     // Says text until the next message.
     void setMessage(const QString& text);
+    // Says text after the message now shown, as part of it.
+    void addToMessage(const QString& text) { setMessage(message_ + text); }
     // The message as it was said, not as cut to its room.
     const QString& message() const { return message_; }
+    // How many messages were said so far: whoever says one later can tell whether another
+    // came meanwhile.
+    int messagesSaid() const { return said_; }
 
     // The right-hand part: lead (the table and its rows) followed by the folder path.
     void setPlace(const QString& lead, const QString& path);
@@ -35,6 +40,7 @@ class StatusLine : public QObject {
     QLabel* place_;         // owned by the status bar
     QLabel* messageLabel_;  // owned by the status bar
     QString message_;
+    int said_ = 0;
     QString lead_;
     QString path_;
 };
