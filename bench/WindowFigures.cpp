@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/window/parts/FindBar.h"
 #include "app/TableChoices.h"
 #include "app/window/Unit1.h"
+#include "app/window/parts/FindBar.h"
 #include "app/window/parts/WindowSettings.h"
 #include "platform/widgets/KeyPopup.h"
 #include "platform/widgets/TextCodec.h"

@@ -3,10 +3,10 @@
 #include <QCoreApplication>
 #include <cstdio>
 
+#include "app/TableChoices.h"
 #include "app/cli/CheckReport.h"
 #include "app/cli/CommandLine.h"
 #include "app/cli/CsvExport.h"
-#include "app/TableChoices.h"
 #include "app/window/Unit1.h"
 #include "platform/SysUtils.h"
 #include "platform/widgets/Forms.h"

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "FormFixture.h"
-#include "app/window/parts/LongWork.h"
 #include "app/TableChoices.h"
+#include "app/window/parts/LongWork.h"
 
 namespace {
 

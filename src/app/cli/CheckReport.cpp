@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/rows/RowJudging.h"
 #include "app/TableChoices.h"
 #include "app/cli/TableNames.h"
+#include "app/rows/RowJudging.h"
 #include "platform/SysUtils.h"
 #include "platform/widgets/TextCodec.h"
 #include "tables/RegistryCheck.h"

@@ -45,8 +45,8 @@ class GridFinder : public QObject {
 
     TStringGridView& head_;
     TStringGridView& table_;
-    FindBar* bar_;       // owned by area_
-    QToolBar* area_;     // owned by the window
+    FindBar* bar_;    // owned by area_
+    QToolBar* area_;  // owned by the window
     QTimer filterTimer_;
     // Up to this many rows a filter pass fits in a keystroke (about 10 ms per 100,000 rows).
     static constexpr int kImmediateFilterRows = 100000;

@@ -55,11 +55,11 @@ void MainMenu::fillFile(const Commands& commands) {
             [this, recent, &orientation] { fillRecentFolders(recent, orientation); });
     file->addAction(save);
 
-    QAction* saveOver = file->addAction(QString::fromUtf8("Сохранить &поверх"), this,
-                                        [&table, &session] {
-                                            table.commitEdit();
-                                            session.saveOver();
-                                        });
+    QAction* saveOver =
+        file->addAction(QString::fromUtf8("Сохранить &поверх"), this, [&table, &session] {
+            table.commitEdit();
+            session.saveOver();
+        });
     saveOver->setEnabled(false);  // until a save finds the file changed
     connect(&session, &TableSession::saveOverOffered, saveOver, &QAction::setEnabled);
     QAction* reread =
@@ -93,11 +93,11 @@ void MainMenu::fillEdit(const Commands& commands) {
     QAction* find =
         edit->addAction(QString::fromUtf8("&Найти…"), this, [&finder] { finder.open(); });
     find->setShortcut(QKeySequence::Find);
-    QAction* next = edit->addAction(QString::fromUtf8("Найти &далее"), this,
-                                    [&finder] { finder.next(true); });
+    QAction* next =
+        edit->addAction(QString::fromUtf8("Найти &далее"), this, [&finder] { finder.next(true); });
     next->setShortcut(QKeySequence(Qt::Key_F3));
-    QAction* previous = edit->addAction(QString::fromUtf8("Найти &ранее"), this,
-                                        [&finder] { finder.next(false); });
+    QAction* previous =
+        edit->addAction(QString::fromUtf8("Найти &ранее"), this, [&finder] { finder.next(false); });
     previous->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
 }
 
@@ -106,7 +106,8 @@ void MainMenu::fillTables(TableSession& session) {
     auto* group = new QActionGroup(tables);
     for (int k = 0; k < kTableCount; ++k) {
         // The digit is both the menu's mnemonic and the Ctrl shortcut.
-        const QString text = QString("&%1 %2").arg(k + 1).arg(QString::fromUtf8(tableChoice(k).item));
+        const QString text =
+            QString("&%1 %2").arg(k + 1).arg(QString::fromUtf8(tableChoice(k).item));
         QAction* table = tables->addAction(text, this, [&session, k] { session.choose(k); });
         table->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + k)));
         table->setCheckable(true);

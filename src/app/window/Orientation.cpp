@@ -7,8 +7,8 @@
 #include "app/window/parts/StatusLine.h"
 #include "app/window/parts/WindowSettings.h"
 
-Orientation::Orientation(QMainWindow& window, TStringGridView& table,
-                         const TableSession& session, StatusLine& status)
+Orientation::Orientation(QMainWindow& window, TStringGridView& table, const TableSession& session,
+                         StatusLine& status)
     : window_(window), table_(table), session_(session), status_(status) {
     QAbstractItemModel* shown = table_.model();
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {

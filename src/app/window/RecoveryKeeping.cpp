@@ -61,8 +61,7 @@ bool RecoveryKeeping::mayClose() {
     const QString failed = keepUnsaved();
     if (failed.isEmpty() || closeAnyway_) return true;
     closeAnyway_ = true;
-    status_.setMessage(failed +
-                       QString::fromUtf8(" Закройте окно ещё раз, чтобы выйти без них."));
+    status_.setMessage(failed + QString::fromUtf8(" Закройте окно ещё раз, чтобы выйти без них."));
     return false;
 }
 

@@ -30,10 +30,10 @@ RowCommands::RowCommands(QWidget& window, TStringGridView& table, RowWarnings& w
     actions_.clear = commandOn(table_, "О&чистить ячейки", {QKeySequence(Qt::Key_Delete)}, grid,
                                *this, [this] { table_.clearSelectedCells(); });
     actions_.deleteRows =
-        commandOn(table_, "&Удалить строки", {QKeySequence(Qt::CTRL | Qt::Key_Delete)}, grid,
-                  *this, [this] { deleteRows(); });
-    actions_.insert = commandOn(table_, "Вставить с&троку", {QKeySequence(Qt::Key_Insert)},
-                                grid, *this, [this] { table_.insertRowAtCurrent(); });
+        commandOn(table_, "&Удалить строки", {QKeySequence(Qt::CTRL | Qt::Key_Delete)}, grid, *this,
+                  [this] { deleteRows(); });
+    actions_.insert = commandOn(table_, "Вставить с&троку", {QKeySequence(Qt::Key_Insert)}, grid,
+                                *this, [this] { table_.insertRowAtCurrent(); });
     auto* separator = new QAction(&table_);
     separator->setSeparator(true);
     table_.addAction(separator);

@@ -19,8 +19,7 @@ class StatusLine;
 // left out); all must outlive it. The form owns it.
 class RowCommands : public QObject {
   public:
-    RowCommands(QWidget& window, TStringGridView& table, RowWarnings& warnings,
-                StatusLine& status);
+    RowCommands(QWidget& window, TStringGridView& table, RowWarnings& warnings, StatusLine& status);
 
     struct Actions {
         QAction* add;

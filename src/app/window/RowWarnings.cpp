@@ -42,8 +42,7 @@ RowWarnings::RowWarnings(QWidget& window, TStringGridView& table, const TableSes
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
         connect(&model, signal, this, [this] { keyIndex_.forget(); });
     }
-    connect(&model, &QAbstractItemModel::modelAboutToBeReset, this,
-            [this] { keyIndex_.forget(); });
+    connect(&model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { keyIndex_.forget(); });
     connect(&model, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& first, const QModelIndex& last, const QList<int>& roles) {
                 if (!roles.contains(Qt::EditRole)) return;

@@ -48,8 +48,8 @@ class RowWarnings : public QObject {
     TStringGridView& table_;
     const TableSession& session_;
     StatusLine& status_;
-    QPointer<ReferenceWatch> watch_;  // on the window
-    GridKeys keyIndex_;  // of the data grid, for the repeated-key warning
+    QPointer<ReferenceWatch> watch_;       // on the window
+    GridKeys keyIndex_;                    // of the data grid, for the repeated-key warning
     std::vector<AnsiString> changedKeys_;  // keys changed in this turn of the event loop
     bool rejudgePending_ = false;
 };

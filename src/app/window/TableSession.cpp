@@ -148,7 +148,7 @@ void TableSession::show(const TableState& state) {
 }
 
 TableState TableSession::state() const {
-    return {shown_, GridCells::of(table_.grid()), loadedIdentity_, modified(), cleanAt_,
+    return {shown_,       GridCells::of(table_.grid()), loadedIdentity_, modified(), cleanAt_,
             cleanCommand_};
 }
 
