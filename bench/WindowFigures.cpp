@@ -16,10 +16,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/FindBar.h"
 #include "app/TableChoices.h"
-#include "app/Unit1.h"
-#include "app/WindowSettings.h"
+#include "app/window/Unit1.h"
+#include "app/window/parts/FindBar.h"
+#include "app/window/parts/WindowSettings.h"
 #include "platform/widgets/KeyPopup.h"
 #include "platform/widgets/TextCodec.h"
 #include "storage/KeyIndex.h"

@@ -3,11 +3,11 @@
 #include <QCoreApplication>
 #include <cstdio>
 
-#include "app/CheckReport.h"
-#include "app/CommandLine.h"
-#include "app/CsvExport.h"
 #include "app/TableChoices.h"
-#include "app/Unit1.h"
+#include "app/cli/CheckReport.h"
+#include "app/cli/CommandLine.h"
+#include "app/cli/CsvExport.h"
+#include "app/window/Unit1.h"
 #include "platform/SysUtils.h"
 #include "platform/widgets/Forms.h"
 #include "storage/AtomicFile.h"

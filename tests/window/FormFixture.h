@@ -8,8 +8,10 @@
 #include <string>
 
 #include "WorkDir.h"
-#include "app/Unit1.h"
-#include "app/WindowSettings.h"
+#include "app/window/RecoveryKeeping.h"
+#include "app/window/TableSession.h"
+#include "app/window/Unit1.h"
+#include "app/window/parts/WindowSettings.h"
 #include "platform/widgets/TextCodec.h"
 
 // A test with a main form of its own, created as the application creates it (OnCreate

@@ -6,7 +6,7 @@
 
 #include "RegistryFiles.h"
 #include "WorkDir.h"
-#include "app/CheckReport.h"
+#include "app/cli/CheckReport.h"
 
 namespace {
 class CheckReportTest : public WorkDirTest {};

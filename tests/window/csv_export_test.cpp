@@ -8,8 +8,8 @@
 #include "CsvReader.h"
 #include "RegistryFiles.h"
 #include "WorkDir.h"
-#include "app/CsvExport.h"
 #include "app/TableChoices.h"
+#include "app/cli/CsvExport.h"
 #include "platform/widgets/TextCodec.h"
 #include "tables/categories.h"
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/EditTracker.h"
+#include "app/window/parts/EditTracker.h"
 #include "platform/widgets/GridView.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include <QStatusBar>
 
 #include "FormFixture.h"
+#include "app/window/parts/FindBar.h"
 
 namespace {
 

@@ -13,7 +13,8 @@
 #include <cerrno>
 
 #include "FormFixture.h"
-#include "app/StatusReport.h"
+#include "app/window/parts/StatusLine.h"
+#include "app/window/parts/StatusReport.h"
 #include "storage/FailureInjection.h"
 #include "storage/RecoveryFile.h"
 
@@ -53,12 +54,12 @@ TEST_F(KeepingTest, SaveThatLeftRowsOutNamesTheFirstAndWhy) {
     EXPECT_EQ(status().toStdString(),
               "Сохранено в transports.txt записей: 6. Не сохранено строк: 1; первая — строка 7 "
               "(«О987НЕ 18»): не заполнено поле «Номер владельца».");
-    EXPECT_FALSE(form->modified());
+    EXPECT_FALSE(form->session().modified());
 }
 
 TEST_F(KeepingTest, FailedSaveSaysWhyAndKeepsTheEditsUnsaved) {
     openShown();
-    form->chooseTable(kCategories);
+    form->session().choose(kCategories);
     const std::string before = readFile("categories.txt");
     ASSERT_TRUE(type(1, 0, "Мотоциклы"));
     ::chmod("categories.txt", 0444);
@@ -66,7 +67,7 @@ TEST_F(KeepingTest, FailedSaveSaysWhyAndKeepsTheEditsUnsaved) {
     EXPECT_EQ(status().toStdString(),
               "Не сохранено, файл categories.txt остался прежним: не удалось записать "
               "«categories.txt»: нет прав доступа.");
-    EXPECT_TRUE(form->modified());
+    EXPECT_TRUE(form->session().modified());
     EXPECT_EQ(readFile("categories.txt"), before);
 
     ::chmod("categories.txt", 0644);
@@ -77,7 +78,7 @@ TEST_F(KeepingTest, FailedSaveSaysWhyAndKeepsTheEditsUnsaved) {
     failure_injection::clear();
     save();
     EXPECT_TRUE(status().startsWith("Сохранено в categories.txt записей: 4."));
-    EXPECT_FALSE(form->modified());
+    EXPECT_FALSE(form->session().modified());
 }
 
 TEST_F(KeepingTest, LoadThatEndedEarlySaysWhereAndThatTheBackupKeepsTheRest) {
@@ -89,20 +90,20 @@ TEST_F(KeepingTest, LoadThatEndedEarlySaysWhereAndThatTheBackupKeepsTheRest) {
     owners[third + 1] = ansiText("З").str()[0];
     writeFile("owners.txt", owners);
     openForm();
-    form->chooseTable(kOwners);
+    form->session().choose(kOwners);
     EXPECT_EQ(status().toStdString(),
               "«Владельцы»: прочитано записей: 2. Чтение owners.txt остановилось на строке 17: "
               "запись там не читается, 300 байт файла не прочитано. Следующее сохранение "
               "оставит весь прежний файл в папке backup.");
     std::remove("fuels.txt");
-    form->chooseTable(kFuels);
+    form->session().choose(kFuels);
     EXPECT_EQ(status().toStdString(),
               "Файла fuels.txt нет: таблица «Топлива» пуста, сохранение создаст файл.");
 }
 
 TEST_F(KeepingTest, FileChangedSinceTheLoadIsNotWrittenOverUnlessAskedTo) {
     openShown();
-    form->chooseTable(kCategories);
+    form->session().choose(kCategories);
     ASSERT_TRUE(type(1, 0, "Мотоциклы"));
     settle();
     // Another program appends a record after the load.
@@ -113,7 +114,7 @@ TEST_F(KeepingTest, FileChangedSinceTheLoadIsNotWrittenOverUnlessAskedTo) {
     EXPECT_TRUE(status().startsWith("Не сохранено: categories.txt изменён другой программой"))
         << status().toStdString();
     EXPECT_EQ(readFile("categories.txt"), theirs);
-    EXPECT_TRUE(form->modified());
+    EXPECT_TRUE(form->session().modified());
 
     // Reading it again shows theirs; the edit is one Ctrl+Z away.
     fileItem("П&еречитать")->trigger();
@@ -122,7 +123,7 @@ TEST_F(KeepingTest, FileChangedSinceTheLoadIsNotWrittenOverUnlessAskedTo) {
     form->undoStack->undo();
     EXPECT_EQ(cell(1, 0), "Мотоциклы");
     EXPECT_EQ(form->pTable->grid().RowCount(), 5);
-    EXPECT_TRUE(form->modified());
+    EXPECT_TRUE(form->session().modified());
 
     // Saving over it is the explicit choice.
     save();
@@ -139,7 +140,7 @@ TEST_F(KeepingTest, FileChangedSinceTheLoadIsNotWrittenOverUnlessAskedTo) {
 
 TEST_F(KeepingTest, UndoAndRedoOfAPasteThatAddedRows) {
     openShown();
-    form->chooseTable(kCategories);
+    form->session().choose(kCategories);
     settle();
     form->pTable->setCurrentIndex(form->pTable->model()->index(3, 0));
     QApplication::clipboard()->setText("X\tИкс\nY\tИгрек\nZ\tЗет\n");
@@ -150,16 +151,16 @@ TEST_F(KeepingTest, UndoAndRedoOfAPasteThatAddedRows) {
     form->undoStack->undo();
     EXPECT_EQ(cell(0, 3), "D");
     EXPECT_EQ(form->pTable->grid().RowCount(), 5);
-    EXPECT_FALSE(form->modified());
+    EXPECT_FALSE(form->session().modified());
     form->undoStack->redo();
     EXPECT_EQ(cell(1, 4), "Игрек");
     EXPECT_EQ(form->pTable->grid().RowCount(), 6);
-    EXPECT_TRUE(form->modified());
+    EXPECT_TRUE(form->session().modified());
 }
 
 TEST_F(KeepingTest, EveryKindOfEditIsUndoneOneActionAtATime) {
     openShown();
-    form->chooseTable(kCategories);
+    form->session().choose(kCategories);
     settle();
     ASSERT_TRUE(type(1, 0, "Первое"));
     settle();
@@ -183,7 +184,7 @@ TEST_F(KeepingTest, EveryKindOfEditIsUndoneOneActionAtATime) {
     EXPECT_EQ(cell(0, 1), "B");
     form->undoStack->undo();  // the typed text
     EXPECT_EQ(cell(1, 0), "Мотоциклы и мотороллеры");
-    EXPECT_FALSE(form->modified());
+    EXPECT_FALSE(form->session().modified());
 }
 
 TEST_F(KeepingTest, TableSwitchIsUndoneWithTheEditsItDiscarded) {
@@ -192,15 +193,15 @@ TEST_F(KeepingTest, TableSwitchIsUndoneWithTheEditsItDiscarded) {
     settle();
     choose(kCategories);
     EXPECT_TRUE(status().endsWith("Несохранённые правки прежней таблицы вернёт Ctrl+Z."));
-    EXPECT_FALSE(form->modified());
+    EXPECT_FALSE(form->session().modified());
     press(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(form->cmbSelect->ItemIndex(), kVehicles);
     EXPECT_EQ(form->pHead->grid().ColCount(), 4);
     EXPECT_EQ(cell(3, 6), "5");
-    EXPECT_TRUE(form->modified());
+    EXPECT_TRUE(form->session().modified());
     press(Qt::Key_Z, Qt::ControlModifier);  // the typed owner too
     EXPECT_EQ(cell(3, 6), "");
-    EXPECT_FALSE(form->modified());
+    EXPECT_FALSE(form->session().modified());
     press(Qt::Key_Y, Qt::ControlModifier);
     press(Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(form->cmbSelect->ItemIndex(), kCategories);
@@ -231,10 +232,10 @@ TEST_F(KeepingTest, UnsavedEditsAreKeptAtCloseAndOfferedAtTheNextStart) {
         status().endsWith("Остались несохранённые правки прошлого сеанса: «Владельцы», "
                           "«Транспортные средства» — Файл › Восстановить несохранённое."))
         << status().toStdString();
-    form->restoreUnsaved(kVehicles);
+    form->keeping().restoreUnsaved(kVehicles);
     EXPECT_EQ(form->cmbSelect->ItemIndex(), kVehicles);
     EXPECT_EQ(cell(3, 6), "5");
-    EXPECT_TRUE(form->modified());
+    EXPECT_TRUE(form->session().modified());
     form->undoStack->undo();
     EXPECT_EQ(cell(3, 6), "");
     form->undoStack->redo();
@@ -280,7 +281,7 @@ TEST_F(KeepingTest, WarningsMarkWhatASaveWouldWriteDifferently) {
     openShown();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        form->chooseTable(c.table);
+        form->session().choose(c.table);
         ASSERT_TRUE(type(c.col, c.row, QString::fromUtf8(c.text)));
         settle();
         const QModelIndex blamed = form->pTable->model()->index(c.row, c.col);
@@ -294,7 +295,7 @@ TEST_F(KeepingTest, WarningsMarkWhatASaveWouldWriteDifferently) {
 
 TEST_F(KeepingTest, RepeatedKeyWarningFollowsTheEarlierRowsKey) {
     openShown();
-    form->chooseTable(kModels);
+    form->session().choose(kModels);
     const auto warning = [&](int row) {
         return form->pTable->model()->index(row, 0).data(Qt::ToolTipRole).toString();
     };
@@ -327,7 +328,7 @@ TEST_F(KeepingTest, TheCurrentRowsReasonShowsInTheStatusLine) {
 
 TEST_F(KeepingTest, RefusedInputSaysWhatAndWhy) {
     openShown();
-    form->chooseTable(kCategories);
+    form->session().choose(kCategories);
     const QModelIndex target = form->pTable->model()->index(0, 1);
     form->pTable->setCurrentIndex(target);
     form->pTable->edit(target);
@@ -354,7 +355,7 @@ TEST_F(KeepingTest, RefusedInputSaysWhatAndWhy) {
 
 TEST_F(KeepingTest, DeletingARowOthersReferToSaysHowManyDo) {
     openShown();
-    form->chooseTable(kOwners);
+    form->session().choose(kOwners);
     settle();
     form->pTable->setCurrentIndex(form->pTable->model()->index(2, 0));  // owner 3
     press(Qt::Key_Delete, Qt::ControlModifier);
@@ -372,7 +373,7 @@ TEST_F(KeepingTest, DeletingARowOthersReferToSaysHowManyDo) {
 
 TEST_F(KeepingTest, EditingALongCellKeepsItWhole) {
     openShown();
-    form->chooseTable(kCategories);
+    form->session().choose(kCategories);
     const std::string longText(40000, '\xC0');  // longer than a line edit takes by default
     form->pTable->grid().setCells(1, 0, longText);
     const QModelIndex target = form->pTable->model()->index(0, 1);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/KeyChoices.h"
+#include "app/rows/KeyChoices.h"
 #include "platform/widgets/TextCodec.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include <QTextDocument>
 
 #include "FormFixture.h"
+#include "app/window/parts/StatusLine.h"
 
 namespace {
 

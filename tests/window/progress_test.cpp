@@ -5,8 +5,8 @@
 #include <string>
 
 #include "FormFixture.h"
-#include "app/LongWork.h"
 #include "app/TableChoices.h"
+#include "app/window/parts/LongWork.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ TEST_F(ProgressTest, WindowPaintedDuringALoadShowsNoHalfFilledGrid) {
     writeText("transports.txt", records.c_str());
     openForm();
     showActive();
-    form->chooseTable(0);  // four categories, and their marks
+    form->session().choose(0);  // four categories, and their marks
     TStringGrid& grid = form->pTable->grid();
     int paintedDuring = 0;
     QTimer paint;

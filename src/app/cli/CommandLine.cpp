@@ -1,0 +1,125 @@
+#include "app/cli/CommandLine.h"
+
+#include <unistd.h>
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+
+#include "app/cli/TableNames.h"
+
+namespace {
+
+QString withName(const QString& message) {
+    return QCoreApplication::applicationName() + QStringLiteral(": ") + message + u'\n';
+}
+
+// A command line that ends the program with exitCode, printing text.
+CommandLine ended(int exitCode, const QString& text) {
+    CommandLine command;
+    command.exitCode = exitCode;
+    command.text = text;
+    return command;
+}
+
+CommandLine usageError(const QString& message) {
+    return ended(kExitUsage,
+                 withName(message) + QStringLiteral("Try '%1 --help' for more information.\n")
+                                         .arg(QCoreApplication::applicationName()));
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("The registry of motor vehicles and their owners: six tables, each a text\n"
+                       "file in one folder, shown and edited in a window.\n"
+                       "\n"
+                       "  %1 [FOLDER]                         the window\n"
+                       "  %1 --check [--format=json] [FOLDER] a report, no window\n"
+                       "  %1 --export-csv TABLE FILE [FOLDER] one table as CSV, no window")
+            .arg(QCoreApplication::applicationName()));
+    // Not addHelpOption: its --help-all lists Qt's own options, which this parser refuses.
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Displays this help."));
+    parser.addOption(help);
+    const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption check(
+        QStringLiteral("check"),
+        QStringLiteral("Opens no window: reads the six tables of FOLDER and reports what a save "
+                       "would lose (rows left out and why, reading that ended early, files that "
+                       "cannot be replaced), duplicate keys and references that name nothing. "
+                       "Exits with 0 when saving every table would keep every record, else 1."));
+    parser.addOption(check);
+    const QCommandLineOption format(
+        QStringLiteral("format"),
+        QStringLiteral("The form of the --check report: text (the default) or json."),
+        QStringLiteral("FORMAT"));
+    parser.addOption(format);
+    const QCommandLineOption exportCsv(
+        QStringLiteral("export-csv"),
+        QStringLiteral("Opens no window: writes TABLE as the window shows it to FILE, the first "
+                       "argument, as UTF-8 CSV with a header row (\"-\": standard output). "
+                       "TABLE is one of %1.")
+            .arg(tableNames().join(QStringLiteral(", "))),
+        QStringLiteral("TABLE"));
+    parser.addOption(exportCsv);
+    parser.addPositionalArgument(
+        QStringLiteral("FOLDER"),
+        QStringLiteral("The folder that holds the table files; the working directory if none "
+                       "is given."),
+        QStringLiteral("[FOLDER]"));
+
+    if (!parser.parse(arguments)) return usageError(parser.errorText());
+    if (parser.isSet(help)) return ended(0, parser.helpText());
+    if (parser.isSet(version)) {
+        return ended(0, QCoreApplication::applicationName() + u' ' +
+                            QCoreApplication::applicationVersion() + u'\n');
+    }
+    CommandLine command;
+    QStringList rest = parser.positionalArguments();
+    if (parser.isSet(check) && parser.isSet(exportCsv)) {
+        return usageError(QStringLiteral("--check and --export-csv cannot be given together."));
+    }
+    if (parser.isSet(format)) {
+        if (!parser.isSet(check)) return usageError(QStringLiteral("--format is for --check."));
+        const QString value = parser.value(format);
+        if (value != QStringLiteral("text") && value != QStringLiteral("json")) {
+            return usageError(QStringLiteral("--format is text or json, not '%1'.").arg(value));
+        }
+        command.json = value == QStringLiteral("json");
+    }
+    if (parser.isSet(check)) command.action = CommandLine::Action::Check;
+    if (parser.isSet(exportCsv)) {
+        const QString name = parser.value(exportCsv);
+        const std::optional<int> table = tableNamed(name);
+        if (!table) {
+            return usageError(QStringLiteral("no table '%1'; the tables are %2.")
+                                  .arg(name, tableNames().join(QStringLiteral(", "))));
+        }
+        if (rest.isEmpty()) return usageError(QStringLiteral("--export-csv needs a FILE."));
+        command.action = CommandLine::Action::ExportCsv;
+        command.table = *table;
+        // Taken now, since the folder, if one is given, becomes the working directory.
+        const QString file = rest.takeFirst();
+        command.output =
+            file == QStringLiteral("-") ? file : QDir::current().absoluteFilePath(file);
+    }
+    if (rest.size() > 1) {
+        return usageError(QStringLiteral("one folder at most, not %1.").arg(rest.size()));
+    }
+    if (!rest.isEmpty()) command.folder = rest.front();
+    return command;
+}
+
+QString enterFolder(const QString& folder) {
+    // chdir rather than QDir::setCurrent: its errno says which of the reasons it was.
+    if (::chdir(QFile::encodeName(folder).constData()) == 0) return {};
+    return withName(QStringLiteral("cannot open the folder '%1': %2")
+                        .arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
+}

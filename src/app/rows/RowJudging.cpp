@@ -1,0 +1,219 @@
+#include "app/rows/RowJudging.h"
+
+#include <string>
+#include <unordered_map>
+
+#include "app/rows/KeyChoices.h"
+#include "app/rows/KeyChoicesModel.h"
+#include "platform/SysUtils.h"
+#include "platform/widgets/TextCodec.h"
+#include "storage/CellRules.h"
+#include "storage/KeyIndex.h"
+
+namespace {
+
+bool isEmptyRow(const TStringGrid& grid, int row) {
+    for (int col = 0; col < grid.ColCount(); ++col) {
+        if (!grid.Cells(col, row).IsEmpty()) return false;
+    }
+    return true;
+}
+
+// What the reason adds when the text of a reference resembles a key of the referenced file
+// up to look-alike letters (a Cyrillic «В» typed for a Latin «B»), or an empty text.
+QString lookAlikeNote(const TableInfo& referenced, const AnsiString& text) {
+    if (referenced.keyColumn < 0) return {};
+    const std::shared_ptr<const KeyChoices> choices = keyChoicesOf(referenced);
+    std::optional<std::string_view> key = choices->resembling(text.str());
+    // Keys that are trimmed before they are looked up resemble a trimmed text.
+    const AnsiString trimmed = Trim(text);
+    if (!key && trimmed.str() != text.str()) key = choices->resembling(trimmed.str());
+    if (!key) return {};
+    const char* letters = nullptr;
+    switch (
+        differingLettersOf(*key, key->size() == text.str().size() ? text.str() : trimmed.str())) {
+        case LetterScript::Latin:
+            letters = "латинскими буквами там, где у вас русские";
+            break;
+        case LetterScript::Cyrillic:
+            letters = "русскими буквами там, где у вас латинские";
+            break;
+        case LetterScript::Both:
+            letters = "другими буквами, похожими на ваши";
+            break;
+    }
+    return QString::fromUtf8("; похоже на «%1», но оно написано %2")
+        .arg(toQString(AnsiString(*key)), QString::fromUtf8(letters));
+}
+
+}  // namespace
+
+QString leftOutCause(const TableChoice& choice, RowFault fault, bool blankField) {
+    const int col = fault.column;
+    const QString field = col >= 0 && col < choice.columns
+                              ? QString::fromUtf8("«%1»").arg(
+                                    QString::fromUtf8(choice.titles[static_cast<std::size_t>(col)]))
+                              : QString();
+    QString reason;
+    switch (fault.fault) {
+        case Fault::None:
+            return {};
+        case Fault::Empty:
+            reason = QString::fromUtf8("не заполнено поле %1").arg(field);
+            break;
+        case Fault::BreakWord:
+            reason = QString::fromUtf8(
+                         "в поле %1 есть слово, начинающееся с «<», а файл не "
+                         "может хранить такие слова")
+                         .arg(field);
+            break;
+        case Fault::ZeroNumber:
+            reason = QString::fromUtf8("в поле %1 нужен номер больше нуля").arg(field);
+            break;
+        case Fault::Unresolved: {
+            const TableChoice::Reference* reference = choice.referenceAt(col);
+            if (blankField) {
+                reason = QString::fromUtf8("не заполнено поле %1").arg(field);
+            } else if (reference) {
+                reason = QString::fromUtf8("поле %1: %2")
+                             .arg(field, QString::fromUtf8(reference->missing));
+            } else {
+                reason = QString::fromUtf8("поле %1 ссылается на несуществующую запись").arg(field);
+            }
+            break;
+        }
+    }
+    return reason;
+}
+
+QString leftOutReason(const TableChoice& choice, RowFault fault, bool blankField) {
+    if (fault.ok()) return {};
+    return QString::fromUtf8("Строка не будет сохранена: %1.")
+        .arg(leftOutCause(choice, fault, blankField));
+}
+
+QString faultReason(const TableChoice& choice, const TStringGrid& grid, int row, RowFault fault) {
+    const int col = fault.column;
+    const bool blank = col >= 0 && col < grid.ColCount() && Trim(grid.Cells(col, row)).IsEmpty();
+    QString cause = leftOutCause(choice, fault, blank);
+    if (fault.fault == Fault::Unresolved && !blank) {
+        if (const TableChoice::Reference* reference = choice.referenceAt(col)) {
+            cause += lookAlikeNote(*reference->table, grid.Cells(col, row));
+        }
+    }
+    return cause;
+}
+
+namespace {
+
+QString fieldName(const TableChoice& choice, int col) {
+    return QString::fromUtf8("«%1»").arg(
+        QString::fromUtf8(choice.titles[static_cast<std::size_t>(col)]));
+}
+
+// The key of row as the table's finder compares it: a number by the cell rule, else the text.
+std::optional<AnsiString> keyOf(const TableInfo& table, const TStringGrid& grid, int row) {
+    const AnsiString& text = grid.Cells(table.keyColumn, row);
+    if (table.kindOf(table.keyColumn) != ColumnKind::KeyNumber) {
+        if (Trim(text).IsEmpty()) return std::nullopt;
+        return text;
+    }
+    const std::optional<std::uint32_t> number = parseNumber(text);
+    if (!number || *number == 0) return std::nullopt;
+    return AnsiString(*number);
+}
+
+// What a save would write differently from what the row shows, for a row it keeps.
+RowMark warningFor(const TableChoice& choice, const TStringGrid& grid, int row,
+                   const KeyRows& keys) {
+    const TableInfo& table = *choice.table;
+    for (int col = 0; col < table.columnCount(); ++col) {
+        const AnsiString& text = grid.Cells(col, row);
+        const ColumnKind kind = table.kindOf(col);
+        if (kind == ColumnKind::Number && !Trim(text).IsEmpty() && !parseNumber(text)) {
+            return {QString::fromUtf8("Внимание: «%1» в поле %2 не читается как число, будет "
+                                      "сохранено 0.")
+                        .arg(toQString(text), fieldName(choice, col)),
+                    col, true};
+        }
+        if (kind == ColumnKind::Flag) {
+            // An empty flag shows as an unticked box, which is what is saved.
+            const AnsiString flag = Trim(text);
+            if (!flag.IsEmpty() && flag != "0" && flag != "1") {
+                return {QString::fromUtf8("Внимание: в поле %1 «%2» вместо 1 или 0, будет "
+                                          "сохранено 0 (нет).")
+                            .arg(fieldName(choice, col), toQString(text)),
+                        col, true};
+            }
+        }
+    }
+    if (table.keyColumn < 0) return {};
+    const std::optional<AnsiString> key = keyOf(table, grid, row);
+    if (!key) return {};
+    const auto same = keys.find(key->str());
+    if (same == keys.end()) return {};
+    for (const int earlier : same->second) {
+        if (earlier >= row) break;
+        // Only an earlier row that is saved takes the key.
+        if (!judgeRow(table, grid, earlier).ok()) continue;
+        return {QString::fromUtf8("Внимание: ключ «%1» уже есть в строке %2: на эту запись "
+                                  "нельзя будет сослаться.")
+                    .arg(toQString(grid.Cells(table.keyColumn, row)))
+                    .arg(earlier + 1),
+                table.keyColumn, true};
+    }
+    return {};
+}
+
+}  // namespace
+
+const KeyRows& GridKeys::of(const TableInfo& table, const TStringGrid& grid) {
+    if (rows_) return *rows_;
+    rows_.emplace();
+    if (table.keyColumn < 0) return *rows_;
+    for (int row = 0; row < grid.RowCount(); ++row) {
+        if (std::optional<AnsiString> key = keyOf(table, grid, row)) {
+            (*rows_)[key->str()].push_back(row);
+        }
+    }
+    return *rows_;
+}
+
+bool GridKeys::repeated(const TableInfo& table, const TStringGrid& grid, int row) {
+    if (table.keyColumn < 0) return false;
+    const std::optional<AnsiString> key = keyOf(table, grid, row);
+    if (!key) return false;
+    const KeyRows& rows = of(table, grid);
+    const auto found = rows.find(key->str());
+    return found != rows.end() && found->second.size() > 1;
+}
+
+std::vector<RowMark> judgeRows(const TableChoice& choice, const TStringGrid& grid, int first,
+                               int last, GridKeys& keyIndex) {
+    std::vector<RowMark> reasons;
+    // A grid being set up for another table has other columns; it is judged once loaded.
+    if (grid.ColCount() != choice.columns) return reasons;
+    // References are resolved through the kept key indexes: a file is read again only when
+    // it has changed.
+    const KeyRows& keys = keyIndex.of(*choice.table, grid);
+    for (int row = first; row <= last; ++row) {
+        if (isEmptyRow(grid, row)) {
+            reasons.emplace_back();
+            continue;
+        }
+        const RowFault fault = judgeRow(*choice.table, grid, row);
+        if (fault.ok()) {
+            reasons.push_back(warningFor(choice, grid, row, keys));
+        } else {
+            reasons.push_back({QString::fromUtf8("Строка не будет сохранена: %1.")
+                                   .arg(faultReason(choice, grid, row, fault)),
+                               fault.column});
+        }
+    }
+    return reasons;
+}
+
+std::unique_ptr<KeyListModel> referenceKeys(const TableChoice::Reference& reference) {
+    if (reference.table->keyColumn < 0) return nullptr;
+    return std::make_unique<KeyChoicesModel>(keyChoicesOf(*reference.table));
+}

@@ -1,0 +1,155 @@
+#include "app/window/MainMenu.h"
+
+#include <QActionGroup>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QMenuBar>
+#include <QMessageBox>
+
+#include "app/TableChoices.h"
+#include "app/window/GridFinder.h"
+#include "app/window/Orientation.h"
+#include "app/window/RecoveryKeeping.h"
+#include "app/window/RowCommands.h"
+#include "app/window/TableSession.h"
+#include "app/window/parts/Command.h"
+
+MainMenu::MainMenu(QMainWindow& window) : window_(window) {
+    QMenuBar* bar = window.menuBar();
+    menus_.file = bar->addMenu(QString::fromUtf8("&Файл"));
+    menus_.edit = bar->addMenu(QString::fromUtf8("&Правка"));
+    menus_.tables = bar->addMenu(QString::fromUtf8("&Таблица"));
+    menus_.help = bar->addMenu(QString::fromUtf8("&Справка"));
+}
+
+void MainMenu::fill(const Commands& commands) {
+    fillFile(commands);
+    fillEdit(commands);
+    fillTables(commands.session);
+    fillHelp();
+}
+
+void MainMenu::fillFile(const Commands& commands) {
+    TStringGridView& table = commands.table;
+    TableSession& session = commands.session;
+    // As the save button, anywhere in the window; an open cell edit is kept first.
+    QAction* save = commandOn(window_, "&Сохранить", {QKeySequence::Save}, Qt::WindowShortcut,
+                              *this, [&table, &session] {
+                                  table.commitEdit();
+                                  session.save();
+                              });
+    table.addAction(save);
+
+    QMenu* file = menus_.file;
+    QAction* open = file->addAction(QString::fromUtf8("&Открыть папку…"), this, [this] {
+        const QString folder = QFileDialog::getExistingDirectory(
+            &window_, QString::fromUtf8("Открыть папку с таблицами"), QDir::currentPath());
+        if (!folder.isEmpty()) emit folderChosen(folder);
+    });
+    open->setShortcut(QKeySequence::Open);
+    QMenu* recent = file->addMenu(QString::fromUtf8("&Последние папки"));
+    const Orientation& orientation = commands.orientation;
+    fillRecentFolders(recent, orientation);
+    connect(recent, &QMenu::aboutToShow, this,
+            [this, recent, &orientation] { fillRecentFolders(recent, orientation); });
+    file->addAction(save);
+
+    QAction* saveOver =
+        file->addAction(QString::fromUtf8("Сохранить &поверх"), this, [&table, &session] {
+            table.commitEdit();
+            session.saveOver();
+        });
+    saveOver->setEnabled(false);  // until a save finds the file changed
+    connect(&session, &TableSession::saveOverOffered, saveOver, &QAction::setEnabled);
+    QAction* reread =
+        file->addAction(QString::fromUtf8("П&еречитать"), this, [&session] { session.reread(); });
+    reread->setShortcut(QKeySequence(Qt::Key_F5));
+    QMenu* unsaved = file->addMenu(QString::fromUtf8("&Восстановить несохранённое"));
+    RecoveryKeeping& keeping = commands.keeping;
+    fillUnsaved(unsaved, keeping);
+    connect(unsaved, &QMenu::aboutToShow, this,
+            [this, unsaved, &keeping] { fillUnsaved(unsaved, keeping); });
+    file->addSeparator();
+    QAction* quit = file->addAction(QString::fromUtf8("В&ыход"), &window_, &QWidget::close);
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+}
+
+void MainMenu::fillEdit(const Commands& commands) {
+    QMenu* edit = menus_.edit;
+    QAction* undo = commands.undo.createUndoAction(&window_, QString::fromUtf8("&Отменить"));
+    undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QAction* redo = commands.undo.createRedoAction(&window_, QString::fromUtf8("&Повторить"));
+    redo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    edit->addActions({undo, redo});
+    edit->addSeparator();
+    const RowCommands::Actions& rows = commands.rows.actions();
+    edit->addActions({rows.cut, rows.copy, rows.paste, rows.clear});
+    edit->addSeparator();
+    edit->addActions({rows.add, rows.insert, rows.deleteRows});
+    edit->addSeparator();
+    GridFinder& finder = commands.finder;
+    QAction* find =
+        edit->addAction(QString::fromUtf8("&Найти…"), this, [&finder] { finder.open(); });
+    find->setShortcut(QKeySequence::Find);
+    QAction* next =
+        edit->addAction(QString::fromUtf8("Найти &далее"), this, [&finder] { finder.next(true); });
+    next->setShortcut(QKeySequence(Qt::Key_F3));
+    QAction* previous =
+        edit->addAction(QString::fromUtf8("Найти &ранее"), this, [&finder] { finder.next(false); });
+    previous->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
+}
+
+void MainMenu::fillTables(TableSession& session) {
+    QMenu* tables = menus_.tables;
+    auto* group = new QActionGroup(tables);
+    for (int k = 0; k < kTableCount; ++k) {
+        // The digit is both the menu's mnemonic and the Ctrl shortcut.
+        const QString text =
+            QString("&%1 %2").arg(k + 1).arg(QString::fromUtf8(tableChoice(k).item));
+        QAction* table = tables->addAction(text, this, [&session, k] { session.choose(k); });
+        table->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + k)));
+        table->setCheckable(true);
+        group->addAction(table);
+        tableActions_.push_back(table);
+    }
+}
+
+void MainMenu::fillHelp() {
+    menus_.help->addAction(QString::fromUtf8("&О программе"), this, [this] {
+        QMessageBox::about(
+            &window_, QString::fromUtf8("О программе"),
+            QString::fromUtf8("<p><b>%1</b>, версия %2</p><p>Учет транспортных средств и их "
+                              "владельцев: шесть таблиц в текстовых файлах одной папки, их "
+                              "просмотр, правка и сохранение с проверкой ссылок между ними.</p>")
+                .arg(QCoreApplication::applicationName().toHtmlEscaped(),
+                     QCoreApplication::applicationVersion().toHtmlEscaped()));
+    });
+}
+
+void MainMenu::tableEntered(int k) {
+    if (k >= 0 && k < tableActions_.size()) tableActions_[k]->setChecked(true);
+}
+
+void MainMenu::fillRecentFolders(QMenu* menu, const Orientation& orientation) {
+    menu->clear();
+    const QStringList folders = orientation.recentFolders();
+    for (int i = 0; i < folders.size(); ++i) {
+        const QString folder = folders[i];
+        menu->addAction(QString("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(folder)), this,
+                        [this, folder] { emit folderChosen(folder); });
+    }
+    if (folders.isEmpty()) menu->addAction(QString::fromUtf8("(нет)"))->setEnabled(false);
+}
+
+void MainMenu::fillUnsaved(QMenu* menu, RecoveryKeeping& keeping) {
+    menu->clear();
+    for (const RecoveryKeeping::Kept& kept : keeping.kept()) {
+        const int k = kept.table;
+        menu->addAction(QString::fromUtf8("%1 (%2)").arg(QString::fromUtf8(tableChoice(k).item),
+                                                         kept.when.toString("dd.MM.yyyy HH:mm")),
+                        this, [&keeping, k] { keeping.restoreUnsaved(k); });
+    }
+    if (menu->isEmpty()) menu->addAction(QString::fromUtf8("(нет)"))->setEnabled(false);
+}

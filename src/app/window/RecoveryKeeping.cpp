@@ -1,0 +1,116 @@
+#include "app/window/RecoveryKeeping.h"
+
+#include <QStringList>
+#include <map>
+#include <optional>
+
+#include "app/TableChoices.h"
+#include "app/window/TableSession.h"
+#include "app/window/parts/StatusLine.h"
+#include "app/window/parts/StatusReport.h"
+#include "app/window/parts/UndoCommands.h"
+#include "storage/RecoveryFile.h"
+
+namespace {
+
+QString itemOf(int k) { return QString::fromUtf8(tableChoice(k).item); }
+
+}  // namespace
+
+RecoveryKeeping::RecoveryKeeping(TableSession& session, TStringGridView& table, QUndoStack& undo,
+                                 StatusLine& status)
+    : session_(session), table_(table), undo_(undo), status_(status) {}
+
+void RecoveryKeeping::tableSaved(int k, bool written) {
+    if (written && restored_.erase(k) > 0) removeRecovery(tableChoice(k).table->file);
+}
+
+QString RecoveryKeeping::keepUnsaved() {
+    std::map<int, const GridCells*> kept;
+    // Edits that a table switch discarded, still held by undo: the latest of each table.
+    for (int i = 0; i < undo_.index(); ++i) {
+        const auto* shown = dynamic_cast<const TableShownCommand*>(undo_.command(i));
+        if (shown && shown->before().modified && shown->before().table >= 0) {
+            kept[shown->before().table] = &shown->before().grid;
+        }
+    }
+    const GridCells current = GridCells::of(table_.grid());
+    if (session_.shown() >= 0) {
+        if (session_.modified()) {
+            kept[session_.shown()] = &current;
+        } else {
+            kept.erase(session_.shown());
+        }
+    }
+    QStringList failures;
+    for (const auto& [k, cells] : kept) {
+        const FileReplacement written = writeRecovery(tableChoice(k).table->file, *cells);
+        if (!written.ok()) {
+            failures.push_back(QString::fromUtf8("«%1»: %2")
+                                   .arg(itemOf(k), written.error
+                                                       ? systemErrorText(*written.error)
+                                                       : QString::fromUtf8("не записано")));
+        }
+    }
+    if (failures.isEmpty()) return {};
+    return QString::fromUtf8("Несохранённые правки не удалось сберечь: %1.")
+        .arg(failures.join("; "));
+}
+
+bool RecoveryKeeping::mayClose() {
+    const QString failed = keepUnsaved();
+    if (failed.isEmpty() || closeAnyway_) return true;
+    closeAnyway_ = true;
+    status_.setMessage(failed + QString::fromUtf8(" Закройте окно ещё раз, чтобы выйти без них."));
+    return false;
+}
+
+std::vector<RecoveryKeeping::Kept> RecoveryKeeping::kept() const {
+    std::vector<Kept> tables;
+    for (int k = 0; k < kTableCount; ++k) {
+        long long modified = 0;
+        if (!hasRecovery(tableChoice(k).table->file, &modified)) continue;
+        tables.push_back({k, QDateTime::fromSecsSinceEpoch(modified)});
+    }
+    return tables;
+}
+
+void RecoveryKeeping::offerUnsaved() {
+    QStringList tables;
+    for (int k = 0; k < kTableCount; ++k) {
+        if (hasRecovery(tableChoice(k).table->file)) tables.push_back(itemOf(k));
+    }
+    if (tables.isEmpty()) return;
+    status_.addToMessage(
+        QString::fromUtf8(" Остались несохранённые правки прошлого сеанса: «%1» — Файл › "
+                          "Восстановить несохранённое.")
+            .arg(tables.join(QString::fromUtf8("», «"))));
+}
+
+void RecoveryKeeping::restoreUnsaved(int k) {
+    table_.commitEdit();
+    const TableChoice& choice = tableChoice(k);
+    const std::optional<GridCells> cells = readRecovery(choice.table->file);
+    if (!cells || cells->cols != choice.columns) {
+        status_.setMessage(
+            QString::fromUtf8("Несохранённые правки «%1» не читаются: файл %2 повреждён.")
+                .arg(QString::fromUtf8(choice.item),
+                     QString::fromStdString(recoveryPathOf(choice.table->file))));
+        return;
+    }
+    if (session_.shown() != k) session_.choose(k);
+    TableState before = session_.state();
+    TableState after;
+    after.table = k;
+    after.grid = *cells;
+    after.identity = before.identity;
+    after.modified = true;
+    session_.show(after);
+    restored_.insert(k);
+    session_.pushShown(QString::fromUtf8("восстановление правок"), std::move(before));
+    status_.setMessage(
+        QString::fromUtf8("Восстановлены несохранённые правки «%1»: строк %2. Ctrl+S "
+                          "сохранит их, Ctrl+Z вернёт таблицу из файла.")
+            .arg(QString::fromUtf8(choice.item))
+            .arg(cells->rows));
+}

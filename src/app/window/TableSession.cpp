@@ -1,0 +1,200 @@
+#include "app/window/TableSession.h"
+
+#include <optional>
+
+#include "app/TableChoices.h"
+#include "app/window/parts/EditTracker.h"
+#include "app/window/parts/LongWork.h"
+#include "app/window/parts/StatusLine.h"
+#include "app/window/parts/StatusReport.h"
+#include "platform/widgets/TextCodec.h"
+#include "storage/AtomicFile.h"
+#include "storage/RecoveryFile.h"
+
+namespace {
+
+// Holds the data grid's notifications for the length of a load, so that the view sees one
+// reset instead of one insertion per record, also when the loader throws.
+class GridUpdate {
+  public:
+    explicit GridUpdate(TStringGrid& grid) : grid_(grid) { grid_.beginUpdate(); }
+    ~GridUpdate() { grid_.endUpdate(); }
+    GridUpdate(const GridUpdate&) = delete;
+    GridUpdate& operator=(const GridUpdate&) = delete;
+
+  private:
+    TStringGrid& grid_;
+};
+
+// The columns of a table that hold a flag, shown as check boxes.
+std::vector<int> flagColumns(const TableInfo& table) {
+    std::vector<int> flags;
+    for (int col = 0; col < table.columnCount(); ++col) {
+        if (table.kindOf(col) == ColumnKind::Flag) flags.push_back(col);
+    }
+    return flags;
+}
+
+}  // namespace
+
+TableSession::TableSession(const Parts& parts)
+    : window_(parts.window),
+      head_(parts.head),
+      table_(parts.table),
+      selector_(parts.selector),
+      undo_(parts.undo),
+      status_(parts.status),
+      tracker_(new EditTracker(parts.table, [this](bool) { showModified(); })),
+      recorder_(new GridEditRecorder(parts.table, parts.undo)) {
+    connect(&undo_, &QUndoStack::indexChanged, this, [this] { showModified(); });
+}
+
+// The tracker lives on the data grid, which outlives this: it must not call back.
+TableSession::~TableSession() { delete tracker_; }
+
+void TableSession::loadChosen() {
+    const GridEditRecorder::Pause pause(*recorder_);
+    TStringGrid& table = table_.grid();
+    const int k = selector_.ItemIndex();
+    // Set first: the rows of the grid are judged, and its place told, as this table's.
+    shown_ = k >= 0 && k < kTableCount ? k : -1;
+    table.setRowCount(0);
+    if (shown_ < 0) return;
+    const TableChoice& choice = tableChoice(k);
+    setUpTable(k);
+    // Shows how far a long load is; first in, last out: the grid is whole when it goes.
+    const LongWork work(
+        window_, table_,
+        QString::fromUtf8("Загрузка таблицы «%1»…").arg(QString::fromUtf8(choice.item)));
+    const GridUpdate update(table);
+    const LoadOutcome outcome = choice.table->loadOutcome(table);
+    loadedIdentity_ = outcome.identity;
+    status_.setMessage(loadReport(choice, outcome));
+}
+
+void TableSession::setUpTable(int k) {
+    TStringGrid& table = table_.grid();
+    TStringGrid& head = head_.grid();
+    const TableChoice& choice = tableChoice(k);
+    table.setColCount(choice.columns);
+    head.setColCount(choice.columns);
+    table_.gridModel().setFlagColumns(flagColumns(*choice.table));
+    for (int i = 0; i < choice.columns; ++i) {
+        head.setColWidths(i, choice.widths[static_cast<std::size_t>(i)]);
+        table.setColWidths(i, choice.widths[static_cast<std::size_t>(i)]);
+    }
+    for (int i = 0; i < choice.columns; ++i) {
+        head.setColsText(i, ansiText(choice.titles[static_cast<std::size_t>(i)]));
+    }
+}
+
+void TableSession::loaded() {
+    emit entered(shown_);
+    markClean();
+}
+
+void TableSession::switchToChosen() {
+    const bool wasShown = shown_ >= 0;
+    TableState before = wasShown ? state() : TableState{};
+    const bool same = shown_ == selector_.ItemIndex();
+    emit leaving();
+    loadChosen();
+    loaded();
+    if (!wasShown) return;
+    const bool discarded = before.modified;
+    // The grid that was replaced stays one Ctrl+Z away, whatever it held.
+    pushShown(QString::fromUtf8(same ? "перечитывание таблицы" : "выбор таблицы"),
+              std::move(before));
+    markClean();
+    if (discarded) {
+        status_.addToMessage(
+            QString::fromUtf8(" Несохранённые правки прежней таблицы вернёт Ctrl+Z."));
+    }
+}
+
+void TableSession::choose(int k) {
+    table_.commitEdit();
+    selector_.setItemIndex(k);
+    if (selector_.OnChange) selector_.OnChange(&selector_);
+}
+
+void TableSession::reread() { choose(shown_); }
+
+void TableSession::show(const TableState& state) {
+    if (state.table < 0 || state.table >= kTableCount) return;
+    table_.commitEdit();
+    emit leaving();
+    {
+        const GridEditRecorder::Pause pause(*recorder_);
+        selector_.setItemIndex(state.table);
+        shown_ = state.table;
+        setUpTable(state.table);
+        const GridUpdate update(table_.grid());
+        state.grid.putInto(table_.grid());
+    }
+    loadedIdentity_ = state.identity;
+    // The grid as a whole changed: it is modified, unless it was shown unmodified.
+    if (!state.modified) tracker_->markClean();
+    cleanAt_ = state.cleanAt;
+    cleanCommand_ = state.cleanCommand;
+    recorder_->endStep();
+    showModified();
+    emit entered(shown_);
+    status_.setMessage(
+        QString::fromUtf8("«%1» снова как была: строк %2%3.")
+            .arg(QString::fromUtf8(tableChoice(state.table).item))
+            .arg(state.grid.rows)
+            .arg(state.modified ? QString::fromUtf8(", с несохранёнными правками") : QString()));
+}
+
+TableState TableSession::state() const {
+    return {shown_,       GridCells::of(table_.grid()), loadedIdentity_, modified(), cleanAt_,
+            cleanCommand_};
+}
+
+void TableSession::pushShown(const QString& text, TableState before) {
+    undo_.push(new TableShownCommand(
+        text, std::move(before), [this](const TableState& state) { show(state); },
+        [this] { return state(); }));
+}
+
+void TableSession::setCleanAt(int index) {
+    cleanAt_ = index;
+    cleanCommand_ = index > 0 ? undo_.command(index - 1) : nullptr;
+}
+
+void TableSession::markClean() {
+    tracker_->markClean();
+    // What follows is a step of its own, never merged into the one that is clean.
+    recorder_->endStep();
+    setCleanAt(undo_.index());
+    showModified();
+}
+
+bool TableSession::modified() const {
+    const int index = undo_.index();
+    const bool clean =
+        index == cleanAt_ && (index > 0 ? undo_.command(index - 1) : nullptr) == cleanCommand_;
+    return !clean && tracker_->modified();
+}
+
+void TableSession::save() { saveExpecting(&loadedIdentity_); }
+
+void TableSession::saveOver() { saveExpecting(nullptr); }
+
+void TableSession::saveExpecting(const FileIdentity* expected) {
+    const int k = shown_;
+    if (k < 0) return;
+    const TableChoice& choice = tableChoice(k);
+    const LongWork work(
+        window_, table_,
+        QString::fromUtf8("Сохранение таблицы «%1»…").arg(QString::fromUtf8(choice.item)));
+    const SaveOutcome outcome = choice.table->saveOutcome(
+        table_.grid(), ReplaceOptions{.expected = expected, .keepBackups = kBackupsKept});
+    if (outcome.ok()) loadedIdentity_ = outcome.written;
+    emit saveOverOffered(outcome.status == SaveOutcome::Status::ChangedOnDisk);
+    // A save that was refused or failed left the file as it was: the edits are still unsaved.
+    if (outcome.ok()) markClean();
+    emit saved(k, outcome.ok());
+    status_.setMessage(saveReport(choice, table_.grid(), outcome));
+}

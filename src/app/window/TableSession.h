@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUndoStack>
+#include <QWidget>
+
+#include "app/window/parts/UndoCommands.h"
+#include "platform/widgets/GridView.h"
+#include "platform/widgets/StdControls.h"
+#include "storage/Outcome.h"
+
+class EditTracker;
+class StatusLine;
+
+// The session of the shown table: which table the grids show (held here alone: the selector
+// is where it is asked for and shown), the identity of the file it was loaded from or last
+// saved to, its load, save, save over and reread, a table shown in place of another as one
+// undoable step, and the one answer to whether the grid holds unsaved edits.
+//
+// Needs the window (over which a long load shows its progress), the header and data grids,
+// the selector, the undo stack and the status line; all of them must outlive it. The form owns
+// it. The edit tracker and the undo recorder it puts on the data grid are its own.
+class TableSession : public QObject {
+    Q_OBJECT
+
+  public:
+    struct Parts {
+        QWidget& window;
+        TStringGridView& head;
+        TStringGridView& table;
+        TComboBox& selector;
+        QUndoStack& undo;
+        StatusLine& status;
+    };
+    explicit TableSession(const Parts& parts);
+    ~TableSession() override;
+    TableSession(const TableSession&) = delete;
+    TableSession& operator=(const TableSession&) = delete;
+
+    // The selector item of the table the grids are set up for, or -1 for none.
+    int shown() const { return shown_; }
+
+    // True while the data grid differs from what was last loaded or saved ("*" in the title).
+    // Undone back to where it was loaded or saved, it is not, whatever edits came between.
+    bool modified() const;
+
+    // Sets both grids up for the table the selector names and loads it into the data grid;
+    // the load is no undo step of its own (whoever asked for it records it as a whole).
+    void loadChosen();
+    // What follows a load besides it: the grid is then the clean state.
+    void loaded();
+    // A choice of the selector: the table chosen is loaded as one undoable step, the grid it
+    // replaces (with whatever edits it held) one Ctrl+Z away.
+    void switchToChosen();
+    // Chooses table k as a choice in the selector does (the same table again included).
+    void choose(int k);
+    // Loads the shown table again, as an undoable step (Файл › Перечитать).
+    void reread();
+    // Writes the data grid to the shown table's file, unless the file changed since it was
+    // loaded; the grid stays as it is.
+    void save();
+    // Saves the data grid even over a file changed since it was loaded (Сохранить поверх).
+    void saveOver();
+
+    // The shown table as it stands, and showing one in its place (undo and redo of a switch).
+    TableState state() const;
+    void show(const TableState& state);
+    // Pushes the step that showed the table now shown in place of before.
+    void pushShown(const QString& text, TableState before);
+    // The grid as it stands is what was loaded or saved.
+    void markClean();
+
+  signals:
+    // Another table (or the same one again) is about to be shown: the one going still is.
+    void leaving();
+    // Table k (or none, -1) is shown, its grid whole.
+    void entered(int k);
+    // The answer of modified() may have changed.
+    void modifiedChanged(bool modified);
+    // Table k was saved; written: the file now holds the grid.
+    void saved(int k, bool written);
+    // Whether saving over the file is what the last save calls for: it found the file changed.
+    void saveOverOffered(bool offered);
+
+  private:
+    // Sets both grids up for table k without loading it.
+    void setUpTable(int k);
+    // Writes the data grid to the shown table's file; expected: what the file must still be.
+    void saveExpecting(const FileIdentity* expected);
+    void setCleanAt(int index);
+    void showModified() { emit modifiedChanged(modified()); }
+
+    QWidget& window_;
+    TStringGridView& head_;
+    TStringGridView& table_;
+    TComboBox& selector_;
+    QUndoStack& undo_;
+    StatusLine& status_;
+    int shown_ = -1;
+    FileIdentity loadedIdentity_;  // of the file the grid was loaded from or saved to
+    // Two marks of the clean state, which modified() reads together: the tracker says whether
+    // the grid's texts differ from it, the undo stack's index (with the command that led
+    // there, so that a clean point dropped with the redo steps is not taken for one that a
+    // new step reaches) where it is (-1: none).
+    QPointer<EditTracker> tracker_;  // on the data grid
+    GridEditRecorder* recorder_;     // owned by the data grid
+    int cleanAt_ = 0;
+    const QUndoCommand* cleanCommand_ = nullptr;
+};

@@ -1,0 +1,83 @@
+#include "app/window/Unit1.h"
+
+#include <QCloseEvent>
+#include <QStatusBar>
+
+#include "app/TableChoices.h"
+#include "app/window/GridFinder.h"
+#include "app/window/MainMenu.h"
+#include "app/window/Orientation.h"
+#include "app/window/RecoveryKeeping.h"
+#include "app/window/RowCommands.h"
+#include "app/window/RowWarnings.h"
+#include "app/window/TableSession.h"
+#include "app/window/parts/StatusLine.h"
+
+TForm1* Form1 = nullptr;
+
+TForm1::~TForm1() = default;
+
+void TForm1::makeParts() {
+    statusLine_ = new StatusLine(*statusBar());
+    StatusLine& status = *statusLine_;
+    session_ = std::make_unique<TableSession>(
+        TableSession::Parts{*this, *pHead, *pTable, *cmbSelect, *undoStack, status});
+    warnings_ = std::make_unique<RowWarnings>(*this, *pTable, *session_, status);
+    rows_ = std::make_unique<RowCommands>(*this, *pTable, *warnings_, status);
+    finder_ = std::make_unique<GridFinder>(*this, *pHead, *pTable);
+    orientation_ = std::make_unique<Orientation>(*this, *pTable, *session_, status);
+    keeping_ = std::make_unique<RecoveryKeeping>(*session_, *pTable, *undoStack, status);
+    menus_->fill({*pTable, *undoStack, *session_, *keeping_, *finder_, *rows_, *orientation_});
+
+    TableSession* session = session_.get();
+    // Before another table is shown: its widths remembered, its view back to file order.
+    connect(session, &TableSession::leaving, orientation_.get(), &Orientation::rememberTable);
+    connect(session, &TableSession::leaving, finder_.get(), &GridFinder::reset);
+    connect(session, &TableSession::entered, orientation_.get(), &Orientation::tableEntered);
+    connect(session, &TableSession::entered, menus_.get(), &MainMenu::tableEntered);
+    connect(session, &TableSession::modifiedChanged, this, &QWidget::setWindowModified);
+    connect(session, &TableSession::saved, keeping_.get(), &RecoveryKeeping::tableSaved);
+    // The rows were judged against the files as they were; a save may have changed them.
+    connect(session, &TableSession::saved, warnings_.get(), &RowWarnings::rejudge);
+    connect(finder_.get(), &GridFinder::viewStateChanged, orientation_.get(),
+            &Orientation::setViewState);
+    connect(menus_.get(), &MainMenu::folderChosen, this, &TForm1::openFolder);
+}
+
+void TForm1::FormCreate(TObject* Sender) {
+    cmbSelect->setItemIndex(orientation_->lastTable(kVehiclesItem));
+    cmbSelectChange(Sender);
+}
+
+void TForm1::cmbSelectChange(TObject* /*Sender*/) { session_->loadChosen(); }
+
+void TForm1::pBtnAddClick(TObject* /*Sender*/) { rows_->appendRow(); }
+
+void TForm1::pBtnSaveClick(TObject* /*Sender*/) { session_->save(); }
+
+void TForm1::openFolder(const QString& folder) {
+    pTable->commitEdit();
+    // The edits belong to the folder they were made in: kept there, not carried over.
+    const QString failed = keeping_->keepUnsaved();
+    if (!failed.isEmpty()) {
+        statusLine_->setMessage(failed);
+        return;
+    }
+    if (!orientation_->enterFolder(folder)) return;
+    session_->reread();
+    // What undo held belongs to the folder left.
+    undoStack->clear();
+    keeping_->forgetRestored();
+    session_->markClean();
+    keeping_->offerUnsaved();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    pTable->commitEdit();
+    if (!keeping_->mayClose()) {
+        event->ignore();
+        return;
+    }
+    orientation_->rememberWindow();
+    TForm::closeEvent(event);
+}

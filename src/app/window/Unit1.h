@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QString>
+#include <QUndoStack>
+#include <memory>
+
+#include "platform/widgets/Forms.h"
+#include "platform/widgets/GridView.h"
+#include "platform/widgets/StdControls.h"
+
+class GridFinder;
+class MainMenu;
+class Orientation;
+class RecoveryKeeping;
+class RowCommands;
+class RowWarnings;
+class StatusLine;
+class TableSession;
+
+// The main form: a table selector and two buttons on the left, and on the right the header
+// grid of column titles over the data grid of the chosen table's records. The controls are
+// owned by the form (Qt parents); the members only point at them. Besides its controls and
+// their handlers the form holds only the objects it hands its jobs to, and ties them together:
+// the shown table's session, the keeping of unsaved edits, finding rows, the orientation, the
+// menus, the row commands and the row warnings (each says what it does in its header).
+class TForm1 : public TForm {
+  public:
+    // Builds the controls as the form was designed (Unit1Form.cpp) and the objects it hands
+    // its jobs to; nothing is loaded until OnCreate is raised.
+    explicit TForm1(TComponent* Owner);
+    // Lets go of its objects first, while the controls they use are still whole.
+    ~TForm1() override;
+
+    TPanel* Panel1;
+    TPanel* Panel2;
+    TStringGridView* pHead;
+    TComboBox* cmbSelect;
+    TStringGridView* pTable;
+    TButton* pBtnAdd;
+    TButton* pBtnSave;
+
+    // Sets both grids up for the chosen table and loads it; any unsaved edit is discarded.
+    void cmbSelectChange(TObject* Sender);
+    // Appends one empty row to the data grid.
+    void pBtnAddClick(TObject* Sender);
+    // Writes the data grid to the chosen table's file; the grid stays as it is.
+    void pBtnSaveClick(TObject* Sender);
+    // Opens the window on the table shown last time, or the vehicles.
+    void FormCreate(TObject* Sender);
+
+    // Makes folder the working directory, where the table files are, and loads the shown
+    // table from there; the unsaved edits stay kept in the folder left. A folder that cannot
+    // be entered changes nothing.
+    void openFolder(const QString& folder);
+
+    // The edits that can be undone; owned by the form. Its undo and redo actions are in the
+    // menu.
+    QUndoStack* undoStack = nullptr;
+
+    // The shown table's session (which table, loads and saves, whether it is modified).
+    TableSession& session() const { return *session_; }
+    // The keeping of unsaved edits in recovery files.
+    RecoveryKeeping& keeping() const { return *keeping_; }
+
+  protected:
+    // Keeps the unsaved edits and remembers the window's geometry, table and column widths
+    // for the next run.
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    // Places the controls as the form was designed (Unit1Form.cpp).
+    void placeControls();
+    // Makes the objects the form hands its jobs to and ties them together.
+    void makeParts();
+
+    StatusLine* statusLine_ = nullptr;  // owned by the status bar
+    // Let go of in the reverse of this order.
+    std::unique_ptr<TableSession> session_;
+    std::unique_ptr<RowWarnings> warnings_;
+    std::unique_ptr<RowCommands> rows_;
+    std::unique_ptr<GridFinder> finder_;
+    std::unique_ptr<Orientation> orientation_;
+    std::unique_ptr<RecoveryKeeping> keeping_;
+    std::unique_ptr<MainMenu> menus_;
+};
+
+extern TForm1* Form1;

@@ -1,0 +1,104 @@
+#include "app/window/parts/EditTracker.h"
+
+#include <algorithm>
+
+EditTracker::EditTracker(TStringGridView& view, std::function<void(bool modified)> onModified)
+    : QObject(&view), view_(view), onModified_(std::move(onModified)) {
+    GridModel* model = &view.gridModel();
+    connect(model, &GridModel::cellChanging, this,
+            [this](int col, int row) { cellChanging(col, row); });
+    // The new text is in the grid once the model says so; other dataChanged signals (marks
+    // judged again) find nothing pending.
+    connect(model, &QAbstractItemModel::dataChanged, this, [this] { judgePending(); });
+    connect(model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { rowsInserted(first, last); });
+    connect(model, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex&, int first, int last) { rowsRemoved(first, last); });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { lose(); });
+    markClean();
+}
+
+void EditTracker::markClean() {
+    addedRows_.clear();
+    touched_.clear();
+    pending_.clear();
+    lost_ = false;
+    update();
+}
+
+int EditTracker::cleanRow(int row) const {
+    const auto after = std::lower_bound(addedRows_.begin(), addedRows_.end(), row);
+    if (after != addedRows_.end() && *after == row) return -1;
+    return row - static_cast<int>(after - addedRows_.begin());
+}
+
+void EditTracker::cellChanging(int col, int row) {
+    if (lost_) return;
+    const int clean = cleanRow(row);
+    if (clean < 0) return;  // an added row counts as a change whatever it holds
+    Touched& touched = touched_[clean];
+    const bool known = std::any_of(touched.original.begin(), touched.original.end(),
+                                   [col](const auto& cell) { return cell.first == col; });
+    // A cell not touched before still holds its clean text.
+    if (!known) touched.original.emplace_back(col, view_.grid().Cells(col, row));
+    pending_.emplace_back(row, clean);
+}
+
+void EditTracker::judgePending() {
+    if (pending_.empty()) return;
+    const TStringGrid& grid = view_.grid();
+    for (const auto& change : pending_) {
+        const int row = change.first;
+        const auto found = touched_.find(change.second);
+        if (found == touched_.end()) continue;
+        const auto& original = found->second.original;
+        const bool same = std::all_of(original.begin(), original.end(), [&](const auto& cell) {
+            return grid.Cells(cell.first, row) == cell.second;
+        });
+        // A row back as it was is forgotten: its cells hold their clean texts again.
+        if (same) touched_.erase(found);
+    }
+    pending_.clear();
+    update();
+}
+
+void EditTracker::rowsInserted(int first, int last) {
+    if (lost_) return;
+    const int count = last - first + 1;
+    const auto at = std::lower_bound(addedRows_.begin(), addedRows_.end(), first);
+    for (auto later = at; later != addedRows_.end(); ++later) *later += count;
+    std::vector<int> added(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) added[static_cast<std::size_t>(i)] = first + i;
+    addedRows_.insert(at, added.begin(), added.end());
+    update();
+}
+
+void EditTracker::rowsRemoved(int first, int last) {
+    if (lost_) return;
+    const int count = last - first + 1;
+    const auto from = std::lower_bound(addedRows_.begin(), addedRows_.end(), first);
+    const auto to = std::upper_bound(from, addedRows_.end(), last);
+    if (to - from < count) {
+        // A row that was there is gone: the grid is modified whatever else happens.
+        lose();
+        return;
+    }
+    for (auto later = to; later != addedRows_.end(); ++later) *later -= count;
+    addedRows_.erase(from, to);
+    update();
+}
+
+void EditTracker::lose() {
+    lost_ = true;
+    addedRows_.clear();
+    touched_.clear();
+    pending_.clear();
+    update();
+}
+
+void EditTracker::update() {
+    const bool modified = lost_ || !addedRows_.empty() || !touched_.empty();
+    if (modified == modified_) return;
+    modified_ = modified;
+    if (onModified_) onModified_(modified_);
+}

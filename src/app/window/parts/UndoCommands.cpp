@@ -1,0 +1,155 @@
+#include "app/window/parts/UndoCommands.h"
+
+#include <QTimer>
+#include <utility>
+
+namespace {
+
+constexpr int kGridEditId = 0x6772;  // merges the steps of one turn of the event loop
+
+// The steps of one user action on the grid, undone in reverse order.
+class GridEditCommand : public QUndoCommand {
+  public:
+    GridEditCommand(TStringGridView& view, GridEditRecorder& recorder, int step, GridStep first)
+        : view_(view), recorder_(recorder), step_(step) {
+        steps_.push_back(std::move(first));
+        setText(QString::fromUtf8("правку"));
+    }
+
+    int id() const override { return kGridEditId; }
+    bool mergeWith(const QUndoCommand* other) override {
+        const auto* next = static_cast<const GridEditCommand*>(other);
+        if (next->step_ != step_) return false;
+        for (const GridStep& step : next->steps_) steps_.push_back(step);
+        return true;
+    }
+
+    void undo() override {
+        const GridEditRecorder::Pause pause(recorder_);
+        TStringGrid& grid = view_.grid();
+        for (auto step = steps_.rbegin(); step != steps_.rend(); ++step) {
+            std::visit([&](const auto& change) { undoStep(grid, change); }, *step);
+        }
+    }
+    void redo() override {
+        if (done_) {
+            done_ = false;
+            return;
+        }
+        const GridEditRecorder::Pause pause(recorder_);
+        TStringGrid& grid = view_.grid();
+        for (const GridStep& step : steps_) {
+            std::visit([&](const auto& change) { redoStep(grid, change); }, step);
+        }
+    }
+
+  private:
+    static void undoStep(TStringGrid& grid, const CellStep& step) {
+        grid.setCells(step.col, step.row, step.before);
+    }
+    static void redoStep(TStringGrid& grid, const CellStep& step) {
+        grid.setCells(step.col, step.row, step.after);
+    }
+    static void undoStep(TStringGrid& grid, const RowsInserted& step) {
+        grid.deleteRows(step.at, step.at + step.count - 1);
+    }
+    static void redoStep(TStringGrid& grid, const RowsInserted& step) {
+        grid.insertRows(step.at, step.count);
+    }
+    static void undoStep(TStringGrid& grid, const RowsRemoved& step) {
+        grid.insertRows(step.at, step.rows.rows);
+        for (int row = 0; row < step.rows.rows; ++row) {
+            for (int col = 0; col < step.rows.cols && col < grid.ColCount(); ++col) {
+                grid.setCells(col, step.at + row, step.rows.at(col, row));
+            }
+        }
+    }
+    static void redoStep(TStringGrid& grid, const RowsRemoved& step) {
+        grid.deleteRows(step.at, step.at + step.rows.rows - 1);
+    }
+    static void undoStep(TStringGrid& grid, const GridReplaced& step) { step.before.putInto(grid); }
+    static void redoStep(TStringGrid& grid, const GridReplaced& step) { step.after.putInto(grid); }
+
+    TStringGridView& view_;
+    GridEditRecorder& recorder_;
+    int step_;
+    std::vector<GridStep> steps_;
+    bool done_ = true;
+};
+
+GridCells rowsOf(const TStringGrid& grid, int first, int last) {
+    GridCells rows;
+    rows.cols = grid.ColCount();
+    rows.rows = last - first + 1;
+    for (int row = first; row <= last; ++row) {
+        for (int col = 0; col < rows.cols; ++col) rows.cells.push_back(grid.Cells(col, row));
+    }
+    return rows;
+}
+
+}  // namespace
+
+GridEditRecorder::GridEditRecorder(TStringGridView& view, QUndoStack& stack)
+    : QObject(&view), view_(view), stack_(stack) {
+    GridModel* model = &view.gridModel();
+    connect(model, &GridModel::cellChanging, this, [this](int col, int row) {
+        if (paused_ == 0) changing_ = CellStep{col, row, view_.grid().Cells(col, row), {}};
+    });
+    connect(model, &QAbstractItemModel::dataChanged, this, [this] {
+        if (!changing_) return;
+        CellStep step = std::move(*changing_);
+        changing_.reset();
+        step.after = view_.grid().Cells(step.col, step.row);
+        record(std::move(step));
+    });
+    connect(model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) {
+                if (paused_ == 0) record(RowsInserted{first, last - first + 1});
+            });
+    connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex&, int first, int last) {
+                if (paused_ == 0) record(RowsRemoved{first, rowsOf(view_.grid(), first, last)});
+            });
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        if (paused_ == 0) resetting_ = GridCells::of(view_.grid());
+    });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        if (!resetting_) return;
+        GridReplaced step{std::move(*resetting_), GridCells::of(view_.grid())};
+        resetting_.reset();
+        record(std::move(step));
+    });
+}
+
+void GridEditRecorder::record(GridStep step) {
+    if (paused_ > 0) return;
+    stack_.push(new GridEditCommand(view_, *this, step_, std::move(step)));
+    if (stepEnding_) return;
+    // What follows once the event loop has turned is another action.
+    stepEnding_ = true;
+    QTimer::singleShot(0, this, [this] {
+        stepEnding_ = false;
+        endStep();
+    });
+}
+
+TableShownCommand::TableShownCommand(const QString& text, TableState before,
+                                     std::function<void(const TableState&)> show,
+                                     std::function<TableState()> capture)
+    : before_(std::move(before)), show_(std::move(show)), capture_(std::move(capture)) {
+    setText(text);
+}
+
+void TableShownCommand::undo() {
+    after_ = capture_();
+    show_(before_);
+}
+
+void TableShownCommand::redo() {
+    if (done_) {
+        done_ = false;
+        return;
+    }
+    show_(after_);
+    after_ = TableState{};  // taken again at the next undo
+}
