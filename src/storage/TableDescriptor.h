@@ -300,6 +300,9 @@ struct TableInfo {
     RowFault (*checkRow)(const TStringGrid& grid, int row);
     // The same rule with references resolved through the kept key indexes (KeyIndex.h).
     RowFault (*judgeRow)(const TStringGrid& grid, int row);
+    // After a save: makes a row it wrote show what the file now holds for it (the kept key
+    // indexes resolve its references); returns whether a cell changed.
+    bool (*showAsSaved)(TStringGrid& grid, int row);
     // Keyed tables (keyColumn >= 0): reads the file and its key index and key list. When kept
     // was read from the same file with the same bytes, returns nullptr and leaves kept as it
     // is; otherwise drops kept first and returns the new index. nullptr for other tables.

@@ -413,6 +413,36 @@ RowFault judgeGridRow(const TStringGrid& grid, int row) {
         protocol_detail::resolvedRow(indexes, protocol_detail::GridRowCells{grid, row}));
 }
 
+// Makes row of grid show what the table's file holds for it once a save has written it (a
+// number that is not one as 0, a flag as 1 or 0, a text as its words read back), references
+// resolved through the kept key indexes. Returns whether a cell changed; a row the rule leaves
+// out is not written and is left as it is.
+template <class Table>
+bool showAsSaved(TStringGrid& grid, int row) {
+    std::array<const KeyIndex*, Table::kColumns.size()> indexes{};
+    for (std::size_t col = 0; col < indexes.size(); ++col) {
+        if (const auto referenced = Table::kColumns[col].referenced) {
+            indexes[col] = &keyIndexOf(*referenced());
+        }
+    }
+    const auto resolved =
+        protocol_detail::resolvedRow(indexes, protocol_detail::GridRowCells{grid, row});
+    if (!checkResolved<Table>(resolved).ok()) return false;
+    // Read back from the very text the save writes, so that the cells cannot differ from it.
+    std::string text;
+    formatResolved<Table>(resolved, text);
+    RecordStream in(std::move(text));
+    const std::optional<Cells<Table>> cells = readCells<Table>(in);
+    if (!cells) return false;
+    bool changed = false;
+    for (std::size_t col = 0; col < cells->size(); ++col) {
+        if (grid.Cells(static_cast<int>(col), row) == (*cells)[col]) continue;
+        grid.setCells(static_cast<int>(col), row, (*cells)[col]);
+        changed = true;
+    }
+    return changed;
+}
+
 namespace protocol_detail {
 // Records a table file of this many bytes can hold at most, from the field breaks in them:
 // every text field of a record ends in one. Enough to reserve a hash table that never grows.
@@ -561,6 +591,7 @@ const TableInfo* tableInfoOf() {
         .saveOutcome = saveTableOutcome<Table>,
         .checkRow = checkGridRow<Table>,
         .judgeRow = judgeGridRow<Table>,
+        .showAsSaved = showAsSaved<Table>,
         .readKeyIndex = readKeyIndexFor<Table>(),
         .keyOf = comparableKeyOf<Table>,
         .shownKey = shownKeyOf<Table>,
