@@ -12,6 +12,7 @@
 #include "storage/ReadingScopeTesting.h"
 #include "storage/TableDescriptor.h"
 #include "storage/TableProtocol.h"
+#include "storage/TableRow.h"
 
 // How lookups into referenced files are answered while a test runs.
 enum class LookupMode {
@@ -55,7 +56,7 @@ class InLookupMode {
 template <TableDescriptor Table>
 class LookupModesTest : public WorkDirTest, public ::testing::WithParamInterface<LookupMode> {
   protected:
-    static constexpr int kColumns = columnCount<Table>();
+    using TableRows = RowsOf<Table>;
 
     void SetUp() override {
         WorkDirTest::SetUp();
@@ -68,19 +69,19 @@ class LookupModesTest : public WorkDirTest, public ::testing::WithParamInterface
     }
 
     // The file that saving rows gives.
-    std::string saved(const Rows& rows) {
-        fillGrid(grid, kColumns, rows);
+    std::string saved(const TableRows& rows) {
+        fillGrid(grid, rows);
         EXPECT_TRUE(saveTable<Table>(grid));
         return readFile(Table::kFile);
     }
     // The rows that loading the file gives.
-    static Rows loaded() {
-        TStringGrid shown(kColumns, 1);
+    static TableRows loaded() {
+        TStringGrid shown = gridFor<Table>();
         loadTable<Table>(shown);
-        return gridRows(shown);
+        return tableRows<Table>(shown);
     }
 
-    TStringGrid grid{kColumns, 1};
+    TStringGrid grid = gridFor<Table>();
 
   private:
     std::optional<InLookupMode> mode_;

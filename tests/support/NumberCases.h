@@ -13,6 +13,7 @@
 #include "GridRows.h"
 #include "platform/TStringGrid.h"
 #include "storage/ReadingScopeTesting.h"
+#include "storage/TableRow.h"
 
 // A number cell as typed and the number it gives: 0 when the text is not a number.
 struct NumberCellCase {
@@ -97,21 +98,22 @@ void inBothLookupModes(Check check) {
     }
 }
 
-// Saves rows with save, then loads the file into a fresh grid with load; the loaded cells.
-template <class Save, class Load>
-Rows saveThenLoad(int columns, const Rows& rows, Save save, Load load) {
-    TStringGrid grid(columns, 1);
-    fillGrid(grid, columns, rows);
+// Saves rows of the table with save, then loads the file into a fresh grid with load; the
+// loaded cells.
+template <TableDescriptor Table, class Save, class Load>
+Rows saveThenLoad(const RowsOf<Table>& rows, Save save, Load load) {
+    TStringGrid grid = gridFor<Table>();
+    fillGrid(grid, rows);
     EXPECT_TRUE(save(grid));
-    TStringGrid loaded(columns, 1);
+    TStringGrid loaded = gridFor<Table>();
     load(loaded);
     return gridRows(loaded);
 }
 
-// Loads the table file with load into a fresh grid; its cells.
-template <class Load>
-Rows loadRows(int columns, Load load) {
-    TStringGrid grid(columns, 1);
+// Loads the table's file with load into a fresh grid; its cells.
+template <TableDescriptor Table, class Load>
+Rows loadRows(Load load) {
+    TStringGrid grid = gridFor<Table>();
     load(grid);
     return gridRows(grid);
 }

@@ -11,12 +11,12 @@ const std::string kBreak = "\n<br/>\n";
 
 class CategoriesTest : public WorkDirTest {
   protected:
-    TStringGrid grid{2, 1};
+    TStringGrid grid = gridFor<CategoryTable>();
 
-    Rows saveAndLoad(const Rows& rows) {
-        fillGrid(grid, 2, rows);
+    Rows saveAndLoad(const RowsOf<CategoryTable>& rows) {
+        fillGrid(grid, rows);
         EXPECT_TRUE(saveCategories(grid));
-        TStringGrid loaded(2, 1);
+        TStringGrid loaded = gridFor<CategoryTable>();
         loadCategories(loaded);
         return gridRows(loaded);
     }
@@ -24,7 +24,7 @@ class CategoriesTest : public WorkDirTest {
 }  // namespace
 
 TEST_F(CategoriesTest, RowIsWrittenTrimmedWithInnerBlanksKept) {
-    fillGrid(grid, 2, {{"B1 ", "Bus   city"}});
+    fillGrid<CategoryTable>(grid, {{"B1 ", "Bus   city"}});
     ASSERT_TRUE(saveCategories(grid));
     EXPECT_EQ(readFile("categories.txt"), "B1\n<br/>\nBus   city\n<br/>\n");
 }
@@ -39,7 +39,7 @@ TEST_F(CategoriesTest, SaveLeavesOutBlankIdentifiersAndLoadShowsRecordsThenInput
 
 TEST_F(CategoriesTest, GridWithNoValidRowSavesAnEmptyFile) {
     writeFile("categories.txt", "old" + kBreak + "x" + kBreak);
-    fillGrid(grid, 2, {{" ", "a"}, {"", ""}});
+    fillGrid<CategoryTable>(grid, {{" ", "a"}, {"", ""}});
     ASSERT_TRUE(saveCategories(grid));
     EXPECT_TRUE(exists("categories.txt"));
     EXPECT_EQ(readFile("categories.txt"), "");
@@ -48,7 +48,7 @@ TEST_F(CategoriesTest, GridWithNoValidRowSavesAnEmptyFile) {
 TEST_F(CategoriesTest, MissingEmptyAndBlankFilesLoadAsTheInputRowAlone) {
     for (const char* content : {static_cast<const char*>(nullptr), "", "  \n\t\r\n"}) {
         if (content) writeFile("categories.txt", content);
-        fillGrid(grid, 2, {{"stale", "row"}, {"x", "y"}});
+        fillGrid<CategoryTable>(grid, {{"stale", "row"}, {"x", "y"}});
         loadCategories(grid);
         EXPECT_EQ(gridRows(grid), (Rows{{"", ""}})) << (content ? content : "(missing)");
         EXPECT_EQ(findCategory(""), nullptr);
@@ -137,20 +137,20 @@ TEST_F(CategoriesTest, FinderTrimsTheKeyAndComparesTheStoredSideAsRead) {
 TEST_F(CategoriesTest, ReadOnlyFileIsNotChangedBySave) {
     writeFile("categories.txt", "A" + kBreak + "a" + kBreak);
     ASSERT_EQ(::chmod("categories.txt", 0444), 0);
-    fillGrid(grid, 2, {{"B", "b"}});
+    fillGrid<CategoryTable>(grid, {{"B", "b"}});
     EXPECT_FALSE(saveCategories(grid));
     EXPECT_EQ(readFile("categories.txt"), "A" + kBreak + "a" + kBreak);
 }
 
 TEST_F(CategoriesTest, SavedRowsStayInTheGridAfterTheSave) {
-    fillGrid(grid, 2, {{"", "no id"}, {"A", "a"}, {"", ""}});
+    fillGrid<CategoryTable>(grid, {{"", "no id"}, {"A", "a"}, {"", ""}});
     ASSERT_TRUE(saveCategories(grid));
     EXPECT_EQ(gridRows(grid), (Rows{{"", "no id"}, {"A", "a"}, {"", ""}}));
 }
 
 TEST_F(CategoriesTest, GridWithTooFewColumnsIsWidenedOnLoadAndNotSaved) {
     writeFile("categories.txt", "A" + kBreak + "a" + kBreak);
-    TStringGrid narrow(1, 1);
+    TStringGrid narrow(columnCount<CategoryTable>() - 1, 1);
     EXPECT_FALSE(saveCategories(narrow));
     EXPECT_EQ(readFile("categories.txt"), "A" + kBreak + "a" + kBreak);
     loadCategories(narrow);

@@ -19,6 +19,7 @@
 
 #include "GridRows.h"
 #include "LookupModes.h"
+#include "RegistryFiles.h"
 #include "WorkDir.h"
 #include "storage/KeyIndex.h"
 #include "storage/ReadingScope.h"
@@ -31,7 +32,8 @@
 
 namespace {
 
-const std::string kBreak = "\n<br/>\n";
+using registry_files::kBreak;
+using registry_files::writeRows;
 
 // Choices from std::mt19937's raw output, whose sequence the standard fixes (its
 // distributions it does not), so a seed gives the same registry everywhere.
@@ -53,6 +55,21 @@ const std::vector<std::string> kFuelNames{"Diesel", "A 92", "\xC3\xE0\xE7", "die
 const std::vector<std::string> kModelNames{"M1", "M2", "Volga 21", "\xCC\xE0\xE7", ""};
 const std::vector<std::string> kNumbers{"1", "2", "3", "7", "4294967295", "0"};
 const std::vector<std::string> kWords{"a", "bb", "\xE0\xE1\xE2", "a<b", "x", "12"};
+
+const std::array<const TableInfo*, 6> kTableInfos{
+    tableInfoOf<CategoryTable>(),   tableInfoOf<FuelTable>(),  tableInfoOf<ModelTable>(),
+    tableInfoOf<InspectionTable>(), tableInfoOf<OwnerTable>(), tableInfoOf<TransportTable>(),
+};
+
+// The keys the registries give a table's records and its referring cells.
+const std::vector<std::string>& keysOf(const TableInfo& table) {
+    if (&table == tableInfoOf<CategoryTable>()) return kCategoryIds;
+    if (&table == tableInfoOf<FuelTable>()) return kFuelNames;
+    if (&table == tableInfoOf<ModelTable>()) return kModelNames;
+    EXPECT_EQ(table.kindOf(table.keyColumn), ColumnKind::KeyNumber)
+        << table.file << ": no keys to draw for it";
+    return kNumbers;
+}
 
 class RegistryMaker {
   public:
@@ -120,45 +137,73 @@ class RegistryMaker {
     }
 
     // Writes the six files of a new registry into the working directory, removing those that
-    // the registry lacks.
+    // the registry lacks. Each record is made piece by piece as its table's layout states.
     void writeRegistry() {
-        put("categories.txt",
-            file([&] { return field(choose_.pick(kCategoryIds)) + field(text()); }));
-        put("fuels.txt",
-            file([&] { return fileNumber() + "\n" + field(choose_.pick(kFuelNames)); }));
-        put("models.txt", file([&] {
-                return field(choose_.pick(kModelNames)) + field(text()) + field(text()) +
-                       field(key(kCategoryIds)) + field(key(kFuelNames));
-            }));
-        put("inspections.txt",
-            file([&] { return fileNumber() + " " + flag() + "\n" + field(text()); }));
-        put("owners.txt", file([&] {
-                return fileNumber() + " " + flag() + "\n" + field(text()) + field(text()) + "\n" +
-                       field(text());
-            }));
-        put("transports.txt", file([&] {
-                return field(text()) + field(key(kNumbers)) + field(key(kModelNames)) +
-                       field(key(kNumbers));
-            }));
+        for (const TableInfo* table : kTableInfos) {
+            put(table->file, file([&] { return record(*table); }));
+        }
     }
 
-    // Grid rows for a save: each cell made by the column's maker, with the empty input row last.
-    using CellMaker = std::string (RegistryMaker::*)();
-    Rows rows(const CellMaker* columns, int count) {
+    // One record of table as a hand-edited file may hold it.
+    std::string record(const TableInfo& table) {
+        std::string bytes;
+        for (const LayoutPiece& piece : table.layout) {
+            switch (piece.kind) {
+                case LayoutPiece::Kind::NumberLine:
+                    bytes += fileNumber();
+                    if (piece.flagColumn >= 0) bytes += " " + flag();
+                    bytes += "\n";
+                    break;
+                case LayoutPiece::Kind::Field:
+                    bytes += field(fileField(table, piece.column));
+                    break;
+                case LayoutPiece::Kind::BlankLine:
+                    bytes += "\n";
+                    break;
+            }
+        }
+        return bytes;
+    }
+
+    // A field of a file: a key as stored, free text, or a reference as a key may be spelled.
+    std::string fileField(const TableInfo& table, int col) {
+        switch (table.kindOf(col)) {
+            case ColumnKind::KeyText:
+                return choose_.pick(keysOf(table));
+            case ColumnKind::Reference:
+                return key(keysOf(*table.referencedBy(col)));
+            default:
+                return text();
+        }
+    }
+
+    // Grid rows for a save: each cell made for its column's kind, with the empty input row
+    // last.
+    Rows rows(const TableInfo& table) {
         Rows rows(choose_.below(10));
         for (auto& row : rows) {
-            for (int col = 0; col < count; ++col) row.push_back((this->*columns[col])());
+            for (int col = 0; col < table.columnCount(); ++col) row.push_back(cell(table, col));
         }
-        rows.emplace_back(static_cast<std::size_t>(count), "");
+        rows.emplace_back(static_cast<std::size_t>(table.columnCount()), "");
         return rows;
     }
 
-    std::string categoryKey() { return key(kCategoryIds); }
-    std::string fuelKey() { return key(kFuelNames); }
-    std::string modelKey() { return key(kModelNames); }
-    std::string numberKey() { return key(kNumbers); }
-    std::string cellNumber() { return choose_.chance(20) ? text() : key(kNumbers); }
-    std::string cellFlag() { return key({"1", "0", "2", " 1 "}); }
+    std::string cell(const TableInfo& table, int col) {
+        switch (table.kindOf(col)) {
+            case ColumnKind::Text:
+                return text();
+            case ColumnKind::KeyText:
+            case ColumnKind::KeyNumber:
+                return key(keysOf(table));
+            case ColumnKind::Number:
+                return choose_.chance(20) ? text() : key(kNumbers);
+            case ColumnKind::Flag:
+                return key({"1", "0", "2", " 1 "});
+            case ColumnKind::Reference:
+                return key(keysOf(*table.referencedBy(col)));
+        }
+        return {};
+    }
 
     // A file's bytes, or nullopt for no file, written and taken back.
     static void put(const std::string& name, const std::optional<std::string>& bytes) {
@@ -180,6 +225,10 @@ class RegistryMaker {
 };
 
 // What a record holds, references included, as one comparable text ("-" for none).
+static_assert(columnCount<CategoryTable>() == 2 && columnCount<FuelTable>() == 2 &&
+                  columnCount<ModelTable>() == 5 && columnCount<InspectionTable>() == 3 &&
+                  columnCount<OwnerTable>() == 5,
+              "described() names every member of a record: give it the new column");
 std::string described(const Category* c) {
     return c ? c->id.str() + "|" + c->description.str() : "-";
 }
@@ -202,22 +251,6 @@ std::string described(const Owner* o) {
              : "-";
 }
 
-// One table, and how the random registries make each of its cells.
-struct TableOps {
-    const TableInfo* table;
-    std::array<RegistryMaker::CellMaker, 5> cells;  // one per column of the table
-};
-
-using M = RegistryMaker;
-const std::array<TableOps, 6> kTables{{
-    {tableInfoOf<CategoryTable>(), {&M::categoryKey, &M::text}},
-    {tableInfoOf<FuelTable>(), {&M::fuelKey, &M::cellNumber}},
-    {tableInfoOf<ModelTable>(), {&M::modelKey, &M::text, &M::text, &M::categoryKey, &M::fuelKey}},
-    {tableInfoOf<InspectionTable>(), {&M::numberKey, &M::text, &M::cellFlag}},
-    {tableInfoOf<OwnerTable>(), {&M::numberKey, &M::text, &M::text, &M::text, &M::cellFlag}},
-    {tableInfoOf<TransportTable>(), {&M::text, &M::numberKey, &M::modelKey, &M::numberKey}},
-}};
-
 Rows loaded(const TableInfo& table) {
     TStringGrid grid(table.columnCount(), 3);
     grid.setCells(0, 2, "stale");
@@ -235,7 +268,7 @@ struct SaveResult {
 SaveResult saved(const TableInfo& table, const Rows& rows) {
     const std::optional<std::string> before = RegistryMaker::take(table.file);
     TStringGrid grid(table.columnCount(), 1);
-    fillGrid(grid, table.columnCount(), rows);
+    fillGrid(grid, table, rows);
     const Rows shown = gridRows(grid);
     SaveResult outcome{table.save(grid), RegistryMaker::take(table.file)};
     EXPECT_EQ(gridRows(grid), shown) << "a save changed the grid";
@@ -274,10 +307,10 @@ TEST_F(OneReadingTest, RandomRegistriesLoadSaveAndFindAsThePlainProtocolsDo) {
         SCOPED_TRACE("registry seed " + std::to_string(seed));
         RegistryMaker maker(seed);
         maker.writeRegistry();
-        for (const TableOps& ops : kTables) {
-            const TableInfo& table = *ops.table;
+        for (const TableInfo* info : kTableInfos) {
+            const TableInfo& table = *info;
             SCOPED_TRACE(table.file);
-            const Rows rows = maker.rows(ops.cells.data(), table.columnCount());
+            const Rows rows = maker.rows(table);
             const auto run = [&](LookupMode lookups) {
                 const InLookupMode mode(lookups);
                 return std::pair{loaded(table), saved(table, rows)};
@@ -302,21 +335,20 @@ TEST_F(OneReadingTest, RandomRegistriesLoadSaveAndFindAsThePlainProtocolsDo) {
 }
 
 TEST_F(OneReadingTest, NothingOutlivesALoadASaveOrAScope) {
-    writeFile("categories.txt", "B" + kBreak + "bus" + kBreak);
-    writeFile("fuels.txt", "1\nDiesel" + kBreak);
-    writeFile("models.txt",
-              "M1" + kBreak + "a" + kBreak + "b" + kBreak + "B" + kBreak + "Diesel" + kBreak);
-    TStringGrid grid(5, 1);
+    writeRows<CategoryTable>({{"B", "bus"}});
+    writeRows<FuelTable>({{"Diesel", "1"}});
+    writeRows<ModelTable>({{"M1", "a", "b", "B", "Diesel"}});
+    TStringGrid grid = gridFor<ModelTable>();
     loadModels(grid);
-    EXPECT_EQ(grid.Cells(3, 0).str(), "B");
+    EXPECT_EQ(grid.Cells(ModelTable::CategoryId, 0).str(), "B");
 
     // Another program changes a referenced file between two loads: the next load sees it.
-    writeFile("categories.txt", "C" + kBreak + "car" + kBreak);
+    writeRows<CategoryTable>({{"C", "car"}});
     loadModels(grid);
-    EXPECT_EQ(grid.Cells(3, 0).str(), "");
+    EXPECT_EQ(grid.Cells(ModelTable::CategoryId, 0).str(), "");
 
     // A save after the change resolves against the file as it is now.
-    fillGrid(grid, 5, {{"M2", "a", "b", "C", "Diesel"}});
+    fillGrid<ModelTable>(grid, {{"M2", "a", "b", "C", "Diesel"}});
     ASSERT_TRUE(saveModels(grid));
     EXPECT_EQ(readFile("models.txt"),
               "M2" + kBreak + "a" + kBreak + "b" + kBreak + "C" + kBreak + "Diesel" + kBreak);
@@ -325,7 +357,7 @@ TEST_F(OneReadingTest, NothingOutlivesALoadASaveOrAScope) {
     {
         const ReadingScope scope;
         EXPECT_NE(findCategory("C"), nullptr);
-        writeFile("categories.txt", "D" + kBreak + "van" + kBreak);
+        writeRows<CategoryTable>({{"D", "van"}});
         EXPECT_NE(findCategory("C"), nullptr) << "one reading per scope";
     }
     EXPECT_EQ(findCategory("C"), nullptr);
@@ -346,11 +378,11 @@ TEST_F(OneReadingTest, KeptKeyIndexesJudgeRowsAndResolveKeysAsThePlainProtocolsD
         SCOPED_TRACE("registry seed " + std::to_string(seed));
         RegistryMaker maker(seed + 1000);
         maker.writeRegistry();
-        for (const TableOps& ops : kTables) {
-            const TableInfo& table = *ops.table;
+        for (const TableInfo* info : kTableInfos) {
+            const TableInfo& table = *info;
             SCOPED_TRACE(table.file);
             TStringGrid grid(table.columnCount(), 1);
-            fillGrid(grid, table.columnCount(), maker.rows(ops.cells.data(), table.columnCount()));
+            fillGrid(grid, table, maker.rows(table));
             const std::optional<std::string> before = RegistryMaker::take(table.file);
             SaveOutcome plain;
             {

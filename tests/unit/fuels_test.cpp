@@ -11,10 +11,10 @@ const std::string kBreak = "\n<br/>\n";
 
 class FuelsTest : public WorkDirTest {
   protected:
-    static Rows saveAndLoad(const Rows& rows) {
-        return saveThenLoad(2, rows, saveFuels, loadFuels);
+    static Rows saveAndLoad(const RowsOf<FuelTable>& rows) {
+        return saveThenLoad<FuelTable>(rows, saveFuels, loadFuels);
     }
-    static Rows load() { return loadRows(2, loadFuels); }
+    static Rows load() { return loadRows<FuelTable>(loadFuels); }
 };
 }  // namespace
 
@@ -47,7 +47,7 @@ TEST_F(FuelsTest, ShownEnergiesAboveTheSignedRangeSaveBackUnchanged) {
     const std::string file = "4294967291\nA" + kBreak + "2147483648\nB" + kBreak + "4294967295\nC" +
                              kBreak + "0\nD" + kBreak;
     writeFile("fuels.txt", file);
-    TStringGrid grid(2, 1);
+    TStringGrid grid = gridFor<FuelTable>();
     loadFuels(grid);
     EXPECT_EQ(
         gridRows(grid),

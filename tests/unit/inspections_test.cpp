@@ -11,10 +11,10 @@ const std::string kBreak = "\n<br/>\n";
 
 class InspectionsTest : public WorkDirTest {
   protected:
-    static Rows saveAndLoad(const Rows& rows) {
-        return saveThenLoad(3, rows, saveInspections, loadInspections);
+    static Rows saveAndLoad(const RowsOf<InspectionTable>& rows) {
+        return saveThenLoad<InspectionTable>(rows, saveInspections, loadInspections);
     }
-    static Rows load() { return loadRows(3, loadInspections); }
+    static Rows load() { return loadRows<InspectionTable>(loadInspections); }
 };
 }  // namespace
 
@@ -68,7 +68,7 @@ TEST_F(InspectionsTest, FlagInTheFileIsTrueOnlyForTheNumberOne) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("flag \"") + c.flag + '"');
         writeFile("inspections.txt", std::string("5 ") + c.flag + "\nd" + kBreak);
-        TStringGrid grid(3, 1);
+        TStringGrid grid = gridFor<InspectionTable>();
         loadInspections(grid);
         EXPECT_EQ(gridRows(grid), (Rows{{"5", "d", c.shown}, {"", "", ""}}));
         ASSERT_TRUE(saveInspections(grid));
@@ -109,7 +109,7 @@ TEST_F(InspectionsTest, ShownNumbersAboveTheSignedRangeSaveBackUnchanged) {
     const std::string file =
         "4294967291 1\n01.01.2020" + kBreak + "2147483648 0\n02.01.2020" + kBreak;
     writeFile("inspections.txt", file);
-    TStringGrid grid(3, 1);
+    TStringGrid grid = gridFor<InspectionTable>();
     loadInspections(grid);
     EXPECT_EQ(
         gridRows(grid),
@@ -126,7 +126,7 @@ TEST_F(InspectionsTest, ShownNumbersAboveTheSignedRangeSaveBackUnchanged) {
 
 TEST_F(InspectionsTest, ZeroNumberInAHandEditedFileIsShownAndLeftOutAtTheNextSave) {
     writeFile("inspections.txt", "0 1\nzero" + kBreak + "3 0\nthree" + kBreak);
-    TStringGrid grid(3, 1);
+    TStringGrid grid = gridFor<InspectionTable>();
     loadInspections(grid);
     EXPECT_EQ(gridRows(grid), (Rows{{"0", "zero", "1"}, {"3", "three", "0"}, {"", "", ""}}));
     ASSERT_TRUE(saveInspections(grid));

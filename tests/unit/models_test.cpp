@@ -17,7 +17,8 @@ using registry_files::kBreak;
 using registry_files::model;
 using registry_files::writeTableFile;
 
-const std::vector<std::string> kInputRow(5, "");
+const Row<ModelTable> kInputRow;  // the empty row a grid ends with
+using ModelRows = RowsOf<ModelTable>;
 
 class ModelsTest : public LookupModesTest<ModelTable> {};
 
@@ -27,7 +28,7 @@ INSTANTIATE_TEST_SUITE_P(Lookups, ModelsTest, lookupModes(), lookupModeName);
 TEST_P(ModelsTest, WorkedExampleIsStoredAsTenLinesAndLoadsBack) {
     EXPECT_EQ(saved({{"M1", "Alpha", "Beta Motors", " B ", "Diesel"}, kInputRow}),
               "M1\n<br/>\nAlpha\n<br/>\nBeta Motors\n<br/>\nB\n<br/>\nDiesel\n<br/>\n");
-    EXPECT_EQ(loaded(), (Rows{{"M1", "Alpha", "Beta Motors", "B", "Diesel"}, kInputRow}));
+    EXPECT_EQ(loaded(), (ModelRows{{"M1", "Alpha", "Beta Motors", "B", "Diesel"}, kInputRow}));
 }
 
 TEST_P(ModelsTest, ReferencesAreLookedUpAsEachFinderSaysAndWrittenAsFound) {
@@ -59,14 +60,14 @@ TEST_P(ModelsTest, ReferencesAreLookedUpAsEachFinderSaysAndWrittenAsFound) {
 }
 
 TEST_P(ModelsTest, RowWithBlankOrUnstorableTextIsLeftOut) {
-    const Rows rows = {
+    const ModelRows rows = {
         {"  ", "Alpha", "Beta", "B", "Diesel"},   {"M2", "", "Beta", "B", "Diesel"},
         {"M3", "Alpha", "\t", "B", "Diesel"},     {"<M4", "Alpha", "Beta", "B", "Diesel"},
         {"M5", "Al <pha", "Beta", "B", "Diesel"}, {"M6", "Alpha", "<", "B", "Diesel"},
         {"M<7", "a<b", "c<", "B", "Diesel"},      kInputRow,
     };
     EXPECT_EQ(saved(rows), model("M<7", "a<b", "c<", "B", "Diesel"));
-    EXPECT_EQ(loaded(), (Rows{{"M<7", "a<b", "c<", "B", "Diesel"}, kInputRow}));
+    EXPECT_EQ(loaded(), (ModelRows{{"M<7", "a<b", "c<", "B", "Diesel"}, kInputRow}));
 }
 
 TEST_P(ModelsTest, UnresolvedReferenceIsShownEmptyAndDroppedAtTheNextSave) {
@@ -74,10 +75,10 @@ TEST_P(ModelsTest, UnresolvedReferenceIsShownEmptyAndDroppedAtTheNextSave) {
                                      model("NoFuel", "A", "F", "B", "Gas") +
                                      model("Kept", "A", "F", "C", "Petrol"));
     loadModels(grid);
-    EXPECT_EQ(gridRows(grid), (Rows{{"Gone", "A", "F", "", "Diesel"},
-                                    {"NoFuel", "A", "F", "B", ""},
-                                    {"Kept", "A", "F", "C", "Petrol"},
-                                    kInputRow}));
+    EXPECT_EQ(tableRows<ModelTable>(grid), (ModelRows{{"Gone", "A", "F", "", "Diesel"},
+                                                      {"NoFuel", "A", "F", "B", ""},
+                                                      {"Kept", "A", "F", "C", "Petrol"},
+                                                      kInputRow}));
     ASSERT_TRUE(saveModels(grid));
     EXPECT_EQ(readFile("models.txt"), model("Kept", "A", "F", "C", "Petrol"));
 
@@ -91,7 +92,7 @@ TEST_P(ModelsTest, UnresolvedReferenceIsShownEmptyAndDroppedAtTheNextSave) {
 TEST_P(ModelsTest, MissingReferencedFileEmptiesItsColumnOnly) {
     struct Case {
         const char* file;
-        Rows rows;
+        ModelRows rows;
     } cases[] = {
         {"categories.txt",
          {{"Sedan X", "Alpha", "Beta Motors", "", "Petrol"},
@@ -123,7 +124,7 @@ TEST_P(ModelsTest, SaveIsRefusedWhenAReferencedFileCannotBeRead) {
                 writeTableFile(file, "");
                 ASSERT_EQ(::chmod(file, 0), 0);
             }
-            fillGrid(grid, 5, {{"M9", "Alpha", "Beta", "B", "Diesel"}});
+            fillGrid<ModelTable>(grid, {{"M9", "Alpha", "Beta", "B", "Diesel"}});
             EXPECT_FALSE(saveModels(grid)) << file << " " << how;
             EXPECT_EQ(readFile("models.txt"), before) << file << " " << how;
 
@@ -142,7 +143,7 @@ TEST_P(ModelsTest, EmptyReferencedFileIsNoReasonToRefuseTheSave) {
     for (const char* file : {"categories.txt", "fuels.txt"}) {
         registry_files::writeSmallRegistry();
         writeTableFile(file, "");
-        fillGrid(grid, 5, {{"M9", "Alpha", "Beta", "B", "Diesel"}, kInputRow});
+        fillGrid<ModelTable>(grid, {{"M9", "Alpha", "Beta", "B", "Diesel"}, kInputRow});
         EXPECT_TRUE(saveModels(grid)) << file;
         EXPECT_TRUE(exists("models.txt")) << file;
         EXPECT_EQ(readFile("models.txt"), "") << file;
@@ -151,11 +152,11 @@ TEST_P(ModelsTest, EmptyReferencedFileIsNoReasonToRefuseTheSave) {
 
 TEST_P(ModelsTest, FileCutShortKeepsOnlyRecordsWhoseFifthFieldBegan) {
     const std::string whole = model("M1", "Alpha", "Beta Motors", "B", "Diesel");
-    const std::vector<std::string> first = {"M1", "Alpha", "Beta Motors", "B", "Diesel"};
+    const Row<ModelTable> first = {"M1", "Alpha", "Beta Motors", "B", "Diesel"};
     const std::string upToKey = "M2" + kBreak + "Mk" + kBreak + "F" + kBreak + "C" + kBreak;
     struct Case {
         std::string tail;
-        Rows rows;
+        ModelRows rows;
     } cases[] = {
         {"M2", {first, kInputRow}},
         {"M2" + kBreak + "Mk" + kBreak, {first, kInputRow}},
@@ -178,7 +179,7 @@ TEST_P(ModelsTest, EveryRowLooksUpBothReferencesTheEmptyInputRowIncluded) {
     // then finds them, which shows that its lookups were made.
     writeTableFile("categories.txt", registry_files::category("", "No identifier"));
     writeTableFile("fuels.txt", registry_files::fuel(7, ""));
-    fillGrid(grid, 5, {{"M", "Mk", "F", "", ""}, kInputRow});
+    fillGrid<ModelTable>(grid, {{"M", "Mk", "F", "", ""}, kInputRow});
     {
         ReadingScope scope;
         const Model input(grid, 1);
@@ -250,8 +251,8 @@ TEST_P(ModelsTest, DamagedReferencedFileResolvesOnlyTheRecordsBeforeTheDamage) {
     writeTableFile("models.txt", model("M1", "A", "F", "B", "Diesel") +
                                      model("M2", "A", "F", "B", "Petrol") +
                                      model("M3", "A", "F", "B", "Gas"));
-    EXPECT_EQ(loaded(), (Rows{{"M1", "A", "F", "B", "Diesel"},
-                              {"M2", "A", "F", "B", ""},
-                              {"M3", "A", "F", "B", ""},
-                              kInputRow}));
+    EXPECT_EQ(loaded(), (ModelRows{{"M1", "A", "F", "B", "Diesel"},
+                                   {"M2", "A", "F", "B", ""},
+                                   {"M3", "A", "F", "B", ""},
+                                   kInputRow}));
 }

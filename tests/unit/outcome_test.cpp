@@ -33,7 +33,7 @@ class OutcomeTest : public WorkDirTest {};
 
 TEST_F(OutcomeTest, NarrowGridIsRefusedBeforeAnythingIsRead) {
     writeTableFile("categories.txt", category("B", "bus"));
-    const TStringGrid grid(1, 2);
+    const TStringGrid grid(columnCount<CategoryTable>() - 1, 2);
     const SaveOutcome outcome = saveTableOutcome<CategoryTable>(grid);
     EXPECT_EQ(outcome.status, SaveOutcome::Status::GridTooNarrow);
     EXPECT_FALSE(outcome.ok());
@@ -44,9 +44,9 @@ TEST_F(OutcomeTest, NarrowGridIsRefusedBeforeAnythingIsRead) {
 TEST_F(OutcomeTest, UnreadableReferencedFileIsNamed) {
     registry_files::writeSmallRegistry();
     TStringGrid models(columnCount<ModelTable>(), 1);
-    fillGrid(models, columnCount<ModelTable>(), {{"M9", "a", "b", "B", "Diesel"}});
+    fillGrid<ModelTable>(models, {{"M9", "a", "b", "B", "Diesel"}});
     TStringGrid vehicles(columnCount<TransportTable>(), 1);
-    fillGrid(vehicles, columnCount<TransportTable>(), {{"A1", "4", "M1", "17"}});
+    fillGrid<TransportTable>(vehicles, {{"A1", "4", "M1", "17"}});
     const std::string modelsBefore = readFile("models.txt");
 
     struct Case {
@@ -76,12 +76,11 @@ TEST_F(OutcomeTest, UnreadableReferencedFileIsNamed) {
 TEST_F(OutcomeTest, WrittenSaveCountsRowsAndNamesEachLeftOutRowWithItsFault) {
     registry_files::writeSmallRegistry();
     TStringGrid grid(columnCount<ModelTable>(), 1);
-    fillGrid(grid, columnCount<ModelTable>(),
-             {{"M9", "a", "b", "B", "Diesel"},
-              {"M8", "", "b", "B", "Diesel"},
-              {"M7", "a", "b", "nothing", "Diesel"},
-              {"M6", "a", "b", "C", "Petrol"},
-              {"", "", "", "", ""}});
+    fillGrid<ModelTable>(grid, {{"M9", "a", "b", "B", "Diesel"},
+                                {"M8", "", "b", "B", "Diesel"},
+                                {"M7", "a", "b", "nothing", "Diesel"},
+                                {"M6", "a", "b", "C", "Petrol"},
+                                {"", "", "", "", ""}});
     const SaveOutcome outcome = saveTableOutcome<ModelTable>(grid);
     ASSERT_EQ(outcome.status, SaveOutcome::Status::Written);
     EXPECT_FALSE(outcome.error.has_value());
@@ -122,9 +121,9 @@ SaveOutcome withFileSizeLimit(rlim_t limitBytes, const std::function<SaveOutcome
 
 // Many categories, enough to run past a small size limit.
 void fillWithManyCategories(TStringGrid& grid, int count) {
-    Rows rows;
+    RowsOf<CategoryTable> rows;
     for (int i = 0; i < count; ++i) rows.push_back({"K" + std::to_string(i), "a description"});
-    fillGrid(grid, columnCount<CategoryTable>(), rows);
+    fillGrid<CategoryTable>(grid, rows);
 }
 
 TEST_F(OutcomeTest, WriteBeyondTheFileSizeLimitFailsWithEfbigAndKeepsTheOldFile) {
@@ -170,7 +169,7 @@ TEST_F(OutcomeTest, ReadOnlyFileIsNotWrittenAndTheOutcomeSaysWhy) {
     writeTableFile("categories.txt", category("B", "bus"));
     ASSERT_EQ(::chmod("categories.txt", 0444), 0);
     TStringGrid grid(columnCount<CategoryTable>(), 1);
-    fillGrid(grid, columnCount<CategoryTable>(), {{"C", "car"}});
+    fillGrid<CategoryTable>(grid, {{"C", "car"}});
     const SaveOutcome outcome = saveTableOutcome<CategoryTable>(grid);
     EXPECT_EQ(outcome.status, SaveOutcome::Status::SystemFailure);
     ASSERT_TRUE(outcome.error.has_value());

@@ -13,10 +13,10 @@ const std::string kOwner17 =
 
 class OwnersTest : public WorkDirTest {
   protected:
-    static Rows saveAndLoad(const Rows& rows) {
-        return saveThenLoad(5, rows, saveOwners, loadOwners);
+    static Rows saveAndLoad(const RowsOf<OwnerTable>& rows) {
+        return saveThenLoad<OwnerTable>(rows, saveOwners, loadOwners);
     }
-    static Rows load() { return loadRows(5, loadOwners); }
+    static Rows load() { return loadRows<OwnerTable>(loadOwners); }
 };
 }  // namespace
 
@@ -77,7 +77,7 @@ TEST_F(OwnersTest, FlagInTheFileIsTrueOnlyForTheNumberOne) {
         SCOPED_TRACE(std::string("flag \"") + c.flag + '"');
         const std::string tail = "\nN" + kBreak + "A" + kBreak + "\nP" + kBreak;
         writeFile("owners.txt", std::string("5 ") + c.flag + tail);
-        TStringGrid grid(5, 1);
+        TStringGrid grid = gridFor<OwnerTable>();
         loadOwners(grid);
         EXPECT_EQ(gridRows(grid), (Rows{{"5", "N", "A", "P", c.shown}, {"", "", "", "", ""}}));
         ASSERT_TRUE(saveOwners(grid));
@@ -87,7 +87,7 @@ TEST_F(OwnersTest, FlagInTheFileIsTrueOnlyForTheNumberOne) {
 
 TEST_F(OwnersTest, TextsDecideWhetherARowIsWrittenAndAreWrittenTrimmed) {
     struct Case {
-        Rows::value_type row;
+        Row<OwnerTable> row;
         const char* written;  // nullptr: the row is left out
         Rows::value_type shown;
     } cases[] = {
@@ -98,8 +98,8 @@ TEST_F(OwnersTest, TextsDecideWhetherARowIsWrittenAndAreWrittenTrimmed) {
         {{"3", "\xC8\xE2\xE0\xED", "\xE3. \xCC", "", "1"},
          "3 1\n\xC8\xE2\xE0\xED\n<br/>\n\xE3. \xCC\n<br/>\n\n\n<br/>\n",
          {"3", "\xC8\xE2\xE0\xED", "\xE3. \xCC", "", "1"}},
-        {{"3", "a<b", "c<", "<<x"}, nullptr, {}},
-        {{"3", "a<b", "c<", "x<y"},
+        {{"3", "a<b", "c<", "<<x", ""}, nullptr, {}},
+        {{"3", "a<b", "c<", "x<y", ""},
          "3 0\na<b\n<br/>\nc<\n<br/>\n\nx<y\n<br/>\n",
          {"3", "a<b", "c<", "x<y", "0"}},
         {{"3", "", "Main St", "555", "1"}, nullptr, {}},
@@ -110,16 +110,17 @@ TEST_F(OwnersTest, TextsDecideWhetherARowIsWrittenAndAreWrittenTrimmed) {
         {{"3", "Ivan", "Main St", "<555>", "1"}, nullptr, {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.row[1] + " / " + c.row[2] + " / " + c.row[3]);
-        const Rows::value_type next{"9", "Next", "", "", "0"};
+        SCOPED_TRACE(::testing::PrintToString(c.row));
+        const Row<OwnerTable> next{"9", "Next", "", "", "0"};
+        const Rows::value_type nextShown{"9", "Next", "", "", "0"};
         const std::string nextBytes = "9 0\nNext" + kBreak + kBreak + "\n" + kBreak;
         const Rows loaded = saveAndLoad({c.row, next});
         if (c.written == nullptr) {
             EXPECT_EQ(readFile("owners.txt"), nextBytes);
-            EXPECT_EQ(loaded, (Rows{next, {"", "", "", "", ""}}));
+            EXPECT_EQ(loaded, (Rows{nextShown, {"", "", "", "", ""}}));
         } else {
             EXPECT_EQ(readFile("owners.txt"), c.written + nextBytes);
-            EXPECT_EQ(loaded, (Rows{c.shown, next, {"", "", "", "", ""}}));
+            EXPECT_EQ(loaded, (Rows{c.shown, nextShown, {"", "", "", "", ""}}));
         }
     }
 }
@@ -128,7 +129,7 @@ TEST_F(OwnersTest, ShownNumbersAboveTheSignedRangeSaveBackUnchanged) {
     const std::string file = "4294967295 1\nA" + kBreak + kBreak + "\n" + kBreak +
                              "2147483648 0\nB" + kBreak + kBreak + "\n" + kBreak;
     writeFile("owners.txt", file);
-    TStringGrid grid(5, 1);
+    TStringGrid grid = gridFor<OwnerTable>();
     loadOwners(grid);
     EXPECT_EQ(gridRows(grid), (Rows{{"4294967295", "A", "", "", "1"},
                                     {"2147483648", "B", "", "", "0"},

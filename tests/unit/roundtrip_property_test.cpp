@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,14 +23,14 @@
 
 namespace {
 
-using Row = std::vector<std::string>;
+using TextRow = std::vector<std::string>;
 
 // One generated grid row: its cells, whether the validity rule should keep it, and the cells
 // a load should show for it.
 struct Generated {
-    Row cells;
+    TextRow cells;
     bool valid = true;
-    Row shown;
+    TextRow shown;
 };
 
 // A number cell and the number it stands for (nullopt: not a number).
@@ -150,66 +151,33 @@ std::string shownNumber(std::uint32_t value) { return std::to_string(value); }
 Rows recordsOf(const Rows& loaded) { return Rows(loaded.begin(), loaded.end() - 1); }
 
 // The first loaded record whose column col equals key, or nullptr.
-const Row* firstWith(const Rows& records, std::size_t col, const std::string& key) {
-    for (const Row& record : records) {
+const TextRow* firstWith(const Rows& records, std::size_t col, const std::string& key) {
+    for (const TextRow& record : records) {
         if (record[col] == key) return &record;
     }
     return nullptr;
 }
 
-const TableInfo& kCategories = *tableInfoOf<CategoryTable>();
-const TableInfo& kFuels = *tableInfoOf<FuelTable>();
-const TableInfo& kInspections = *tableInfoOf<InspectionTable>();
-const TableInfo& kOwners = *tableInfoOf<OwnerTable>();
-const TableInfo& kModels = *tableInfoOf<ModelTable>();
-const TableInfo& kTransports = *tableInfoOf<TransportTable>();
+// The tables in an order where each comes after those it refers to.
+const std::vector<const TableInfo*> kTables = {
+    tableInfoOf<CategoryTable>(), tableInfoOf<FuelTable>(),  tableInfoOf<InspectionTable>(),
+    tableInfoOf<OwnerTable>(),    tableInfoOf<ModelTable>(), tableInfoOf<TransportTable>(),
+};
 
-Generated category(Draw& draw, bool messy) {
-    Generated row;
-    const std::string id = draw.maybeDamaged(draw.text(messy, kKeyWords));
-    const std::string description = draw.maybeDamaged(draw.text(messy, kWords));
-    row.cells = {id, description};
-    row.valid = textOk(id, true) && textOk(description, false);
-    row.shown = {normalized(id), normalized(description)};
-    return row;
+// How a referring cell's text finds a record of a referenced table whose key is a text:
+// trimmed first, or as typed. Stated here rather than taken from the tables, so that the
+// expectations do not come from the code they check.
+enum class TextKeyLookup { Trimmed, AsTyped };
+
+TextKeyLookup textKeyLookupOf(const TableInfo& referenced) {
+    if (&referenced == tableInfoOf<CategoryTable>()) return TextKeyLookup::Trimmed;
+    EXPECT_TRUE(&referenced == tableInfoOf<FuelTable>() || &referenced == tableInfoOf<ModelTable>())
+        << referenced.file << ": say how a reference to it is looked up";
+    return TextKeyLookup::AsTyped;
 }
 
-Generated fuel(Draw& draw, bool messy) {
-    Generated row;
-    const std::string name = draw.maybeDamaged(draw.text(messy, kKeyWords));
-    const NumberText energy = draw.number();
-    row.cells = {name, energy.text};
-    row.valid = textOk(name, true);
-    row.shown = {normalized(name), shownNumber(energy.value.value_or(0))};
-    return row;
-}
-
-Generated inspection(Draw& draw, bool messy) {
-    Generated row;
-    const NumberText number = draw.number();
-    const std::string date = draw.maybeDamaged(draw.text(messy, kWords));
-    const FlagText admitted = draw.flag();
-    row.cells = {number.text, date, admitted.text};
-    row.valid = number.value.value_or(0) != 0 && textOk(date, true);
-    row.shown = {shownNumber(number.value.value_or(0)), normalized(date),
-                 admitted.value ? "1" : "0"};
-    return row;
-}
-
-Generated owner(Draw& draw, bool messy) {
-    Generated row;
-    const NumberText number = draw.number();
-    const std::string name = draw.maybeDamaged(draw.text(messy, kWords));
-    const std::string address = draw.maybeDamaged(draw.text(messy, kWords));
-    const std::string phone = draw.maybeDamaged(draw.text(messy, kWords));
-    const FlagText person = draw.flag();
-    row.cells = {number.text, name, address, phone, person.text};
-    row.valid = number.value.value_or(0) != 0 && textOk(name, true) && textOk(address, false) &&
-                textOk(phone, false);
-    row.shown = {shownNumber(number.value.value_or(0)), normalized(name), normalized(address),
-                 normalized(phone), person.value ? "1" : "0"};
-    return row;
-}
+// The records of each table saved and loaded so far, for the references of the next.
+using Loaded = std::map<const TableInfo*, Rows>;
 
 // A key cell for a reference: mostly a key that the referenced table holds, sometimes with
 // blanks around it, sometimes a text that names nothing.
@@ -222,9 +190,9 @@ std::string keyCell(Draw& draw, const Rows& records, std::size_t col, bool messy
 
 // A number key cell: a number that the referenced table holds, written as a user might type
 // it, or a text that names nothing.
-NumberText numberKeyCell(Draw& draw, const Rows& records) {
+NumberText numberKeyCell(Draw& draw, const Rows& records, std::size_t col) {
     if (records.empty() || draw.chance(20)) return draw.number();
-    const std::string shown = draw.pick(records)[0];
+    const std::string shown = draw.pick(records)[col];
     const std::uint32_t value = static_cast<std::uint32_t>(std::stoul(shown));
     if (value > 0x7FFFFFFFu && draw.chance(50)) {  // typed as the negative number it was
         return {"-" + std::to_string(0x100000000ull - value), value};
@@ -232,41 +200,59 @@ NumberText numberKeyCell(Draw& draw, const Rows& records) {
     return {draw.chance(30) ? "0" + shown : shown, value};
 }
 
-Generated model(Draw& draw, bool messy, const Rows& categories, const Rows& fuels) {
+// One row of table, each cell drawn for its column's kind; references drawn from the records
+// loaded for the tables they refer to.
+Generated generate(const TableInfo& table, Draw& draw, bool messy, const Loaded& loaded) {
     Generated row;
-    const std::string name = draw.maybeDamaged(draw.text(messy, kWords));
-    const std::string make = draw.maybeDamaged(draw.text(messy, kWords));
-    const std::string firm = draw.maybeDamaged(draw.text(messy, kWords));
-    const std::string categoryKey = keyCell(draw, categories, 0, messy);
-    const std::string fuelKey = keyCell(draw, fuels, 0, messy);
-    row.cells = {name, make, firm, categoryKey, fuelKey};
-    // The category key is looked up trimmed, the fuel key as typed.
-    const Row* category = firstWith(categories, 0, Trim(AnsiString(categoryKey)).str());
-    const Row* fuel = firstWith(fuels, 0, fuelKey);
-    row.valid = textOk(name, true) && textOk(make, true) && textOk(firm, true) &&
-                category != nullptr && fuel != nullptr;
-    row.shown = {normalized(name), normalized(make), normalized(firm),
-                 category ? (*category)[0] : "", fuel ? (*fuel)[0] : ""};
-    return row;
-}
-
-Generated transport(Draw& draw, bool messy, const Rows& models, const Rows& inspections,
-                    const Rows& owners) {
-    Generated row;
-    const std::string plate = draw.maybeDamaged(draw.text(messy, kWords));
-    const NumberText inspectionKey = numberKeyCell(draw, inspections);
-    const std::string modelKey = keyCell(draw, models, 0, messy);
-    const NumberText ownerKey = numberKeyCell(draw, owners);
-    row.cells = {plate, inspectionKey.text, modelKey, ownerKey.text};
-    const auto byNumber = [](const Rows& records, const NumberText& key) -> const Row* {
-        return key.value ? firstWith(records, 0, shownNumber(*key.value)) : nullptr;
-    };
-    const Row* inspection = byNumber(inspections, inspectionKey);
-    const Row* model = firstWith(models, 0, modelKey);
-    const Row* owner = byNumber(owners, ownerKey);
-    row.valid = textOk(plate, true) && inspection && model && owner;
-    row.shown = {normalized(plate), inspection ? (*inspection)[0] : "", model ? (*model)[0] : "",
-                 owner ? (*owner)[0] : ""};
+    for (int col = 0; col < table.columnCount(); ++col) {
+        const ColumnSpec& column = table.columns[static_cast<std::size_t>(col)];
+        switch (column.kind) {
+            case ColumnKind::Text:
+            case ColumnKind::KeyText: {
+                const std::string text = draw.maybeDamaged(
+                    draw.text(messy, column.kind == ColumnKind::KeyText ? kKeyWords : kWords));
+                row.cells.push_back(text);
+                row.valid = row.valid && textOk(text, column.isKey() || column.required);
+                row.shown.push_back(normalized(text));
+                break;
+            }
+            case ColumnKind::Number:
+            case ColumnKind::KeyNumber: {
+                const NumberText number = draw.number();
+                row.cells.push_back(number.text);
+                if (column.isKey()) row.valid = row.valid && number.value.value_or(0) != 0;
+                row.shown.push_back(shownNumber(number.value.value_or(0)));
+                break;
+            }
+            case ColumnKind::Flag: {
+                const FlagText flag = draw.flag();
+                row.cells.push_back(flag.text);
+                row.shown.push_back(flag.value ? "1" : "0");
+                break;
+            }
+            case ColumnKind::Reference: {
+                const TableInfo& referenced = *table.referencedBy(col);
+                const Rows& records = loaded.at(&referenced);
+                const auto keyCol = static_cast<std::size_t>(referenced.keyColumn);
+                const TextRow* found = nullptr;
+                if (referenced.kindOf(referenced.keyColumn) == ColumnKind::KeyNumber) {
+                    const NumberText key = numberKeyCell(draw, records, keyCol);
+                    row.cells.push_back(key.text);
+                    if (key.value) found = firstWith(records, keyCol, shownNumber(*key.value));
+                } else {
+                    const std::string key = keyCell(draw, records, keyCol, messy);
+                    row.cells.push_back(key);
+                    found = firstWith(records, keyCol,
+                                      textKeyLookupOf(referenced) == TextKeyLookup::Trimmed
+                                          ? Trim(AnsiString(key)).str()
+                                          : key);
+                }
+                row.valid = row.valid && found != nullptr;
+                row.shown.push_back(found ? (*found)[keyCol] : "");
+                break;
+            }
+        }
+    }
     return row;
 }
 
@@ -283,11 +269,11 @@ class RoundTripTest : public WorkDirTest {
             if (row.valid) expected.push_back(row.shown);
         }
         const int columns = ops.columnCount();
-        cells.push_back(Row(static_cast<std::size_t>(columns)));
-        expected.push_back(Row(static_cast<std::size_t>(columns)));
+        cells.push_back(TextRow(static_cast<std::size_t>(columns)));
+        expected.push_back(TextRow(static_cast<std::size_t>(columns)));
 
         TStringGrid grid(columns, 1);
-        fillGrid(grid, columns, cells);
+        fillGrid(grid, ops, cells);
         for (std::size_t i = 0; i < rows.size(); ++i) {
             EXPECT_EQ(ops.checkRow(grid, static_cast<int>(i)).ok(), rows[i].valid)
                 << where << ": validity of row " << i << " "
@@ -329,22 +315,12 @@ TEST_F(RoundTripTest, RandomGridsOfEveryTableComeBackNormalizedAndSaveToAFixedPo
             return generated;
         };
 
-        const Rows categories =
-            recordsOf(roundTrip(kCategories, rows([&] { return category(draw, messy); }), messy,
-                                where + " categories"));
-        const Rows fuels = recordsOf(
-            roundTrip(kFuels, rows([&] { return fuel(draw, messy); }), messy, where + " fuels"));
-        const Rows inspections =
-            recordsOf(roundTrip(kInspections, rows([&] { return inspection(draw, messy); }), messy,
-                                where + " inspections"));
-        const Rows owners = recordsOf(
-            roundTrip(kOwners, rows([&] { return owner(draw, messy); }), messy, where + " owners"));
-        const Rows models = recordsOf(
-            roundTrip(kModels, rows([&] { return model(draw, messy, categories, fuels); }), messy,
-                      where + " models"));
-        roundTrip(kTransports,
-                  rows([&] { return transport(draw, messy, models, inspections, owners); }), messy,
-                  where + " vehicles");
+        Loaded loaded;
+        for (const TableInfo* table : kTables) {
+            loaded[table] = recordsOf(
+                roundTrip(*table, rows([&] { return generate(*table, draw, messy, loaded); }),
+                          messy, where + " " + table->file));
+        }
         if (HasFailure()) break;  // one round's report is enough to work with
     }
 }
@@ -356,11 +332,11 @@ TEST_F(RoundTripTest, TextThatTrimsToABreakWordIsLeftOutAndLaterRecordsStayInPla
         const char* description;
     } cases[] = {{"\x01<b shifted"}, {"\x1f\x02<br/>"}, {"shifted <x\x01"}};
     for (const Case& c : cases) {
-        TStringGrid grid(2, 1);
-        fillGrid(grid, 2, {{"K1", c.description}, {"K2", "two"}});
+        TStringGrid grid = gridFor<CategoryTable>();
+        fillGrid<CategoryTable>(grid, {{"K1", c.description}, {"K2", "two"}});
         ASSERT_TRUE(saveCategories(grid));
         EXPECT_EQ(readFile("categories.txt"), "K2\n<br/>\ntwo\n<br/>\n") << c.description;
-        TStringGrid loaded(2, 1);
+        TStringGrid loaded = gridFor<CategoryTable>();
         loadCategories(loaded);
         EXPECT_EQ(gridRows(loaded), (Rows{{"K2", "two"}, {"", ""}})) << c.description;
     }

@@ -19,7 +19,8 @@ using registry_files::kBreak;
 using registry_files::transport;
 using registry_files::writeTableFile;
 
-const std::vector<std::string> kInputRow(4, "");
+const Row<TransportTable> kInputRow;  // the empty row a grid ends with
+using VehicleRows = RowsOf<TransportTable>;
 
 class TransportsTest : public LookupModesTest<TransportTable> {};
 
@@ -30,7 +31,7 @@ TEST_P(TransportsTest, WorkedExampleIsStoredAsEightLinesInColumnOrder) {
     // Columns: plate, inspection, model, owner, which is the file order too.
     EXPECT_EQ(saved({{"A123BC 77", "4", "Sedan X", "17"}, kInputRow}),
               "A123BC 77\n<br/>\n4\n<br/>\nSedan X\n<br/>\n17\n<br/>\n");
-    EXPECT_EQ(loaded(), (Rows{{"A123BC 77", "4", "Sedan X", "17"}, kInputRow}));
+    EXPECT_EQ(loaded(), (VehicleRows{{"A123BC 77", "4", "Sedan X", "17"}, kInputRow}));
 }
 
 TEST_P(TransportsTest, ValueConstructorTakesModelBeforeInspection) {
@@ -76,14 +77,14 @@ TEST_P(TransportsTest, NumberCellsAreReadAsNumbersAndWrittenAsTheNumbersFound) {
         {"17", "4", nullptr, nullptr},  // each number is looked up in its own table
     };
     for (const Case& c : cases) {
-        const Rows rows = {{"P", c.inspectionCell, "Sedan X", c.ownerCell}, kInputRow};
+        const VehicleRows rows = {{"P", c.inspectionCell, "Sedan X", c.ownerCell}, kInputRow};
         if (c.inspection == nullptr) {
             EXPECT_EQ(saved(rows), "") << c.inspectionCell << " " << c.ownerCell;
             continue;
         }
         EXPECT_EQ(saved(rows), transport("P", c.inspection, "Sedan X", c.owner))
             << c.inspectionCell << " " << c.ownerCell;
-        EXPECT_EQ(loaded(), (Rows{{"P", c.inspection, "Sedan X", c.owner}, kInputRow}));
+        EXPECT_EQ(loaded(), (VehicleRows{{"P", c.inspection, "Sedan X", c.owner}, kInputRow}));
     }
 }
 
@@ -104,7 +105,7 @@ TEST_P(TransportsTest, ModelCellIsComparedUntrimmedWithTheNameAsRead) {
 
 TEST_P(TransportsTest, PlateIsTrimmedAndAPlateTheFileCannotHoldIsLeftOut) {
     const std::string cyrillic = "\xC0\xC2 123 \xD1";  // letters at both ends stay
-    const Rows rows = {
+    const VehicleRows rows = {
         {"  A123BC   77 ", "4", "Sedan X", "17"},
         {"   ", "4", "Sedan X", "17"},
         {"A <1", "4", "Sedan X", "17"},
@@ -118,11 +119,11 @@ TEST_P(TransportsTest, PlateIsTrimmedAndAPlateTheFileCannotHoldIsLeftOut) {
                                transport("A<1 b<", "4", "Sedan X", "17") +
                                transport(cyrillic, "9", "M1", "4294967295") +
                                transport("A123BC   77", "9", "M1", "17"));
-    EXPECT_EQ(loaded(), (Rows{{"A123BC 77", "4", "Sedan X", "17"},
-                              {"A<1 b<", "4", "Sedan X", "17"},
-                              {cyrillic, "9", "M1", "4294967295"},
-                              {"A123BC 77", "9", "M1", "17"},
-                              kInputRow}));
+    EXPECT_EQ(loaded(), (VehicleRows{{"A123BC 77", "4", "Sedan X", "17"},
+                                     {"A<1 b<", "4", "Sedan X", "17"},
+                                     {cyrillic, "9", "M1", "4294967295"},
+                                     {"A123BC 77", "9", "M1", "17"},
+                                     kInputRow}));
 }
 
 TEST_P(TransportsTest, ChangedKeyInAReferencedTableEmptiesTheCellAndTheNextSaveDropsIt) {
@@ -130,16 +131,26 @@ TEST_P(TransportsTest, ChangedKeyInAReferencedTableEmptiesTheCellAndTheNextSaveD
     // table's own load and save.
     struct Case {
         const char* change;
-        int columns;
+        const TableInfo* table;  // its key in the first column
         void (*load)(TStringGrid&);
         bool (*save)(const TStringGrid&);
         const char* newKey;
-        std::vector<std::string> first;  // the first vehicle as shown afterwards
+        Row<TransportTable> first;  // the first vehicle as shown afterwards
     } cases[] = {
-        {"model renamed", 5, loadModels, saveModels, "Sedan Y", {"A1", "4", "", "17"}},
-        {"owner renumbered", 5, loadOwners, saveOwners, "18", {"A1", "4", "Sedan X", ""}},
+        {"model renamed",
+         tableInfoOf<ModelTable>(),
+         loadModels,
+         saveModels,
+         "Sedan Y",
+         {"A1", "4", "", "17"}},
+        {"owner renumbered",
+         tableInfoOf<OwnerTable>(),
+         loadOwners,
+         saveOwners,
+         "18",
+         {"A1", "4", "Sedan X", ""}},
         {"inspection renumbered",
-         3,
+         tableInfoOf<InspectionTable>(),
          loadInspections,
          saveInspections,
          "5",
@@ -148,21 +159,22 @@ TEST_P(TransportsTest, ChangedKeyInAReferencedTableEmptiesTheCellAndTheNextSaveD
     for (const Case& c : cases) {
         registry_files::writeSmallRegistry();
         saved({{"A1", "4", "Sedan X", "17"}, {"B2", "9", "M1", "-1"}, kInputRow});
-        TStringGrid referenced(c.columns, 1);
+        TStringGrid referenced(c.table->columnCount(), 1);
         c.load(referenced);
-        referenced.setCells(0, 0, c.newKey);
+        referenced.setCells(c.table->keyColumn, 0, c.newKey);
         ASSERT_TRUE(c.save(referenced)) << c.change;
         // The second vehicle's owner 4294967295 was loaded and saved back with its table.
-        const std::vector<std::string> second = {"B2", "9", "M1", "4294967295"};
+        const Row<TransportTable> second = {"B2", "9", "M1", "4294967295"};
         loadTransports(grid);
-        EXPECT_EQ(gridRows(grid), (Rows{c.first, second, kInputRow})) << c.change;
+        EXPECT_EQ(tableRows<TransportTable>(grid), (VehicleRows{c.first, second, kInputRow}))
+            << c.change;
         ASSERT_TRUE(saveTransports(grid));
         EXPECT_EQ(readFile("transports.txt"), transport("B2", "9", "M1", "4294967295")) << c.change;
     }
 }
 
 TEST_P(TransportsTest, VehicleCarriesItsModelWithTheModelsCategoryAndFuel) {
-    fillGrid(grid, 4, {{"A123BC 77", "4", "Hauler", "17"}});
+    fillGrid<TransportTable>(grid, {{"A123BC 77", "4", "Hauler", "17"}});
     {
         ReadingScope scope;
         const Transport vehicle(grid, 0);
@@ -196,18 +208,18 @@ TEST_P(TransportsTest, UnresolvedReferencesAreShownEmpty) {
     writeTableFile("transports.txt",
                    transport("A1", "4", "Sedan X", "17") + transport("A2", "5", "Nope", "16") +
                        transport("A3", "x", "", "-") + transport("A4", "9", "M1", "4294967295"));
-    EXPECT_EQ(loaded(), (Rows{{"A1", "4", "Sedan X", "17"},
-                              {"A2", "", "", ""},
-                              {"A3", "", "", ""},
-                              {"A4", "9", "M1", "4294967295"},
-                              kInputRow}));
+    EXPECT_EQ(loaded(), (VehicleRows{{"A1", "4", "Sedan X", "17"},
+                                     {"A2", "", "", ""},
+                                     {"A3", "", "", ""},
+                                     {"A4", "9", "M1", "4294967295"},
+                                     kInputRow}));
 }
 
 TEST_P(TransportsTest, MissingReferencedFileEmptiesItsColumnOnly) {
     writeTableFile("transports.txt", transport("A1", "4", "Sedan X", "17"));
     struct Case {
         const char* file;
-        std::vector<std::string> row;
+        Row<TransportTable> row;
     } cases[] = {
         {"inspections.txt", {"A1", "", "Sedan X", "17"}},
         {"models.txt", {"A1", "4", "", "17"}},
@@ -216,7 +228,7 @@ TEST_P(TransportsTest, MissingReferencedFileEmptiesItsColumnOnly) {
     for (const Case& c : cases) {
         registry_files::writeSmallRegistry();
         std::filesystem::remove(c.file);
-        EXPECT_EQ(loaded(), (Rows{c.row, kInputRow})) << c.file;
+        EXPECT_EQ(loaded(), (VehicleRows{c.row, kInputRow})) << c.file;
     }
 }
 
@@ -233,7 +245,7 @@ TEST_P(TransportsTest, SaveIsRefusedWhenAReferencedFileCannotBeRead) {
                 writeTableFile(file, "");
                 ASSERT_EQ(::chmod(file, 0), 0);
             }
-            fillGrid(grid, 4, {{"NEW 2", "9", "M1", "17"}});
+            fillGrid<TransportTable>(grid, {{"NEW 2", "9", "M1", "17"}});
             EXPECT_FALSE(saveTransports(grid)) << file << " " << how;
             EXPECT_EQ(readFile("transports.txt"), before) << file << " " << how;
 
@@ -253,7 +265,7 @@ TEST_P(TransportsTest, EmptyReferencedFileIsNoReasonToRefuseTheSave) {
         registry_files::writeSmallRegistry();
         writeTableFile("transports.txt", transport("OLD 1", "4", "Sedan X", "17"));
         writeTableFile(file, "");
-        fillGrid(grid, 4, {{"NEW 2", "9", "M1", "17"}, kInputRow});
+        fillGrid<TransportTable>(grid, {{"NEW 2", "9", "M1", "17"}, kInputRow});
         EXPECT_TRUE(saveTransports(grid)) << file;
         EXPECT_EQ(readFile("transports.txt"), "") << file;
     }
@@ -261,11 +273,11 @@ TEST_P(TransportsTest, EmptyReferencedFileIsNoReasonToRefuseTheSave) {
 
 TEST_P(TransportsTest, FileCutShortKeepsOnlyRecordsWhoseOwnerFieldBegan) {
     const std::string whole = transport("A1", "4", "Sedan X", "17");
-    const std::vector<std::string> first = {"A1", "4", "Sedan X", "17"};
+    const Row<TransportTable> first = {"A1", "4", "Sedan X", "17"};
     const std::string upToOwner = "B2" + kBreak + "9" + kBreak + "M1" + kBreak;
     struct Case {
         std::string tail;
-        Rows rows;
+        VehicleRows rows;
     } cases[] = {
         {"B2", {first, kInputRow}},
         {"B2" + kBreak + "9", {first, kInputRow}},
@@ -286,7 +298,7 @@ TEST_P(TransportsTest, FileCutShortKeepsOnlyRecordsWhoseOwnerFieldBegan) {
 TEST_P(TransportsTest, EveryRowLooksUpItsReferencesTheEmptyInputRowIncluded) {
     // A hand-edited models file may hold a model without a name; an empty row finds it.
     writeTableFile("models.txt", registry_files::model("", "Nameless", "F", "B", "Diesel"));
-    fillGrid(grid, 4, {{"P", "4", "", "17"}, kInputRow});
+    fillGrid<TransportTable>(grid, {{"P", "4", "", "17"}, kInputRow});
     {
         ReadingScope scope;
         const Transport input(grid, 1);
@@ -301,9 +313,10 @@ TEST_P(TransportsTest, EveryRowLooksUpItsReferencesTheEmptyInputRowIncluded) {
 TEST_P(TransportsTest, MissingOrEmptyVehiclesFileShowsTheInputRowAlone) {
     for (const char* content : {static_cast<const char*>(nullptr), "", " \r\n\t"}) {
         if (content) writeTableFile("transports.txt", content);
-        fillGrid(grid, 4, {{"stale", "1", "2", "3"}, {"x", "y", "z", "w"}});
+        fillGrid<TransportTable>(grid, {{"stale", "1", "2", "3"}, {"x", "y", "z", "w"}});
         loadTransports(grid);
-        EXPECT_EQ(gridRows(grid), (Rows{kInputRow})) << (content ? content : "(missing)");
+        EXPECT_EQ(tableRows<TransportTable>(grid), (VehicleRows{kInputRow}))
+            << (content ? content : "(missing)");
     }
 }
 
@@ -314,5 +327,5 @@ TEST_P(TransportsTest, DamagedReferencedFileResolvesOnlyTheRecordsBeforeTheDamag
                                      registry_files::owner(18, true, "Third", "", ""));
     writeTableFile("transports.txt",
                    transport("A1", "4", "M1", "17") + transport("A2", "4", "M1", "18"));
-    EXPECT_EQ(loaded(), (Rows{{"A1", "4", "M1", "17"}, {"A2", "4", "M1", ""}, kInputRow}));
+    EXPECT_EQ(loaded(), (VehicleRows{{"A1", "4", "M1", "17"}, {"A2", "4", "M1", ""}, kInputRow}));
 }
