@@ -93,7 +93,7 @@ TEST_F(KeyIndexTest, ALoadReadsAgainOnlyWhatChangedEvenWithinOneClockTick) {
     namespace fs = std::filesystem;
     writeSmallRegistry();
     writeTableFile("transports.txt", transport("A 1", "4", "M1", "17"));
-    TStringGrid grid(4, 1);
+    TStringGrid grid = gridFor<TransportTable>();
     loadTransports(grid);
     const KeyIndex* kept = &keyIndexOf(owners);
     loadTransports(grid);
@@ -165,7 +165,7 @@ TEST_F(KeyIndexTest, IndexesResolveAsTheCellsShowTheirKeys) {
 TEST_F(KeyIndexTest, ALoadLeavesTheIndexesItReadForJudging) {
     writeSmallRegistry();
     writeTableFile("transports.txt", transport("A 1", "4", "M1", "17"));
-    TStringGrid grid(4, 1);
+    TStringGrid grid = gridFor<TransportTable>();
     loadTransports(grid);
     ASSERT_EQ(grid.RowCount(), 2);
     EXPECT_TRUE(keyIndexOf(owners).resolves("17"));

@@ -71,9 +71,9 @@ TEST_P(ModelsTest, RowWithBlankOrUnstorableTextIsLeftOut) {
 }
 
 TEST_P(ModelsTest, UnresolvedReferenceIsShownEmptyAndDroppedAtTheNextSave) {
-    writeTableFile("models.txt", model("Gone", "A", "F", "Z", "Diesel") +
-                                     model("NoFuel", "A", "F", "B", "Gas") +
-                                     model("Kept", "A", "F", "C", "Petrol"));
+    registry_files::writeRows<ModelTable>({{"Gone", "A", "F", "Z", "Diesel"},
+                                           {"NoFuel", "A", "F", "B", "Gas"},
+                                           {"Kept", "A", "F", "C", "Petrol"}});
     loadModels(grid);
     EXPECT_EQ(tableRows<ModelTable>(grid), (ModelRows{{"Gone", "A", "F", "", "Diesel"},
                                                       {"NoFuel", "A", "F", "B", ""},
@@ -224,8 +224,8 @@ TEST_P(ModelsTest, FindModelComparesTheUntrimmedKeyWithTheNameAsRead) {
 }
 
 TEST_P(ModelsTest, FoundModelCarriesItsOwnCategoryAndFuel) {
-    writeTableFile("models.txt", model("Hauler", "Gamma", "Delta Works", "C", "Diesel") +
-                                     model("Orphan", "A", "F", "Z", "Gas"));
+    registry_files::writeRows<ModelTable>(
+        {{"Hauler", "Gamma", "Delta Works", "C", "Diesel"}, {"Orphan", "A", "F", "Z", "Gas"}});
     for (bool oneReading : {false, true}) {
         std::optional<ReadingScope> scope;
         if (oneReading) scope.emplace();

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "GridRows.h"
 #include "RegistryFiles.h"
 #include "WorkDir.h"
 #include "tables/categories.h"
@@ -34,13 +35,14 @@ void expectRunToTheEnd(const Calls& calls, std::size_t total, std::size_t atLeas
 
 TEST_F(ProgressTest, LoadTellsBytesReadAndSaveTellsRowsWrittenToTheInnermostReporting) {
     constexpr int kRecords = 10000;
-    std::string file;
-    for (int i = 0; i < kRecords; ++i) file += category("K" + std::to_string(i), "x");
+    RowsOf<CategoryTable> records;
+    for (int i = 0; i < kRecords; ++i) records.push_back({"K" + std::to_string(i), "x"});
+    const std::string file = fileText<CategoryTable>(records);
     writeFile(CategoryTable::kFile, file);
 
     Calls outer;
     Calls loading;
-    TStringGrid grid(2, 1);
+    TStringGrid grid = gridFor<CategoryTable>();
     {
         const ProgressReporting outerReporting(
             [&](std::size_t done, std::size_t total) { outer.emplace_back(done, total); });
