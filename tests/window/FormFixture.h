@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "WorkDir.h"
 #include "app/window/RecoveryKeeping.h"
@@ -13,6 +14,8 @@
 #include "app/window/Unit1.h"
 #include "app/window/parts/WindowSettings.h"
 #include "platform/widgets/TextCodec.h"
+#include "storage/TableRow.h"
+#include "tables/categories.h"
 
 // A test with a main form of its own, created as the application creates it (OnCreate
 // raised), in a working directory of its own.
@@ -59,11 +62,11 @@ class FormTest : public WorkDirTest {
 
     // A categories file of count records: identifier "P<i>", description "<i>".
     static void writeManyCategories(int count) {
-        std::string records;
+        std::vector<Row<CategoryTable>> records;
         for (int row = 0; row < count; ++row) {
-            records += "P" + std::to_string(row) + "\n<br/>\n" + std::to_string(row) + "\n<br/>\n";
+            records.push_back({"P" + std::to_string(row), std::to_string(row)});
         }
-        writeFile("categories.txt", records);
+        writeFile(CategoryTable::kFile, fileText<CategoryTable>(records));
     }
 
     // A key pressed and released where the focus is, and what it queued done.

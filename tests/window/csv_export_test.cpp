@@ -28,9 +28,13 @@ TEST_F(CsvExportTest, FieldsThatNeedItAreQuotedAndReadBackAsTheCells) {
         {"plain", "Легковые автомобили"}, {"with, comma", "say \"hi\""}, {"\"", "line\nfeed"},
         {"carriage\rreturn", ""},         {"", "«ёлка», ещё"},
     };
-    TStringGrid grid(2, static_cast<int>(std::size(cells)) + 1);  // and the input row
+    static_assert(columnCount<CategoryTable>() == 2, "give every case a cell of the new column");
+    TStringGrid grid =
+        gridFor<CategoryTable>(static_cast<int>(std::size(cells)) + 1);  // and the input row
     for (int row = 0; row < static_cast<int>(std::size(cells)); ++row) {
-        for (int col = 0; col < 2; ++col) grid.setCells(col, row, ansiText(cells[row][col]));
+        for (int col = 0; col < columnCount<CategoryTable>(); ++col) {
+            grid.setCells(col, row, ansiText(cells[row][col]));
+        }
     }
     const QByteArray csv = csvOf(categories(), grid);
     EXPECT_TRUE(csv.startsWith("Идентификатор,Описание\r\n"));
@@ -56,7 +60,7 @@ TEST_F(CsvExportTest, ExportIsTheLoadedTableWithoutItsInputRow) {
     EXPECT_TRUE(done.message.isEmpty());
     const std::optional<csv_reader::Rows> rows = csv_reader::read(readFile("out.csv"));
     ASSERT_TRUE(rows.has_value());
-    TStringGrid grid(2, 1);
+    TStringGrid grid = gridFor<CategoryTable>();
     loadCategories(grid);
     ASSERT_EQ(rows->size(), static_cast<std::size_t>(grid.RowCount()));  // header, no input row
     for (int row = 0; row + 1 < grid.RowCount(); ++row) {

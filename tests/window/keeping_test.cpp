@@ -17,6 +17,8 @@
 #include "app/window/parts/StatusReport.h"
 #include "storage/FailureInjection.h"
 #include "storage/RecoveryFile.h"
+#include "storage/TableRow.h"
+#include "tables/owners.h"
 
 namespace {
 
@@ -389,7 +391,7 @@ TEST_F(KeepingTest, EditingALongCellKeepsItWhole) {
 
 TEST(StatusReportTest, RefusedSavesSayWhy) {
     const TableChoice& owners = tableChoice(kOwners);
-    const TStringGrid grid(5, 1);
+    const TStringGrid grid = gridFor<OwnerTable>();
     const std::pair<SaveOutcome::Status, const char*> cases[] = {
         {SaveOutcome::Status::Locked,
          "Не сохранено: папку сейчас сохраняет другая программа. Попробуйте ещё раз."},

@@ -7,6 +7,7 @@
 #include "FormFixture.h"
 #include "app/TableChoices.h"
 #include "app/window/parts/LongWork.h"
+#include "tables/transports.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ TEST_F(ProgressTest, WindowPaintedDuringALoadShowsNoHalfFilledGrid) {
         // As the form loads a table, with the dialog due at once.
         const LongWork work(*form, *form->pTable, "Загрузка", std::chrono::milliseconds(0));
         grid.beginUpdate();
-        grid.setColCount(4);
+        grid.setColCount(columnCount<TransportTable>());
         tableChoice(kVehiclesItem).load(grid);
         grid.endUpdate();
         EXPECT_TRUE(work.shown());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "FormFixture.h"
+#include "storage/TableRow.h"
 #include "tables/categories.h"
 #include "tables/fuels.h"
 #include "tables/inspections.h"
@@ -20,8 +21,7 @@ std::vector<RowFault> faults(const TStringGrid& grid, RowFault (*check)(const Re
 }
 
 struct SampleTable {
-    const char* file;
-    int columns;
+    const TableInfo* table;
     void (*load)(TStringGrid&);
     bool (*save)(const TStringGrid&);
 };
@@ -30,31 +30,31 @@ struct SampleTable {
 
 TEST_F(FormTest, SampleTablesReadBackByteForByte) {
     const SampleTable tables[] = {
-        {"categories.txt", 2, loadCategories, saveCategories},
-        {"fuels.txt", 2, loadFuels, saveFuels},
-        {"models.txt", 5, loadModels, saveModels},
-        {"inspections.txt", 3, loadInspections, saveInspections},
-        {"owners.txt", 5, loadOwners, saveOwners},
+        {tableInfoOf<CategoryTable>(), loadCategories, saveCategories},
+        {tableInfoOf<FuelTable>(), loadFuels, saveFuels},
+        {tableInfoOf<ModelTable>(), loadModels, saveModels},
+        {tableInfoOf<InspectionTable>(), loadInspections, saveInspections},
+        {tableInfoOf<OwnerTable>(), loadOwners, saveOwners},
     };
     copySamples();
     for (const SampleTable& table : tables) {
-        SCOPED_TRACE(table.file);
-        const std::string original = readFile(table.file);
-        TStringGrid grid(table.columns, 1);
+        SCOPED_TRACE(table.table->file);
+        const std::string original = readFile(table.table->file);
+        TStringGrid grid(table.table->columnCount(), 1);
         table.load(grid);
         EXPECT_GT(grid.RowCount(), 3);
         ASSERT_TRUE(table.save(grid));
-        EXPECT_EQ(readFile(table.file), original);
+        EXPECT_EQ(readFile(table.table->file), original);
     }
 }
 
 TEST_F(FormTest, SampleReferencesResolveButOneVehiclesOwner) {
     copySamples();
-    TStringGrid models(5, 1);
+    TStringGrid models = gridFor<ModelTable>();
     loadModels(models);
     for (const RowFault& fault : faults<Model>(models, checkModel)) EXPECT_TRUE(fault.ok());
 
-    TStringGrid vehicles(4, 1);
+    TStringGrid vehicles = gridFor<TransportTable>();
     loadTransports(vehicles);
     const std::vector<RowFault> found = faults<Transport>(vehicles, checkTransport);
     ASSERT_EQ(found.size(), 7u);
