@@ -3,16 +3,92 @@
 #include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <deque>
 #include <optional>
 
 #include "storage/AtomicFile.h"
+#include "storage/RecordStream.h"
+#include "tables/categories.h"
+#include "tables/fuels.h"
+#include "tables/inspections.h"
+#include "tables/models.h"
+#include "tables/owners.h"
 
 namespace {
 
-constexpr std::string_view kBreak = "\n<br/>\n";
+constexpr std::string_view kBreak = kFieldBreak;
+
+// The floor splits the files by its own reading of the record rules, but the shape of each
+// record comes from the descriptors: how many fields follow a number line, which field holds
+// what. Where a layout changes so that the floor would read it otherwise, these fail and
+// floorLoadVehicles and floorSaveVehicles below must be brought in line with the new layout.
+
+// Whether the table's file holds its columns in column order, each as a text field.
+template <class Table>
+constexpr bool fieldsInColumnOrder() {
+    if (Table::kLayout.size() != Table::kColumns.size()) return false;
+    for (std::size_t i = 0; i < Table::kLayout.size(); ++i) {
+        if (Table::kLayout[i].kind != LayoutPiece::Kind::Field ||
+            Table::kLayout[i].column != static_cast<int>(i)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The text fields of a record that opens with one number line and holds no other.
+template <class Table>
+constexpr int fieldsAfterNumberLine(bool withFlag) {
+    const auto& layout = Table::kLayout;
+    if (layout.empty() || layout[0].kind != LayoutPiece::Kind::NumberLine ||
+        (layout[0].flagColumn >= 0) != withFlag) {
+        return -1;
+    }
+    int fields = 0;
+    for (std::size_t i = 1; i < layout.size(); ++i) {
+        if (layout[i].kind == LayoutPiece::Kind::NumberLine) return -1;
+        if (layout[i].kind == LayoutPiece::Kind::Field) ++fields;
+    }
+    return fields;
+}
+
+static_assert(fieldsInColumnOrder<TransportTable>() &&
+                  TransportTable::kColumns[TransportTable::Plate].kind == ColumnKind::Text &&
+                  TransportTable::kColumns[TransportTable::InspectionNumber].referenced ==
+                      &tableInfoOf<InspectionTable> &&
+                  TransportTable::kColumns[TransportTable::ModelName].referenced ==
+                      &tableInfoOf<ModelTable> &&
+                  TransportTable::kColumns[TransportTable::OwnerNumber].referenced ==
+                      &tableInfoOf<OwnerTable>,
+              "the floor reads and writes a vehicle as its plate and the keys of its inspection, "
+              "model and owner, fields in that order: update bench/Floor.cpp to the vehicles "
+              "layout");
+static_assert(
+    fieldsInColumnOrder<ModelTable>() && fieldsInColumnOrder<CategoryTable>() &&
+        ModelTable::kColumns[ModelTable::CategoryId].referenced == &tableInfoOf<CategoryTable> &&
+        ModelTable::kColumns[ModelTable::FuelName].referenced == &tableInfoOf<FuelTable> &&
+        keyColumnOf(ModelTable::kColumns) == 0 && keyColumnOf(CategoryTable::kColumns) == 0,
+    "the floor reads models and categories as fields in column order, the key first: "
+    "update bench/Floor.cpp to their layouts");
+static_assert(fieldsAfterNumberLine<FuelTable>(false) == 1 &&
+                  FuelTable::kLayout[1].column == keyColumnOf(FuelTable::kColumns),
+              "the floor reads a fuel as its energy and then its name: update bench/Floor.cpp to "
+              "the fuels layout");
+static_assert(fieldsAfterNumberLine<InspectionTable>(true) > 0 &&
+                  fieldsAfterNumberLine<OwnerTable>(true) > 0 &&
+                  InspectionTable::kLayout[0].column == keyColumnOf(InspectionTable::kColumns) &&
+                  OwnerTable::kLayout[0].column == keyColumnOf(OwnerTable::kColumns),
+              "the floor reads inspections and owners as a key number and flag, then fields: "
+              "update bench/Floor.cpp to their layouts");
+
+constexpr int kModelFields = columnCount<ModelTable>();
+constexpr int kCategoryFields = columnCount<CategoryTable>();
+constexpr int kInspectionFields = fieldsAfterNumberLine<InspectionTable>(true);
+constexpr int kOwnerFields = fieldsAfterNumberLine<OwnerTable>(true);
 
 std::string readWhole(const char* name) {
     std::string bytes;
@@ -162,7 +238,7 @@ absl::flat_hash_map<std::string_view, Value> textKeys(const std::string& bytes, 
                                                       Splitter& in, Make make) {
     std::vector<std::pair<std::string_view, Value>> records;
     records.reserve(recordsAtMost(bytes, 7 * static_cast<std::size_t>(fields)));
-    std::string_view field[5];
+    std::string_view field[std::max(kModelFields, kCategoryFields)];
     while (!in.atEnd()) {
         bool whole = true;
         for (int i = 0; i < fields && whole; ++i) whole = in.field(field[i]);
@@ -191,15 +267,15 @@ struct ModelEntry {
 }  // namespace
 
 FloorGrid floorLoadVehicles() {
-    const std::string categoryBytes = readWhole("categories.txt");
-    const std::string fuelBytes = readWhole("fuels.txt");
-    const std::string modelBytes = readWhole("models.txt");
-    const std::string inspectionBytes = readWhole("inspections.txt");
-    const std::string ownerBytes = readWhole("owners.txt");
-    const std::string vehicleBytes = readWhole("transports.txt");
+    const std::string categoryBytes = readWhole(CategoryTable::kFile);
+    const std::string fuelBytes = readWhole(FuelTable::kFile);
+    const std::string modelBytes = readWhole(ModelTable::kFile);
+    const std::string inspectionBytes = readWhole(InspectionTable::kFile);
+    const std::string ownerBytes = readWhole(OwnerTable::kFile);
+    const std::string vehicleBytes = readWhole(TransportTable::kFile);
 
     Splitter categoryFields(categoryBytes);
-    const auto categories = textKeys<NoValue>(categoryBytes, 2, categoryFields,
+    const auto categories = textKeys<NoValue>(categoryBytes, kCategoryFields, categoryFields,
                                               [](const std::string_view*) { return NoValue{}; });
     absl::flat_hash_set<std::string_view> fuels;  // few: reserved by the file's size
     fuels.reserve(recordsAtMost(fuelBytes, 9));
@@ -210,15 +286,16 @@ FloorGrid floorLoadVehicles() {
         fuels.insert(name);
     }
     Splitter modelFields(modelBytes);
-    const auto models =
-        textKeys<ModelEntry>(modelBytes, 5, modelFields, [&](const std::string_view* field) {
-            return ModelEntry{categories.contains(trimmed(field[3])), fuels.contains(field[4])};
+    const auto models = textKeys<ModelEntry>(
+        modelBytes, kModelFields, modelFields, [&](const std::string_view* field) {
+            return ModelEntry{categories.contains(trimmed(field[ModelTable::CategoryId])),
+                              fuels.contains(field[ModelTable::FuelName])};
         });
-    const auto inspections = numberKeys(inspectionBytes, 1);
-    const auto owners = numberKeys(ownerBytes, 3);
+    const auto inspections = numberKeys(inspectionBytes, kInspectionFields);
+    const auto owners = numberKeys(ownerBytes, kOwnerFields);
 
     FloorGrid grid;
-    const std::size_t records = recordsAtMost(vehicleBytes, 4 * kBreak.size());
+    const std::size_t records = recordsAtMost(vehicleBytes, FloorGrid::kColumns * kBreak.size());
     grid.reserve(vehicleBytes.size(), records * FloorGrid::kColumns);
     Splitter in(vehicleBytes);
     std::string_view plate, inspection, model, owner;
@@ -241,31 +318,36 @@ FloorGrid floorLoadVehicles() {
 }
 
 int floorSaveVehicles(const FloorGrid& grid, const std::string& path) {
-    const std::string modelBytes = readWhole("models.txt");
+    const std::string modelBytes = readWhole(ModelTable::kFile);
     Splitter modelFields(modelBytes);
-    const auto models = textKeys<NoValue>(modelBytes, 5, modelFields,
+    const auto models = textKeys<NoValue>(modelBytes, kModelFields, modelFields,
                                           [](const std::string_view*) { return NoValue{}; });
-    const auto inspections = numberKeys(readWhole("inspections.txt"), 1);
-    const auto owners = numberKeys(readWhole("owners.txt"), 3);
+    const auto inspections = numberKeys(readWhole(InspectionTable::kFile), kInspectionFields);
+    const auto owners = numberKeys(readWhole(OwnerTable::kFile), kOwnerFields);
 
     std::string text;
     int written = 0;
-    char digits[16];
+    char inspectionDigits[16];
+    char ownerDigits[16];
     for (int row = 0; row < grid.rows(); ++row) {
-        const std::string_view plate = trimmed(grid.cell(0, row));
-        const auto inspection = keyNumber(grid.cell(1, row));
-        const std::string_view model = grid.cell(2, row);
-        const auto owner = keyNumber(grid.cell(3, row));
+        const std::string_view plate = trimmed(grid.cell(TransportTable::Plate, row));
+        const auto inspection = keyNumber(grid.cell(TransportTable::InspectionNumber, row));
+        const std::string_view model = grid.cell(TransportTable::ModelName, row);
+        const auto owner = keyNumber(grid.cell(TransportTable::OwnerNumber, row));
         // The vehicles' rule: a plate that can be stored, every reference naming a record.
         if (plate.empty() || hasBreakWord(plate) || !inspection ||
             !inspections.contains(*inspection) || !models.contains(model) || !owner ||
             !owners.contains(*owner)) {
             continue;
         }
-        text.append(plate).append(kBreak);
-        text.append(showNumber(*inspection, digits)).append(kBreak);
-        text.append(trimmed(model)).append(kBreak);
-        text.append(showNumber(*owner, digits)).append(kBreak);
+        std::array<std::string_view, FloorGrid::kColumns> cells;
+        cells[TransportTable::Plate] = plate;
+        cells[TransportTable::InspectionNumber] = showNumber(*inspection, inspectionDigits);
+        cells[TransportTable::ModelName] = trimmed(model);
+        cells[TransportTable::OwnerNumber] = showNumber(*owner, ownerDigits);
+        for (const LayoutPiece& piece : TransportTable::kLayout) {
+            text.append(cells[static_cast<std::size_t>(piece.column)]).append(kBreak);
+        }
         ++written;
     }
     return replaceFileAtomically(path, text).ok() ? written : -1;

@@ -5,6 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include "storage/TableDescriptor.h"
+#include "tables/transports.h"
+
 // The least a vehicles load or save must do, written as plainly and quickly as we can, so that
 // the program's load and save can be measured against it. It is the same job: the cells come
 // out as the vehicles table shows them (checked against a real load before anything is timed),
@@ -12,11 +15,11 @@
 // joined through one hash table per referenced file, reserved to size, and the cells go into
 // one arena. Works on the table files in the current directory.
 
-// The cells of a loaded vehicles table: the four cells of each record, row by row, kept end to
-// end in one string.
+// The cells of a loaded vehicles table: a cell per column of each record, row by row, kept end
+// to end in one string.
 class FloorGrid {
   public:
-    static constexpr int kColumns = 4;  // plate, inspection, model, owner
+    static constexpr int kColumns = columnCount<TransportTable>();
 
     // Rows of records (the grid's empty input row not counted).
     int rows() const { return static_cast<int>(ends_.size() / kColumns); }

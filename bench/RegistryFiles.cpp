@@ -5,11 +5,12 @@
 #include <numeric>
 #include <random>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
-namespace {
+#include "storage/TableRow.h"
 
-const std::string kBreak = "\n<br/>\n";
+namespace {
 
 // The Russian letters of a UTF-8 literal as Windows-1251 bytes (the files' encoding); other
 // bytes pass unchanged. Only what the pools below use is handled.
@@ -79,20 +80,30 @@ void writeRegistry(const std::filesystem::path& dir, const RegistrySize& size, s
     const auto fuelKinds = cp1251({"Бензин АИ", "Дизельное", "Газ", "Керосин"});
     const auto plateLetters = cp1251({"А", "В", "Е", "К", "М", "Н", "О", "Р", "С", "Т", "У", "Х"});
 
+    // Every choice is a statement of its own, so that the bytes do not depend on the order in
+    // which a compiler evaluates the operands of one expression. Within a record the choices
+    // are made from its last cell to its first, the order in which the registries of a seed
+    // were first made, so that they keep their bytes.
     std::vector<std::string> categoryIds;
     std::string categories;
     for (int i : choose.shuffled(size.categories)) {
-        categoryIds.push_back(std::string("C") + std::to_string(i + 1));
-        categories +=
-            categoryIds.back() + kBreak + choose.pick(kinds) + " " + std::to_string(i + 1) + kBreak;
+        std::string id = "C";
+        id += std::to_string(i + 1);
+        categoryIds.push_back(std::move(id));
+        Row<CategoryTable> row;
+        row[CategoryTable::Id] = categoryIds.back();
+        row[CategoryTable::Description] = choose.pick(kinds) + " " + std::to_string(i + 1);
+        categories += recordText(row);
     }
 
     std::vector<std::string> fuelNames;
     std::string fuels;
     for (int i : choose.shuffled(size.fuels)) {
         fuelNames.push_back(choose.pick(fuelKinds) + "-" + std::to_string(i + 1));
-        fuels +=
-            std::to_string(40000000 + choose.below(10000000)) + "\n" + fuelNames.back() + kBreak;
+        Row<FuelTable> row;
+        row[FuelTable::Name] = fuelNames.back();
+        row[FuelTable::Energy] = std::to_string(40000000 + choose.below(10000000));
+        fuels += recordText(row);
     }
 
     std::vector<std::string> modelNames;
@@ -100,46 +111,73 @@ void writeRegistry(const std::filesystem::path& dir, const RegistrySize& size, s
     for (int i : choose.shuffled(size.models)) {
         const std::string& make = choose.pick(makes);
         modelNames.push_back(make + " " + std::to_string(1000 + i));
-        models += modelNames.back() + kBreak + make + kBreak + choose.pick(firms) + kBreak +
-                  choose.pick(categoryIds) + kBreak + choose.pick(fuelNames) + kBreak;
+        Row<ModelTable> row;
+        row[ModelTable::FuelName] = choose.pick(fuelNames);
+        row[ModelTable::CategoryId] = choose.pick(categoryIds);
+        row[ModelTable::Firm] = choose.pick(firms);
+        row[ModelTable::Make] = make;
+        row[ModelTable::Name] = modelNames.back();
+        models += recordText(row);
     }
 
     std::vector<std::string> inspectionNumbers;
     std::string inspections;
     for (int i : choose.shuffled(size.inspections)) {
         inspectionNumbers.push_back(std::to_string(100000 + i));
-        const std::string date = std::to_string(10 + choose.below(18)) + ".0" +
-                                 std::to_string(1 + choose.below(9)) + "." +
-                                 std::to_string(2015 + choose.below(10));
-        inspections += inspectionNumbers.back() + " " + (choose.below(10) < 9 ? "1" : "0") + "\n" +
-                       date + kBreak;
+        const std::string year = std::to_string(2015 + choose.below(10));
+        const std::string month = std::to_string(1 + choose.below(9));
+        const std::string day = std::to_string(10 + choose.below(18));
+        const std::string date = day + ".0" + month + "." + year;
+        Row<InspectionTable> row;
+        row[InspectionTable::Number] = inspectionNumbers.back();
+        row[InspectionTable::PassedOn] = date;
+        row[InspectionTable::Admitted] = choose.below(10) < 9 ? "1" : "0";
+        inspections += recordText(row);
     }
 
     std::vector<std::string> ownerNumbers;
     std::string owners;
     for (int i : choose.shuffled(size.owners)) {
         ownerNumbers.push_back(std::to_string(i + 1));
-        owners += ownerNumbers.back() + " " + (choose.below(5) < 4 ? "1" : "0") + "\n" +
-                  choose.pick(surnames) + " " + choose.pick(names) + kBreak + choose.pick(towns) +
-                  ", " + choose.pick(streets) + ", " + std::to_string(1 + choose.below(120)) +
-                  kBreak + "\n+7 9" + choose.digits(2) + " " + choose.digits(3) + "-" +
-                  choose.digits(2) + "-" + choose.digits(2) + kBreak;
+        Row<OwnerTable> row;
+        std::array<std::string, 4> phone;  // its groups of digits, the last chosen first
+        for (std::size_t group = phone.size(); group-- > 0;) {
+            phone[group] = choose.digits(group == 1 ? 3 : 2);
+        }
+        row[OwnerTable::Phone] =
+            "+7 9" + phone[0] + " " + phone[1] + "-" + phone[2] + "-" + phone[3];
+        const std::string house = std::to_string(1 + choose.below(120));
+        const std::string& street = choose.pick(streets);
+        const std::string& town = choose.pick(towns);
+        row[OwnerTable::Address] = town + ", " + street + ", " + house;
+        const std::string& name = choose.pick(names);
+        const std::string& surname = choose.pick(surnames);
+        row[OwnerTable::Name] = surname + " " + name;
+        row[OwnerTable::IsPerson] = choose.below(5) < 4 ? "1" : "0";
+        row[OwnerTable::Number] = ownerNumbers.back();
+        owners += recordText(row);
     }
 
     std::string transports;
     const std::vector<int> inspectionOrder = choose.shuffled(size.inspections);
     for (int v = 0; v < size.vehicles; ++v) {
-        const std::string plate = choose.pick(plateLetters) + choose.digits(3) +
-                                  choose.pick(plateLetters) + choose.pick(plateLetters) +
-                                  std::to_string(10 + choose.below(190));
+        const std::string region = std::to_string(10 + choose.below(190));
+        const std::string& third = choose.pick(plateLetters);
+        const std::string& second = choose.pick(plateLetters);
+        const std::string digits = choose.digits(3);
+        const std::string& first = choose.pick(plateLetters);
         const auto inspection = static_cast<std::size_t>(
             inspectionOrder[static_cast<std::size_t>(v) % inspectionOrder.size()]);
-        transports += plate + kBreak + inspectionNumbers[inspection] + kBreak +
-                      choose.pick(modelNames) + kBreak + choose.pick(ownerNumbers) + kBreak;
+        Row<TransportTable> row;
+        row[TransportTable::OwnerNumber] = choose.pick(ownerNumbers);
+        row[TransportTable::ModelName] = choose.pick(modelNames);
+        row[TransportTable::InspectionNumber] = inspectionNumbers[inspection];
+        row[TransportTable::Plate] = first + digits + second + third + region;
+        transports += recordText(row);
     }
 
-    const std::array<const std::string*, 6> contents{&categories,  &fuels,  &models,
-                                                     &inspections, &owners, &transports};
+    const std::array<const std::string*, kRegistryFiles.size()> contents{
+        &categories, &fuels, &models, &inspections, &owners, &transports};
     for (std::size_t i = 0; i < kRegistryFiles.size(); ++i) {
         writeFile(dir / kRegistryFiles[i], *contents[i]);
     }

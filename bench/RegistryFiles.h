@@ -5,6 +5,13 @@
 #include <filesystem>
 #include <string>
 
+#include "tables/categories.h"
+#include "tables/fuels.h"
+#include "tables/inspections.h"
+#include "tables/models.h"
+#include "tables/owners.h"
+#include "tables/transports.h"
+
 // How many records each table of a made-up registry holds.
 struct RegistrySize {
     int vehicles;
@@ -17,7 +24,8 @@ struct RegistrySize {
 
 // The six table files, in the order categories, fuels, models, inspections, owners, vehicles.
 inline constexpr std::array<const char*, 6> kRegistryFiles{
-    "categories.txt", "fuels.txt", "models.txt", "inspections.txt", "owners.txt", "transports.txt"};
+    CategoryTable::kFile,   FuelTable::kFile,  ModelTable::kFile,
+    InspectionTable::kFile, OwnerTable::kFile, TransportTable::kFile};
 
 // Writes the six files of a registry of the given size into dir, from seed: the same seed and
 // size give the same bytes. Every reference resolves and every record is as the savers write

@@ -200,7 +200,7 @@ void printRates(const SummaryReporter& figures) {
 MemoryGrowth gridMemory(const Registry& registry) {
     const InRegistry in(registry);
     const MeasuredGrowth measured = measureInChild([] {
-        auto grid = std::make_shared<TStringGrid>(4, 1);
+        auto grid = std::make_shared<TStringGrid>(columnCount<TransportTable>(), 1);
         loadTransports(*grid);
         return std::shared_ptr<void>(grid);
     });
@@ -263,7 +263,8 @@ bool floorDoesTheSameJob(const TStringGrid& loaded) {
         }
     }
     const int written = floorSaveVehicles(floor, "floor-transports.txt");
-    if (written != floor.rows() || bytesOf("floor-transports.txt") != bytesOf("transports.txt")) {
+    if (written != floor.rows() ||
+        bytesOf("floor-transports.txt") != bytesOf(TransportTable::kFile)) {
         std::fprintf(stderr, "the floor's save does not write what the save writes\n");
         return false;
     }
@@ -336,10 +337,10 @@ void makeRegistry(Registry& registry, const fs::path& root) {
     if (registry.size.vehicles == 0) return;
     writeRegistry(registry.dir, registry.size, kSeed);
     for (const char* file : kRegistryFiles) registry.allBytes += fileBytes(registry.dir, file);
-    for (const char* file : {"categories.txt", "fuels.txt", "models.txt"}) {
+    for (const char* file : {CategoryTable::kFile, FuelTable::kFile, ModelTable::kFile}) {
         registry.modelBytes += fileBytes(registry.dir, file);
     }
-    registry.vehicleBytes = fileBytes(registry.dir, "transports.txt");
+    registry.vehicleBytes = fileBytes(registry.dir, TransportTable::kFile);
 }
 
 // Every run in milliseconds of wall time (saves wait for the disk), repeated five times, the
