@@ -14,24 +14,18 @@ namespace {
 // The choice of a table: the selector's item text, and the rest from the table's descriptor.
 template <TableDescriptor Table>
 TableChoice choiceOf(const char* item) {
-    static_assert(columnCount<Table>() <= TableChoice::kMaxColumns);
     const TableInfo* info = tableInfoOf<Table>();
     TableChoice choice{.item = item,
-                       .widths = {},
-                       .titles = {},
                        .table = info,
                        .columns = info->columnCount(),
                        .load = info->load,
                        .save = info->save,
                        .check = info->checkRow,
                        .references = {}};
-    std::size_t next = 0;
     for (int col = 0; col < info->columnCount(); ++col) {
-        const ColumnSpec& column = info->columns[static_cast<std::size_t>(col)];
-        choice.widths.at(static_cast<std::size_t>(col)) = column.width;
-        choice.titles.at(static_cast<std::size_t>(col)) = column.title;
         if (const TableInfo* referenced = info->referencedBy(col)) {
-            choice.references.at(next++) = {col, referenced, column.missing};
+            choice.references.push_back(
+                {col, referenced, info->columns[static_cast<std::size_t>(col)].missing});
         }
     }
     return choice;

@@ -1,18 +1,16 @@
 #pragma once
 
-#include <array>
+#include <cstddef>
+#include <vector>
 
 #include "platform/TStringGrid.h"
 #include "storage/RowFault.h"
 #include "storage/TableDescriptor.h"
 
-// The six tables the selector offers, in the order of its items. What is the window's own is
-// stated here (item text, column titles and widths, what a reference that names nothing
-// means); the rest is taken from the table's descriptor. Texts are UTF-8, as written here.
+// The six tables the selector offers, in the order of its items. The selector's item text is
+// the window's own; everything else is the table's descriptor's (titles, widths and what a
+// reference that names nothing means are its columns'). Texts are UTF-8.
 struct TableChoice {
-    static constexpr int kMaxColumns = 5;
-    static constexpr int kMaxReferences = 3;
-
     // A column that names a record of another table by its key.
     struct Reference {
         int column = -1;                   // -1: no reference
@@ -21,18 +19,18 @@ struct TableChoice {
     };
 
     const char* item;  // the selector's item text
-    std::array<int, kMaxColumns> widths;
-    std::array<const char*, kMaxColumns> titles;
     // From the descriptor:
     const TableInfo* table;
     int columns;
     void (*load)(TStringGrid& grid);
     bool (*save)(const TStringGrid& grid);
-    // The table's validity rule applied to one grid row through its row constructor, as the
-    // saver applies it.
+    // The table's validity rule applied to one grid row, as the saver applies it.
     RowFault (*check)(const TStringGrid& grid, int row);
-    std::array<Reference, kMaxReferences> references;
+    std::vector<Reference> references;  // in column order
 
+    // Column col's title and width in the window.
+    const char* title(int col) const { return table->columns[static_cast<std::size_t>(col)].title; }
+    int width(int col) const { return table->columns[static_cast<std::size_t>(col)].width; }
     // The reference in column col, or nullptr.
     const Reference* referenceAt(int col) const;
 };

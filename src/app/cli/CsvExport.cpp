@@ -29,7 +29,7 @@ QByteArray csvOf(const TableChoice& choice, const TStringGrid& grid) {
     QByteArray csv;
     for (int col = 0; col < choice.columns; ++col) {
         if (col > 0) csv += ',';
-        appendField(csv, QByteArray(choice.titles[static_cast<std::size_t>(col)]));
+        appendField(csv, QByteArray(choice.title(col)));
     }
     csv += "\r\n";
     for (int row = 0; row + 1 < grid.RowCount(); ++row) {

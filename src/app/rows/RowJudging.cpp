@@ -51,8 +51,7 @@ QString lookAlikeNote(const TableInfo& referenced, const AnsiString& text) {
 QString leftOutCause(const TableChoice& choice, RowFault fault, bool blankField) {
     const int col = fault.column;
     const QString field = col >= 0 && col < choice.columns
-                              ? QString::fromUtf8("«%1»").arg(
-                                    QString::fromUtf8(choice.titles[static_cast<std::size_t>(col)]))
+                              ? QString::fromUtf8("«%1»").arg(QString::fromUtf8(choice.title(col)))
                               : QString();
     QString reason;
     switch (fault.fault) {
@@ -107,8 +106,7 @@ QString faultReason(const TableChoice& choice, const TStringGrid& grid, int row,
 namespace {
 
 QString fieldName(const TableChoice& choice, int col) {
-    return QString::fromUtf8("«%1»").arg(
-        QString::fromUtf8(choice.titles[static_cast<std::size_t>(col)]));
+    return QString::fromUtf8("«%1»").arg(QString::fromUtf8(choice.title(col)));
 }
 
 // The key of row as the table's finder compares it: a number by the cell rule, else the text.

@@ -80,11 +80,11 @@ void TableSession::setUpTable(int k) {
     head.setColCount(choice.columns);
     table_.gridModel().setFlagColumns(flagColumns(*choice.table));
     for (int i = 0; i < choice.columns; ++i) {
-        head.setColWidths(i, choice.widths[static_cast<std::size_t>(i)]);
-        table.setColWidths(i, choice.widths[static_cast<std::size_t>(i)]);
+        head.setColWidths(i, choice.width(i));
+        table.setColWidths(i, choice.width(i));
     }
     for (int i = 0; i < choice.columns; ++i) {
-        head.setColsText(i, ansiText(choice.titles[static_cast<std::size_t>(i)]));
+        head.setColsText(i, ansiText(choice.title(i)));
     }
 }
 
