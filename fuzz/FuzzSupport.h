@@ -19,6 +19,13 @@
 #include "storage/ReadingScopeTesting.h"
 #include "storage/RecordStream.h"
 #include "storage/TableProtocol.h"
+#include "storage/TableRow.h"
+#include "tables/categories.h"
+#include "tables/fuels.h"
+#include "tables/inspections.h"
+#include "tables/models.h"
+#include "tables/owners.h"
+#include "tables/transports.h"
 
 // Stops the run with a message; libFuzzer keeps the input that got here.
 #define FUZZ_CHECK(condition, message)                                                         \
@@ -31,18 +38,31 @@
 
 namespace fuzz {
 
+struct ReferenceFile {
+    std::string name;
+    std::string bytes;
+};
+
+template <TableDescriptor Table>
+ReferenceFile referenceFile(const std::vector<Row<Table>>& rows) {
+    return {Table::kFile, fileText<Table>(rows)};
+}
+
 // Well-formed tables that the records of the fuzzed file can refer to: categories B and C,
 // fuels Diesel and Gas, models M1 and M2, inspection 1024 (and 4294967295), owner 17.
-inline const char* const kReferenceFiles[][2] = {
-    {"categories.txt", "B\n<br/>\nPassenger cars\n<br/>\nC\n<br/>\n\n<br/>\n"},
-    {"fuels.txt", "440\nDiesel\n<br/>\n0\nGas\n<br/>\n"},
-    {"models.txt",
-     "M1\n<br/>\nAlpha\n<br/>\nBeta Motors\n<br/>\nB\n<br/>\nDiesel\n<br/>\n"
-     "M2\n<br/>\nGamma\n<br/>\nDelta\n<br/>\nC\n<br/>\nGas\n<br/>\n"},
-    {"inspections.txt", "1024 1\n15.03.2014\n<br/>\n4294967295 0\n01.01.2020\n<br/>\n"},
-    {"owners.txt", "17 1\nTest Owner\n<br/>\n12 Main Street\n<br/>\n\n555 0102\n<br/>\n"},
-    {"transports.txt", "A123BC 77\n<br/>\n1024\n<br/>\nM1\n<br/>\n17\n<br/>\n"},
-};
+inline const std::vector<ReferenceFile>& referenceFiles() {
+    static const std::vector<ReferenceFile> files{
+        referenceFile<CategoryTable>({{"B", "Passenger cars"}, {"C", ""}}),
+        referenceFile<FuelTable>({{"Diesel", "440"}, {"Gas", "0"}}),
+        referenceFile<ModelTable>(
+            {{"M1", "Alpha", "Beta Motors", "B", "Diesel"}, {"M2", "Gamma", "Delta", "C", "Gas"}}),
+        referenceFile<InspectionTable>(
+            {{"1024", "15.03.2014", "1"}, {"4294967295", "01.01.2020", "0"}}),
+        referenceFile<OwnerTable>({{"17", "Test Owner", "12 Main Street", "555 0102", "1"}}),
+        referenceFile<TransportTable>({{"A123BC 77", "1024", "M1", "17"}}),
+    };
+    return files;
+}
 
 inline void writeFile(const std::string& name, std::string_view bytes) {
     std::ofstream out(name, std::ios::binary | std::ios::trunc);
@@ -65,7 +85,7 @@ inline void enterWorkDirectory() {
     FUZZ_CHECK(::mkdtemp(pattern.data()) != nullptr, "cannot make a working directory");
     dir = pattern;
     std::filesystem::current_path(dir);
-    for (const auto& file : kReferenceFiles) writeFile(file[0], file[1]);
+    for (const ReferenceFile& file : referenceFiles()) writeFile(file.name, file.bytes);
     std::atexit([] {
         std::error_code ignored;
         std::filesystem::remove_all(dir, ignored);
@@ -74,8 +94,8 @@ inline void enterWorkDirectory() {
 
 // Puts the reference file of this name back as it was (after a target rewrote it).
 inline void restoreReference(const std::string& name) {
-    for (const auto& file : kReferenceFiles) {
-        if (name == file[0]) writeFile(file[0], file[1]);
+    for (const ReferenceFile& file : referenceFiles()) {
+        if (name == file.name) writeFile(file.name, file.bytes);
     }
 }
 

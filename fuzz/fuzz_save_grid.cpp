@@ -6,21 +6,11 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include "FuzzSupport.h"
+#include "GridTables.h"
 #include "storage/CellRules.h"
 #include "storage/TableProtocol.h"
-#include "tables/categories.h"
-#include "tables/fuels.h"
-#include "tables/inspections.h"
-#include "tables/models.h"
-#include "tables/owners.h"
-#include "tables/transports.h"
 
 namespace {
-
-const TableInfo* const kTables[] = {
-    tableInfoOf<CategoryTable>(), tableInfoOf<FuelTable>(),  tableInfoOf<InspectionTable>(),
-    tableInfoOf<OwnerTable>(),    tableInfoOf<ModelTable>(), tableInfoOf<TransportTable>(),
-};
 
 // How a column comes back from a save and a load: a text normalized, a number or a flag as the
 // display rules show the cell, a reference as some key of the record found (not empty).
@@ -54,8 +44,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);
-    const TableInfo& table =
-        *kTables[input.ConsumeIntegralInRange<std::size_t>(0, std::size(kTables) - 1)];
+    const TableInfo& table = *fuzz::kGridTables[input.ConsumeIntegralInRange<std::size_t>(
+        0, fuzz::kGridTables.size() - 1)];
     const int columns = table.columnCount();
     std::vector<std::vector<std::string>> cells;
     while (input.remaining_bytes() > 0 && cells.size() < 64) {
