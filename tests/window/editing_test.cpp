@@ -57,9 +57,11 @@ class EditingTest : public FormTest {
 
 TEST_F(EditingTest, RowWithAnUnresolvedReferenceIsMarkedUntilAValidKeyIsTyped) {
     openShown();
-    // The sample vehicle whose owner is missing shows an empty owner cell.
+    // The sample vehicle whose owner is missing shows the owner number it names.
     EXPECT_TRUE(tinted(6));
-    EXPECT_EQ(reason(6), "Строка не будет сохранена: не заполнено поле «Номер владельца».");
+    EXPECT_EQ(reason(6),
+              "Строка не будет сохранена: поле «Номер владельца»: нет владельца с таким "
+              "номером.");
     EXPECT_FALSE(tinted(0));
     EXPECT_FALSE(tinted(7));  // the input row
     EXPECT_EQ(reason(0), "");
