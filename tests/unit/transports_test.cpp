@@ -220,15 +220,22 @@ TEST_P(TransportsTest, MissingReferencedFileLeavesItsColumnsKeysAsStored) {
     struct Case {
         const char* file;
         Row<TransportTable> row;
+        int unresolved;  // the column whose key now names nothing
     } cases[] = {
-        {"inspections.txt", {"A1", "4", "Sedan X", "17"}},
-        {"models.txt", {"A1", "4", "Sedan X", "17"}},
-        {"owners.txt", {"A1", "4", "Sedan X", "17"}},
+        {"inspections.txt", {"A1", "4", "Sedan X", "17"}, TransportTable::InspectionNumber},
+        {"models.txt", {"A1", "4", "Sedan X", "17"}, TransportTable::ModelName},
+        {"owners.txt", {"A1", "4", "Sedan X", "17"}, TransportTable::OwnerNumber},
     };
     for (const Case& c : cases) {
         registry_files::writeSmallRegistry();
         std::filesystem::remove(c.file);
         EXPECT_EQ(loaded(), (VehicleRows{c.row, kInputRow})) << c.file;
+        // The key stays in sight, and the row still fails the rule by that column.
+        TStringGrid shown = gridFor<TransportTable>();
+        putRow(shown, 0, c.row);
+        const RowFault fault = tableInfoOf<TransportTable>()->checkRow(shown, 0);
+        EXPECT_EQ(fault.fault, Fault::Unresolved) << c.file;
+        EXPECT_EQ(fault.column, c.unresolved) << c.file;
     }
 }
 
