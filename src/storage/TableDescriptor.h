@@ -272,8 +272,9 @@ struct KeyAndDetail {
 };
 
 // A row as a table's rules see it: the text of every cell, where a reference cell holds what
-// it shows when its key names a record (empty when the key names none), and for each
-// reference column whether its key named one.
+// it shows when its key names a record, and else the key as the file or the cell gave it
+// (empty for a record, which keeps no key that names nothing), and for each reference column
+// whether its key named one.
 template <std::size_t N>
 struct ResolvedRow {
     std::array<AnsiString, N> cells;

@@ -115,7 +115,7 @@ void prefetchRow(const std::array<const KeyIndex*, N>& indexes, const Cells& cel
 }
 
 // The cells given (moved from, when they are given as an rvalue), with each reference resolved
-// through its column's index.
+// through its column's index; a key that names nothing is kept as given, unresolved.
 template <std::size_t N, class Cells>
 ResolvedRow<N> resolvedRow(const std::array<const KeyIndex*, N>& indexes, Cells&& cells) {
     ResolvedRow<N> row;
@@ -129,6 +129,11 @@ ResolvedRow<N> resolvedRow(const std::array<const KeyIndex*, N>& indexes, Cells&
         } else if (std::optional<AnsiString> shown = indexes[col]->resolve(cells[col])) {
             row.cells[col] = std::move(*shown);
             row.resolved[col] = true;
+        } else if constexpr (std::is_rvalue_reference_v<Cells&&>) {
+            // A key that names nothing stays in sight, as it was given.
+            row.cells[col] = std::move(cells[col]);
+        } else {
+            row.cells[col] = cells[col];
         }
     }
     return row;
@@ -145,6 +150,8 @@ ResolvedRow<Table::kColumns.size()> foundRow(Given&& cells) {
             if (const auto found = findRecord<Referenced>(cells[col])) {
                 row.cells[col] = Referenced::referredAs(keyOfRecord<Referenced>(*found));
                 row.resolved[col] = true;
+            } else {
+                row.cells[col] = cells[col];  // a key that names nothing stays in sight
             }
         } else if constexpr (std::is_rvalue_reference_v<Given&&>) {
             row.cells[col] = std::move(cells[col]);

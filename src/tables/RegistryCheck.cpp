@@ -11,6 +11,7 @@
 
 #include "platform/TStringGrid.h"
 #include "storage/AtomicFile.h"
+#include "storage/KeyIndex.h"
 #include "storage/ReadingScope.h"
 #include "storage/RecordStream.h"
 
@@ -72,7 +73,9 @@ void findDangling(const TStringGrid& grid, int records, TableCheck& check) {
     const TableInfo& table = *check.table;
     for (int row = 0; row < records; ++row) {
         for (int col = 0; col < table.columnCount(); ++col) {
-            if (table.referencedBy(col) && grid.Cells(col, row).IsEmpty()) {
+            // The loader shows a key that names nothing as it stands: resolved anew here.
+            const TableInfo* referenced = table.referencedBy(col);
+            if (referenced && !keyIndexOf(*referenced).resolve(grid.Cells(col, row))) {
                 check.dangling.push_back({row, 0, col, {}});
             }
         }

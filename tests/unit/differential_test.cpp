@@ -345,7 +345,7 @@ TEST_F(OneReadingTest, NothingOutlivesALoadASaveOrAScope) {
     // Another program changes a referenced file between two loads: the next load sees it.
     writeRows<CategoryTable>({{"C", "car"}});
     loadModels(grid);
-    EXPECT_EQ(grid.Cells(ModelTable::CategoryId, 0).str(), "");
+    EXPECT_EQ(grid.Cells(ModelTable::CategoryId, 0).str(), "B");
 
     // A save after the change resolves against the file as it is now.
     fillGrid<ModelTable>(grid, {{"M2", "a", "b", "C", "Diesel"}});

@@ -109,7 +109,7 @@ TEST_F(KeyIndexTest, ALoadReadsAgainOnlyWhatChangedEvenWithinOneClockTick) {
     fs::last_write_time("owners.txt", stamp);
     ASSERT_EQ(fs::file_size("owners.txt"), before.size());
     loadTransports(grid);
-    EXPECT_EQ(grid.Cells(TransportTable::OwnerNumber, 0), "");
+    EXPECT_EQ(grid.Cells(TransportTable::OwnerNumber, 0), "17");
     EXPECT_FALSE(keyIndexOf(owners).resolves("17"));
     EXPECT_TRUE(keyIndexOf(owners).resolves("71"));
 }

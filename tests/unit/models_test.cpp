@@ -70,39 +70,39 @@ TEST_P(ModelsTest, RowWithBlankOrUnstorableTextIsLeftOut) {
     EXPECT_EQ(loaded(), (ModelRows{{"M<7", "a<b", "c<", "B", "Diesel"}, kInputRow}));
 }
 
-TEST_P(ModelsTest, UnresolvedReferenceIsShownEmptyAndDroppedAtTheNextSave) {
+TEST_P(ModelsTest, UnresolvedReferenceShowsItsKeyAndIsDroppedAtTheNextSave) {
     registry_files::writeRows<ModelTable>({{"Gone", "A", "F", "Z", "Diesel"},
                                            {"NoFuel", "A", "F", "B", "Gas"},
                                            {"Kept", "A", "F", "C", "Petrol"}});
     loadModels(grid);
-    EXPECT_EQ(tableRows<ModelTable>(grid), (ModelRows{{"Gone", "A", "F", "", "Diesel"},
-                                                      {"NoFuel", "A", "F", "B", ""},
+    EXPECT_EQ(tableRows<ModelTable>(grid), (ModelRows{{"Gone", "A", "F", "Z", "Diesel"},
+                                                      {"NoFuel", "A", "F", "B", "Gas"},
                                                       {"Kept", "A", "F", "C", "Petrol"},
                                                       kInputRow}));
     ASSERT_TRUE(saveModels(grid));
     EXPECT_EQ(readFile("models.txt"), model("Kept", "A", "F", "C", "Petrol"));
 
-    // Typing an existing key into the empty cell keeps the row.
+    // Typing an existing key over the one that names nothing keeps the row.
     grid.setCells(3, 0, "C");
     ASSERT_TRUE(saveModels(grid));
     EXPECT_EQ(readFile("models.txt"),
               model("Gone", "A", "F", "C", "Diesel") + model("Kept", "A", "F", "C", "Petrol"));
 }
 
-TEST_P(ModelsTest, MissingReferencedFileEmptiesItsColumnOnly) {
+TEST_P(ModelsTest, MissingReferencedFileLeavesItsColumnsKeysAsStored) {
     struct Case {
         const char* file;
         ModelRows rows;
     } cases[] = {
         {"categories.txt",
-         {{"Sedan X", "Alpha", "Beta Motors", "", "Petrol"},
-          {"M1", "Alpha", "Beta Motors", "", "Diesel"},
-          {"Hauler", "Gamma", "Delta Works", "", "Diesel"},
+         {{"Sedan X", "Alpha", "Beta Motors", "B", "Petrol"},
+          {"M1", "Alpha", "Beta Motors", "B", "Diesel"},
+          {"Hauler", "Gamma", "Delta Works", "C", "Diesel"},
           kInputRow}},
         {"fuels.txt",
-         {{"Sedan X", "Alpha", "Beta Motors", "B", ""},
-          {"M1", "Alpha", "Beta Motors", "B", ""},
-          {"Hauler", "Gamma", "Delta Works", "C", ""},
+         {{"Sedan X", "Alpha", "Beta Motors", "B", "Petrol"},
+          {"M1", "Alpha", "Beta Motors", "B", "Diesel"},
+          {"Hauler", "Gamma", "Delta Works", "C", "Diesel"},
           kInputRow}},
     };
     for (const Case& c : cases) {
@@ -165,8 +165,8 @@ TEST_P(ModelsTest, FileCutShortKeepsOnlyRecordsWhoseFifthFieldBegan) {
         {upToKey, {first, {"M2", "Mk", "F", "C", ""}, kInputRow}},
         // Ends inside the fifth: the key keeps a trailing blank, and the fuel finder does
         // not trim, so it finds nothing either.
-        {upToKey + "Diesel", {first, {"M2", "Mk", "F", "C", ""}, kInputRow}},
-        {upToKey + "Diesel\n", {first, {"M2", "Mk", "F", "C", ""}, kInputRow}},
+        {upToKey + "Diesel", {first, {"M2", "Mk", "F", "C", "Diesel "}, kInputRow}},
+        {upToKey + "Diesel\n", {first, {"M2", "Mk", "F", "C", "Diesel "}, kInputRow}},
     };
     for (const Case& c : cases) {
         writeTableFile("models.txt", whole + c.tail);
@@ -252,7 +252,7 @@ TEST_P(ModelsTest, DamagedReferencedFileResolvesOnlyTheRecordsBeforeTheDamage) {
                                      model("M2", "A", "F", "B", "Petrol") +
                                      model("M3", "A", "F", "B", "Gas"));
     EXPECT_EQ(loaded(), (ModelRows{{"M1", "A", "F", "B", "Diesel"},
-                                   {"M2", "A", "F", "B", ""},
-                                   {"M3", "A", "F", "B", ""},
+                                   {"M2", "A", "F", "B", "Petrol"},
+                                   {"M3", "A", "F", "B", "Gas"},
                                    kInputRow}));
 }

@@ -97,8 +97,8 @@ TEST_F(RegistryCheckTest, FaultsAreFoundWithWhereTheyAre) {
     EXPECT_FALSE(vehicles.keepsEveryRecord());
     EXPECT_EQ(vehicles.load.records, 4);
     const TableCheck::LeftOut leftOut[] = {
-        {1, {Fault::Unresolved, TransportTable::OwnerNumber}, ""},
-        {2, {Fault::Unresolved, TransportTable::InspectionNumber}, ""},
+        {1, {Fault::Unresolved, TransportTable::OwnerNumber}, "99"},
+        {2, {Fault::Unresolved, TransportTable::InspectionNumber}, "5"},
         {3, {Fault::Empty, TransportTable::Plate}, ""},
     };
     ASSERT_EQ(vehicles.leftOut.size(), std::size(leftOut));

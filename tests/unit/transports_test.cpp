@@ -126,7 +126,7 @@ TEST_P(TransportsTest, PlateIsTrimmedAndAPlateTheFileCannotHoldIsLeftOut) {
                                      kInputRow}));
 }
 
-TEST_P(TransportsTest, ChangedKeyInAReferencedTableEmptiesTheCellAndTheNextSaveDropsIt) {
+TEST_P(TransportsTest, ChangedKeyInAReferencedTableLeavesTheOldKeyShownAndTheNextSaveDropsIt) {
     // Each change gives the first record of a referenced table a new key, through that
     // table's own load and save.
     struct Case {
@@ -142,19 +142,19 @@ TEST_P(TransportsTest, ChangedKeyInAReferencedTableEmptiesTheCellAndTheNextSaveD
          loadModels,
          saveModels,
          "Sedan Y",
-         {"A1", "4", "", "17"}},
+         {"A1", "4", "Sedan X", "17"}},
         {"owner renumbered",
          tableInfoOf<OwnerTable>(),
          loadOwners,
          saveOwners,
          "18",
-         {"A1", "4", "Sedan X", ""}},
+         {"A1", "4", "Sedan X", "17"}},
         {"inspection renumbered",
          tableInfoOf<InspectionTable>(),
          loadInspections,
          saveInspections,
          "5",
-         {"A1", "", "Sedan X", "17"}},
+         {"A1", "4", "Sedan X", "17"}},
     };
     for (const Case& c : cases) {
         registry_files::writeSmallRegistry();
@@ -204,31 +204,38 @@ TEST_P(TransportsTest, VehicleCarriesItsModelWithTheModelsCategoryAndFuel) {
               transport("A123BC 77", "4", "Hauler", "17"));
 }
 
-TEST_P(TransportsTest, UnresolvedReferencesAreShownEmpty) {
+TEST_P(TransportsTest, UnresolvedReferencesShowTheirKeysAsStored) {
     writeTableFile("transports.txt",
                    transport("A1", "4", "Sedan X", "17") + transport("A2", "5", "Nope", "16") +
                        transport("A3", "x", "", "-") + transport("A4", "9", "M1", "4294967295"));
     EXPECT_EQ(loaded(), (VehicleRows{{"A1", "4", "Sedan X", "17"},
-                                     {"A2", "", "", ""},
-                                     {"A3", "", "", ""},
+                                     {"A2", "5", "Nope", "16"},
+                                     {"A3", "x", "", "-"},
                                      {"A4", "9", "M1", "4294967295"},
                                      kInputRow}));
 }
 
-TEST_P(TransportsTest, MissingReferencedFileEmptiesItsColumnOnly) {
+TEST_P(TransportsTest, MissingReferencedFileLeavesItsColumnsKeysAsStored) {
     writeTableFile("transports.txt", transport("A1", "4", "Sedan X", "17"));
     struct Case {
         const char* file;
         Row<TransportTable> row;
+        int unresolved;  // the column whose key now names nothing
     } cases[] = {
-        {"inspections.txt", {"A1", "", "Sedan X", "17"}},
-        {"models.txt", {"A1", "4", "", "17"}},
-        {"owners.txt", {"A1", "4", "Sedan X", ""}},
+        {"inspections.txt", {"A1", "4", "Sedan X", "17"}, TransportTable::InspectionNumber},
+        {"models.txt", {"A1", "4", "Sedan X", "17"}, TransportTable::ModelName},
+        {"owners.txt", {"A1", "4", "Sedan X", "17"}, TransportTable::OwnerNumber},
     };
     for (const Case& c : cases) {
         registry_files::writeSmallRegistry();
         std::filesystem::remove(c.file);
         EXPECT_EQ(loaded(), (VehicleRows{c.row, kInputRow})) << c.file;
+        // The key stays in sight, and the row still fails the rule by that column.
+        TStringGrid shown = gridFor<TransportTable>();
+        putRow(shown, 0, c.row);
+        const RowFault fault = tableInfoOf<TransportTable>()->checkRow(shown, 0);
+        EXPECT_EQ(fault.fault, Fault::Unresolved) << c.file;
+        EXPECT_EQ(fault.column, c.unresolved) << c.file;
     }
 }
 
@@ -327,5 +334,5 @@ TEST_P(TransportsTest, DamagedReferencedFileResolvesOnlyTheRecordsBeforeTheDamag
                                      registry_files::owner(18, true, "Third", "", ""));
     writeTableFile("transports.txt",
                    transport("A1", "4", "M1", "17") + transport("A2", "4", "M1", "18"));
-    EXPECT_EQ(loaded(), (VehicleRows{{"A1", "4", "M1", "17"}, {"A2", "4", "M1", ""}, kInputRow}));
+    EXPECT_EQ(loaded(), (VehicleRows{{"A1", "4", "M1", "17"}, {"A2", "4", "M1", "18"}, kInputRow}));
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "FormFixture.h"
+#include "tables/transports.h"
 
 namespace {
 
@@ -57,9 +58,11 @@ class EditingTest : public FormTest {
 
 TEST_F(EditingTest, RowWithAnUnresolvedReferenceIsMarkedUntilAValidKeyIsTyped) {
     openShown();
-    // The sample vehicle whose owner is missing shows an empty owner cell.
+    // The sample vehicle whose owner is missing shows the owner number it names.
     EXPECT_TRUE(tinted(6));
-    EXPECT_EQ(reason(6), "Строка не будет сохранена: не заполнено поле «Номер владельца».");
+    EXPECT_EQ(reason(6),
+              "Строка не будет сохранена: поле «Номер владельца»: нет владельца с таким "
+              "номером.");
     EXPECT_FALSE(tinted(0));
     EXPECT_FALSE(tinted(7));  // the input row
     EXPECT_EQ(reason(0), "");
@@ -80,6 +83,27 @@ TEST_F(EditingTest, RowWithAnUnresolvedReferenceIsMarkedUntilAValidKeyIsTyped) {
     EXPECT_FALSE(tinted(8));
     ASSERT_TRUE(type(0, 8, "В001ВВ 77"));
     EXPECT_EQ(reason(8), "Строка не будет сохранена: не заполнено поле «Номер тех. талона».");
+}
+
+// The samples' «О987НЕ 18» names owner 9, whom owners.txt does not hold: the number stays in
+// sight, and the owner cell is the one blamed.
+TEST_F(EditingTest, OwnerNumberThatNamesNoOwnerIsShownAndBlamed) {
+    openShown();
+    const QAbstractItemModel* model = form->pTable->model();
+    ASSERT_EQ(model->index(6, TransportTable::Plate).data().toString(), "О987НЕ 18");
+    const QModelIndex owner = model->index(6, TransportTable::OwnerNumber);
+    EXPECT_EQ(owner.data().toString(), "9");
+    const QVariant blamed = owner.data(Qt::BackgroundRole);
+    ASSERT_TRUE(blamed.isValid());
+    for (int col = 0; col < model->columnCount(); ++col) {
+        if (col == TransportTable::OwnerNumber) continue;
+        const QVariant tint = model->index(6, col).data(Qt::BackgroundRole);
+        EXPECT_TRUE(tint.isValid()) << col;
+        EXPECT_NE(tint, blamed) << col;
+    }
+    EXPECT_TRUE(owner.data(Qt::ToolTipRole).toString().contains("нет владельца с таким номером"))
+        << owner.data(Qt::ToolTipRole).toString().toStdString();
+    EXPECT_FALSE(reason(6).contains("не заполнено")) << reason(6).toStdString();
 }
 
 TEST_F(EditingTest, ReferenceCellsOfferTheKeysTheReferencedFileHoldsNow) {

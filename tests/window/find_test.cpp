@@ -106,21 +106,21 @@ TEST_F(FindTest, ATitleClickSortsUpThenDownThenBackToTheFileOrderAndSavesKeepThe
         }
         return texts;
     };
-    ASSERT_EQ(column(), (QStringList{"1", "2", "3", "3", "4", "5", "", ""}));
+    ASSERT_EQ(column(), (QStringList{"1", "2", "3", "3", "4", "5", "9", ""}));
     const QPoint title = form->pHead->visualRect(form->pHead->model()->index(0, 3)).center();
     QTest::mouseClick(form->pHead->viewport(), Qt::LeftButton, {}, title);
-    EXPECT_EQ(column(), (QStringList{"", "", "1", "2", "3", "3", "4", "5"}));
+    EXPECT_EQ(column(), (QStringList{"", "1", "2", "3", "3", "4", "5", "9"}));
     EXPECT_TRUE(statusPart().contains("сортировка: Номер владельца ↑"));
     QTest::mouseClick(form->pHead->viewport(), Qt::LeftButton, {}, title);
-    EXPECT_EQ(column(), (QStringList{"5", "4", "3", "3", "2", "1", "", ""}));
+    EXPECT_EQ(column(), (QStringList{"9", "5", "4", "3", "3", "2", "1", ""}));
     // Deleting a row through the sort deletes the row shown.
     form->pTable->setCurrentIndex(form->pTable->model()->index(0, 0));
     press(Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(form->pTable->grid().RowCount(), 7);
     QTest::mouseClick(form->pHead->viewport(), Qt::LeftButton, {}, title);
     EXPECT_FALSE(statusPart().contains("сортировка"));
-    // Back in the file's order, without the deleted vehicle, whose owner was 5.
-    EXPECT_EQ(column(), (QStringList{"1", "2", "3", "3", "4", "", ""}));
+    // Back in the file's order, without the deleted vehicle, whose owner was 9.
+    EXPECT_EQ(column(), (QStringList{"1", "2", "3", "3", "4", "5", ""}));
 }
 
 TEST(GridProxyTest, LongerTextLooksAmongTheRowsThatHeldTheShorterUntilTheGridChanges) {

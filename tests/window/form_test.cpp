@@ -43,7 +43,7 @@ TEST_F(FormTest, StartUpShowsTheVehiclesWithTheirTitlesAndTheInputRow) {
     EXPECT_EQ(shown(form->pTable, 0, 0), "А123ВС 77");
     EXPECT_EQ(shown(form->pTable, 2, 0), "Веста");
     EXPECT_EQ(shown(form->pTable, 0, 6), "О987НЕ 18");
-    EXPECT_EQ(shown(form->pTable, 3, 6), "");
+    EXPECT_EQ(shown(form->pTable, 3, 6), "9");
     for (int col = 0; col < 4; ++col) EXPECT_EQ(shown(form->pTable, col, 7), "");
 }
 

@@ -55,7 +55,7 @@ TEST_F(KeepingTest, SaveThatLeftRowsOutNamesTheFirstAndWhy) {
     save();
     EXPECT_EQ(status().toStdString(),
               "Сохранено в transports.txt записей: 6. Не сохранено строк: 1; первая — строка 7 "
-              "(«О987НЕ 18»): не заполнено поле «Номер владельца».");
+              "(«О987НЕ 18»): поле «Номер владельца»: нет владельца с таким номером.");
     EXPECT_FALSE(form->session().modified());
 }
 
@@ -202,7 +202,7 @@ TEST_F(KeepingTest, TableSwitchIsUndoneWithTheEditsItDiscarded) {
     EXPECT_EQ(cell(3, 6), "5");
     EXPECT_TRUE(form->session().modified());
     press(Qt::Key_Z, Qt::ControlModifier);  // the typed owner too
-    EXPECT_EQ(cell(3, 6), "");
+    EXPECT_EQ(cell(3, 6), "9");
     EXPECT_FALSE(form->session().modified());
     press(Qt::Key_Y, Qt::ControlModifier);
     press(Qt::Key_Y, Qt::ControlModifier);
@@ -239,7 +239,7 @@ TEST_F(KeepingTest, UnsavedEditsAreKeptAtCloseAndOfferedAtTheNextStart) {
     EXPECT_EQ(cell(3, 6), "5");
     EXPECT_TRUE(form->session().modified());
     form->undoStack->undo();
-    EXPECT_EQ(cell(3, 6), "");
+    EXPECT_EQ(cell(3, 6), "9");
     form->undoStack->redo();
     save();
     EXPECT_EQ(cell(3, 6), "5");
@@ -323,7 +323,7 @@ TEST_F(KeepingTest, TheCurrentRowsReasonShowsInTheStatusLine) {
     openShown();
     form->pTable->setCurrentIndex(form->pTable->model()->index(6, 0));
     EXPECT_EQ(status().toStdString(),
-              "Строка не будет сохранена: не заполнено поле «Номер владельца».");
+              "Строка не будет сохранена: поле «Номер владельца»: нет владельца с таким номером.");
     const QModelIndex owner = form->pTable->model()->index(6, 3);
     EXPECT_EQ(owner.data(Qt::BackgroundRole), QVariant(QColor(0xFF, 0xB0, 0x80)));
 }

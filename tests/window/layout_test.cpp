@@ -100,7 +100,10 @@ TEST_F(LayoutTest, ACutCellShowsItsWholeTextAsTooltip) {
 
 TEST_F(LayoutTest, ARowsReasonReadsInOneLineAndACutTextShowsItsMarkupAsTyped) {
     openShown();
-    // Row 7 has no owner.
+    // Row 7 names no owner; with its owner cell blank its reason is one of the shortest, one
+    // that fits a line (a longer one wraps at about 80 characters).
+    form->pTable->grid().setCells(3, 6, "");
+    QCoreApplication::processEvents();
     const QString reason = form->pTable->model()->index(6, 0).data(Qt::ToolTipRole).toString();
     ASSERT_TRUE(reason.contains("Номер владельца")) << reason.toStdString();
     EXPECT_EQ(shownTip(tooltipOver(form->pTable, 0, 6)), reason);

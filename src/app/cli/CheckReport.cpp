@@ -102,8 +102,8 @@ struct Checked {
         }
         return &*found;
     }
-    // The window's reason. The load shows a reference that names nothing as an empty cell,
-    // so whether such a field was blank is taken from the file's key.
+    // The window's reason. The load shows a reference that names nothing by the key the file
+    // holds, so such a field is blank exactly when that key is.
     QString reason(const TableCheck::LeftOut& row) const {
         bool blank = Trim(row.field).IsEmpty();
         if (row.fault.fault == Fault::Unresolved) {
