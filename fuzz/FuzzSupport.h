@@ -145,13 +145,13 @@ void checkTable(const std::uint8_t* data, std::size_t size) {
         PlainLookups plain;  // lookups as a single finder call makes them
         RecordStream in(bytes);
         forEachRecord<Ops>(in, [](std::unique_ptr<typename Ops::Record> record, std::size_t) {
-            if (!Ops::check(*record).ok()) return true;
-            const std::string text = Ops::format(*record).str();
+            if (!checkRecord<Ops>(*record).ok()) return true;
+            const std::string text = formatRecord<Ops>(*record).str();
             RecordStream back(text);
-            std::unique_ptr<typename Ops::Record> again = Ops::read(back);
+            std::unique_ptr<typename Ops::Record> again = readRecord<Ops>(back);
             FUZZ_CHECK(again != nullptr, "a formatted record does not read back");
-            FUZZ_CHECK(Ops::format(*again).str() == text, "a record changed on its way back");
-            FUZZ_CHECK(Ops::check(*again).ok(), "a valid record read back invalid");
+            FUZZ_CHECK(formatRecord<Ops>(*again).str() == text, "a record changed on its way back");
+            FUZZ_CHECK(checkRecord<Ops>(*again).ok(), "a valid record read back invalid");
             return true;
         });
     }
@@ -169,7 +169,7 @@ void checkTable(const std::uint8_t* data, std::size_t size) {
     std::vector<std::vector<std::string>> kept;
     for (int row = 0; row < inputRow; ++row) {
         const typename Ops::Record record(loaded, row);
-        if (!Ops::check(record).ok()) continue;
+        if (!checkRecord<Ops>(record).ok()) continue;
         std::vector<std::string> cells;
         for (int col = 0; col < columns; ++col) {
             cells.push_back(normalized(loaded.Cells(col, row)));
