@@ -61,6 +61,8 @@ std::vector<std::pair<int, AnsiString>> EditTracker::originalsOf(int col) const 
             }
         }
     }
+    std::sort(originals.begin(), originals.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
     return originals;
 }
 

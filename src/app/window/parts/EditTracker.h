@@ -25,7 +25,7 @@ class EditTracker : public QObject {
     void markClean();
     bool modified() const { return modified_; }
     // The rows of the grid as it is now whose cell in column col was edited since it was
-    // marked clean and differs from then, each with that cell's text then, in no order.
+    // marked clean and differs from then, each with that cell's text then, in row order.
     // Empty once the rows can no longer be told apart (a row that was there was deleted, the
     // grid was reset).
     std::vector<std::pair<int, AnsiString>> originalsOf(int col) const;
