@@ -10,6 +10,9 @@ namespace failure_injection {
 // From now on every call named call (as SystemError::call names it: "write", "fsync",
 // "rename", "link", "fchown", ...) fails with error, until clear().
 void fail(const std::string& call, int error);
+// The same after the first passing calls named call have gone through (a failure in the
+// second of two saves).
+void failAfter(const std::string& call, int error, int passing);
 void clear();
 
 }  // namespace failure_injection

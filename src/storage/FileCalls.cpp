@@ -9,14 +9,22 @@
 #include "storage/FailureInjection.h"
 
 namespace {
-std::vector<std::pair<std::string, int>>& injected() {
-    static std::vector<std::pair<std::string, int>> failures;
+struct Injected {
+    std::string call;
+    int error;
+    int passing;  // calls still to go through before it fails
+};
+std::vector<Injected>& injected() {
+    static std::vector<Injected> failures;
     return failures;
 }
 }  // namespace
 
 namespace failure_injection {
-void fail(const std::string& call, int error) { injected().emplace_back(call, error); }
+void fail(const std::string& call, int error) { injected().push_back({call, error, 0}); }
+void failAfter(const std::string& call, int error, int passing) {
+    injected().push_back({call, error, passing});
+}
 void clear() { injected().clear(); }
 }  // namespace failure_injection
 
@@ -52,11 +60,14 @@ bool writeAll(int fd, std::string_view data) {
 }
 
 bool injectedFailure(const char* call) {
-    for (const auto& [name, error] : injected()) {
-        if (name == call) {
-            errno = error;
-            return true;
+    for (Injected& failure : injected()) {
+        if (failure.call != call) continue;
+        if (failure.passing > 0) {
+            --failure.passing;
+            return false;
         }
+        errno = failure.error;
+        return true;
     }
     return false;
 }

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
 #include <QString>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -73,6 +76,47 @@ class FormTest : public WorkDirTest {
     static void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
         QCoreApplication::processEvents();
+    }
+
+    // The keys of the answers a question offers, by the letters their buttons mark.
+    static constexpr int kKeyYes = 0x0414;      // Д: «Да»
+    static constexpr int kKeyNo = 0x041D;       // Н: «Нет»
+    static constexpr int kKeyCarry = 0x0418;    // И: «Изменить и ссылки»
+    static constexpr int kKeyWithout = 0x0421;  // С: «Сохранить без них»
+
+    // The next question the window asks (a message box over it) answered by pressing key in
+    // it, as the clerk would; returns where the question's text is put once it was asked (it
+    // stays empty while none was). Only the first question is answered; an unasked one is
+    // forgotten with the form.
+    std::shared_ptr<QString> answerQuestion(int key,
+                                            Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        auto asked = std::make_shared<QString>();
+        auto* poll = new QTimer(form.get());
+        poll->setInterval(10);
+        QObject::connect(poll, &QTimer::timeout, poll, [this, poll, asked, key, modifiers] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) return;
+            poll->stop();
+            poll->deleteLater();
+            *asked = box->text();
+            // The window back active once the question is gone, as a window manager makes it.
+            QObject::connect(box, &QDialog::finished, form.get(),
+                             [window = form.get()] { window->activateWindow(); });
+            QWidget* focus = box->focusWidget();
+            QWidget* target = focus != nullptr ? focus : box;
+            if (key < 0x80 || key >= Qt::Key_Escape) {
+                QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
+                return;
+            }
+            // A letter QTest cannot type: the events a keyboard with that letter sends.
+            const QString text = QChar(key).toLower();
+            QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+            QApplication::sendEvent(target, &press);
+            QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+            QApplication::sendEvent(target, &release);
+        });
+        poll->start();
+        return asked;
     }
 
     // What the user does when picking item k in the drop-down list.

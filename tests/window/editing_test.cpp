@@ -133,6 +133,7 @@ TEST_F(EditingTest, DeletedRowsAreGoneFromTheNextSaveAndDeleteAloneClearsCells) 
 
     choose(0);
     selectRows(1, 2);
+    answerQuestion(kKeyYes);  // models name B and C
     press(Qt::Key_Delete, Qt::ControlModifier);
     ASSERT_EQ(form->pTable->grid().RowCount(), 3);
     EXPECT_EQ(shown(form->pTable, 0, 1), "D");
@@ -144,6 +145,7 @@ TEST_F(EditingTest, DeletedRowsAreGoneFromTheNextSaveAndDeleteAloneClearsCells) 
 
     // Deleting every row, the input row included, still leaves one to type into.
     selectRows(0, 2);
+    answerQuestion(kKeyYes);  // a model names A
     press(Qt::Key_Delete, Qt::ControlModifier);
     ASSERT_EQ(form->pTable->grid().RowCount(), 1);
     EXPECT_EQ(shown(form->pTable, 0, 0), "");

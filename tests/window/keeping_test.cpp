@@ -172,6 +172,7 @@ TEST_F(KeepingTest, EveryKindOfEditIsUndoneOneActionAtATime) {
     form->pTable->insertRowAtCurrent();
     settle();
     form->pTable->setCurrentIndex(form->pTable->model()->index(3, 0));
+    answerQuestion(kKeyYes);                     // models name C
     press(Qt::Key_Delete, Qt::ControlModifier);  // removes the row
     settle();
     ASSERT_EQ(cell(0, 1), "");
@@ -360,6 +361,7 @@ TEST_F(KeepingTest, DeletingARowOthersReferToSaysHowManyDo) {
     form->session().choose(kOwners);
     settle();
     form->pTable->setCurrentIndex(form->pTable->model()->index(2, 0));  // owner 3
+    answerQuestion(kKeyYes);
     press(Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(status().toStdString(),
               "Удалены строки: на «3» ссылаются записи других таблиц: «Транспортные средства» — "

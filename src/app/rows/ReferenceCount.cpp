@@ -1,5 +1,6 @@
 #include "app/rows/ReferenceCount.h"
 
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -54,6 +55,49 @@ std::vector<Referrers> referrersOf(int referred, const std::vector<AnsiString>& 
             }
         }
         if (count > 0) found.push_back({&choice, count});
+    }
+    return found;
+}
+
+std::vector<std::vector<Referrers>> referrersOfEach(int referred,
+                                                    const std::vector<AnsiString>& keys) {
+    const TableInfo& table = *tableChoice(referred).table;
+    std::vector<std::vector<Referrers>> found(keys.size());
+    if (table.keyColumn < 0) return found;
+    // Texts that are one key ("3" and "03") share their counts.
+    std::map<std::string, std::vector<std::size_t>> wanted;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (std::optional<std::string> text = keyText(table, keys[i])) wanted[*text].push_back(i);
+    }
+    if (wanted.empty()) return found;
+    for (int k = 0; k < kTableCount; ++k) {
+        const TableChoice& choice = tableChoice(k);
+        std::vector<int> columns;
+        for (const TableChoice::Reference& reference : choice.references) {
+            if (reference.column >= 0 && reference.table == &table) {
+                columns.push_back(reference.column);
+            }
+        }
+        if (columns.empty()) continue;
+        TStringGrid scratch(choice.columns, 1);
+        choice.load(scratch);
+        std::vector<int> counts(keys.size(), 0);
+        for (int row = 0; row < scratch.RowCount(); ++row) {
+            std::set<std::string> named;  // each key once per record
+            for (const int col : columns) {
+                if (std::optional<std::string> key = keyText(table, scratch.Cells(col, row))) {
+                    named.insert(*key);
+                }
+            }
+            for (const std::string& key : named) {
+                const auto hit = wanted.find(key);
+                if (hit == wanted.end()) continue;
+                for (const std::size_t i : hit->second) ++counts[i];
+            }
+        }
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            if (counts[i] > 0) found[i].push_back({&choice, counts[i]});
+        }
     }
     return found;
 }

@@ -3,15 +3,17 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeySequence>
+#include <set>
 
+#include "app/window/KeyReferences.h"
 #include "app/window/RowWarnings.h"
 #include "app/window/parts/Command.h"
 #include "app/window/parts/StatusLine.h"
 #include "app/window/parts/StatusReport.h"
 
 RowCommands::RowCommands(QWidget& window, TStringGridView& table, RowWarnings& warnings,
-                         StatusLine& status)
-    : table_(table), warnings_(warnings), status_(status) {
+                         const KeyReferences& keys, StatusLine& status)
+    : table_(table), warnings_(warnings), keys_(keys), status_(status) {
     // The grid's own commands, in its context menu and the edit menu; they act on the grid
     // and their keys work while it has the focus.
     table_.setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -64,6 +66,11 @@ void RowCommands::deleteRows() {
     QModelIndexList cells = table_.selectionModel()->selectedIndexes();
     if (cells.isEmpty()) cells.push_back(table_.currentIndex());
     const std::vector<AnsiString> keys = warnings_.keysOfRows(cells);
+    std::set<int> rows;
+    for (const QModelIndex& cell : cells) {
+        if (cell.isValid()) rows.insert(cell.row());
+    }
+    if (!keys_.mayDelete(static_cast<int>(rows.size()), keys)) return;
     table_.deleteSelectedRows();
     warnings_.reportReferences(keys, true);
 }

@@ -6,6 +6,7 @@
 
 #include "platform/widgets/GridView.h"
 
+class KeyReferences;
 class RowWarnings;
 class StatusLine;
 
@@ -15,11 +16,13 @@ class StatusLine;
 // in the window.
 //
 // Needs the window, which owns the add action, the data grid, which owns the others, the row
-// warnings (what deleted keys leave pointing at nothing) and the status line (what a paste
-// left out); all must outlive it. The form owns it.
+// warnings (what deleted keys leave pointing at nothing), the key references (whether rows
+// whose keys others name may go) and the status line (what a paste left out); all must
+// outlive it. The form owns it.
 class RowCommands : public QObject {
   public:
-    RowCommands(QWidget& window, TStringGridView& table, RowWarnings& warnings, StatusLine& status);
+    RowCommands(QWidget& window, TStringGridView& table, RowWarnings& warnings,
+                const KeyReferences& keys, StatusLine& status);
 
     struct Actions {
         QAction* add;
@@ -42,6 +45,7 @@ class RowCommands : public QObject {
 
     TStringGridView& table_;
     RowWarnings& warnings_;
+    const KeyReferences& keys_;
     StatusLine& status_;
     Actions actions_;
 };

@@ -126,9 +126,11 @@ void RowWarnings::reportReferences(const std::vector<AnsiString>& keys, bool del
     }
     const QString what = keys.size() == 1 ? QString::fromUtf8("«%1»").arg(toQString(keys.front()))
                                           : QString::fromUtf8("эти ключи");
-    status_.setMessage(
-        QString::fromUtf8("%1: на %2 ссылаются записи других таблиц: %3. После сохранения "
-                          "эти ссылки никуда не будут вести (Ctrl+Z вернёт).")
-            .arg(QString::fromUtf8(deleted ? "Удалены строки" : "Изменён ключ"), what,
-                 counts.join(", ")));
+    // A changed key can still take its references along when it is saved.
+    const char* next = deleted ? "После сохранения эти ссылки никуда не будут вести (Ctrl+Z "
+                                 "вернёт)."
+                               : "Сохранение предложит изменить и их (Ctrl+Z вернёт ключ).";
+    status_.setMessage(QString::fromUtf8("%1: на %2 ссылаются записи других таблиц: %3. %4")
+                           .arg(QString::fromUtf8(deleted ? "Удалены строки" : "Изменён ключ"),
+                                what, counts.join(", "), QString::fromUtf8(next)));
 }

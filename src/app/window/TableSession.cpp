@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "app/TableChoices.h"
+#include "app/window/KeyReferences.h"
 #include "app/window/parts/EditTracker.h"
 #include "app/window/parts/LongWork.h"
 #include "app/window/parts/StatusLine.h"
@@ -186,6 +187,15 @@ void TableSession::saveExpecting(const FileIdentity* expected) {
     const int k = shown_;
     if (k < 0) return;
     const TableChoice& choice = tableChoice(k);
+    // Changed keys that other tables' records name: asked about before anything is written.
+    std::optional<KeyReferences::Plan> carry;
+    if (keys_ != nullptr) {
+        carry = keys_->beforeSave(*tracker_);
+        if (!carry) {
+            status_.setMessage(QString::fromUtf8("Сохранение отменено: ничего не записано."));
+            return;
+        }
+    }
     const LongWork work(
         window_, table_,
         QString::fromUtf8("Сохранение таблицы «%1»…").arg(QString::fromUtf8(choice.item)));
@@ -195,6 +205,8 @@ void TableSession::saveExpecting(const FileIdentity* expected) {
     emit saveOverOffered(outcome.status == SaveOutcome::Status::ChangedOnDisk);
     // A save that was refused or failed left the file as it was: the edits are still unsaved.
     if (outcome.ok()) markClean();
+    // Carried only into the files of a table whose own file now holds the new keys.
+    const QString carried = carry ? keys_->afterSave(*carry, outcome.ok()) : QString();
     emit saved(k, outcome.ok());
-    status_.setMessage(saveReport(choice, table_.grid(), outcome));
+    status_.setMessage(saveReport(choice, table_.grid(), outcome) + carried);
 }

@@ -12,6 +12,7 @@
 #include "storage/Outcome.h"
 
 class EditTracker;
+class KeyReferences;
 class StatusLine;
 
 // The session of the shown table: which table the grids show (held here alone: the selector
@@ -71,6 +72,9 @@ class TableSession : public QObject {
     void pushShown(const QString& text, TableState before);
     // The grid as it stands is what was loaded or saved.
     void markClean();
+    // What a save asks about changed keys that other tables' records name, and carries over
+    // (none: nothing is asked or carried); it must outlive this, or be set back to none.
+    void setKeyReferences(KeyReferences* keys) { keys_ = keys; }
 
   signals:
     // Another table (or the same one again) is about to be shown: the one going still is.
@@ -108,4 +112,5 @@ class TableSession : public QObject {
     GridEditRecorder* recorder_;     // owned by the data grid
     int cleanAt_ = 0;
     const QUndoCommand* cleanCommand_ = nullptr;
+    KeyReferences* keys_ = nullptr;
 };

@@ -5,6 +5,7 @@
 
 #include "app/TableChoices.h"
 #include "app/window/GridFinder.h"
+#include "app/window/KeyReferences.h"
 #include "app/window/MainMenu.h"
 #include "app/window/Orientation.h"
 #include "app/window/RecoveryKeeping.h"
@@ -23,7 +24,9 @@ void TForm1::makeParts() {
     session_ = std::make_unique<TableSession>(
         TableSession::Parts{*this, *pHead, *pTable, *cmbSelect, *undoStack, status});
     warnings_ = std::make_unique<RowWarnings>(*this, *pTable, *session_, status);
-    rows_ = std::make_unique<RowCommands>(*this, *pTable, *warnings_, status);
+    keys_ = std::make_unique<KeyReferences>(*this, *pTable, *session_);
+    session_->setKeyReferences(keys_.get());
+    rows_ = std::make_unique<RowCommands>(*this, *pTable, *warnings_, *keys_, status);
     finder_ = std::make_unique<GridFinder>(*this, *pHead, *pTable);
     orientation_ = std::make_unique<Orientation>(*this, *pTable, *session_, status);
     keeping_ = std::make_unique<RecoveryKeeping>(*session_, *pTable, *undoStack, status);

@@ -9,6 +9,7 @@
 #include "platform/widgets/StdControls.h"
 
 class GridFinder;
+class KeyReferences;
 class MainMenu;
 class Orientation;
 class RecoveryKeeping;
@@ -77,6 +78,7 @@ class TForm1 : public TForm {
     // Let go of in the reverse of this order.
     std::unique_ptr<TableSession> session_;
     std::unique_ptr<RowWarnings> warnings_;
+    std::unique_ptr<KeyReferences> keys_;
     std::unique_ptr<RowCommands> rows_;
     std::unique_ptr<GridFinder> finder_;
     std::unique_ptr<Orientation> orientation_;

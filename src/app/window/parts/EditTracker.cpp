@@ -44,6 +44,28 @@ void EditTracker::cellChanging(int col, int row) {
     pending_.emplace_back(row, clean);
 }
 
+std::vector<std::pair<int, AnsiString>> EditTracker::originalsOf(int col) const {
+    std::vector<std::pair<int, AnsiString>> originals;
+    if (lost_) return originals;
+    for (const auto& [clean, touched] : touched_) {
+        for (const auto& [column, text] : touched.original) {
+            if (column != col) continue;
+            // Where the clean row is now: after every row added before it.
+            int row = clean;
+            for (const int added : addedRows_) {
+                if (added > row) break;
+                ++row;
+            }
+            if (row < view_.grid().RowCount() && view_.grid().Cells(col, row) != text) {
+                originals.emplace_back(row, text);
+            }
+        }
+    }
+    std::sort(originals.begin(), originals.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    return originals;
+}
+
 void EditTracker::judgePending() {
     if (pending_.empty()) return;
     const TStringGrid& grid = view_.grid();

@@ -24,6 +24,11 @@ class EditTracker : public QObject {
     // The grid as it is now is the unmodified state.
     void markClean();
     bool modified() const { return modified_; }
+    // The rows of the grid as it is now whose cell in column col was edited since it was
+    // marked clean and differs from then, each with that cell's text then, in row order.
+    // Empty once the rows can no longer be told apart (a row that was there was deleted, the
+    // grid was reset).
+    std::vector<std::pair<int, AnsiString>> originalsOf(int col) const;
 
   private:
     // A row that was there when the grid was marked clean and has been edited since.
