@@ -82,7 +82,7 @@ class FormTest : public WorkDirTest {
     static constexpr int kKeyYes = 0x0414;      // Д: «Да»
     static constexpr int kKeyNo = 0x041D;       // Н: «Нет»
     static constexpr int kKeyCarry = 0x0418;    // И: «Изменить и ссылки»
-    static constexpr int kKeyWithout = 0x0421;  // С: «Сохранить без них»
+    static constexpr int kKeyWithout = 0x0421;  // С: «Ссылки не менять»
 
     // The next question the window asks (a message box over it) answered by pressing key in
     // it, as the clerk would; returns where the question's text is put once it was asked (it

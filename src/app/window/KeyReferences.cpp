@@ -182,7 +182,7 @@ std::optional<KeyReferences::Plan> KeyReferences::beforeSave(const EditTracker& 
         carry = box.addButton(QString::fromUtf8("&Изменить и ссылки"), QMessageBox::AcceptRole);
     }
     QPushButton* without =
-        box.addButton(QString::fromUtf8("&Сохранить без них"), QMessageBox::DestructiveRole);
+        box.addButton(QString::fromUtf8("&Ссылки не менять"), QMessageBox::DestructiveRole);
     QPushButton* cancel = box.addButton(QString::fromUtf8("&Отмена"), QMessageBox::RejectRole);
     box.setDefaultButton(carry != nullptr ? carry : cancel);
     box.setEscapeButton(cancel);
