@@ -81,7 +81,7 @@ void holdMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
         return;
     }
     printError(QString::fromUtf8(
-        "vehicle-registry: окно не открыть: нет дисплея, к которому можно подключиться. Без "
+        "vehicle-registry: не удаётся открыть окно: нет дисплея, к которому можно подключиться. Без "
         "окна работают --check и --export-csv.\n"));
     std::_Exit(kExitUsage);
 }

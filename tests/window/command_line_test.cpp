@@ -34,18 +34,16 @@ struct Finished {
 struct Start {
     QString standardOutput;         // a file for standard output; none: read by the test
     std::function<void()> inChild;  // run in the child before the program starts
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
 };
 
 // Runs the program with no display to be had: a window, or any use of one, would fail.
-Finished runWithoutDisplay(const QStringList& arguments, Start start = {}) {
-    start.environment.remove(QStringLiteral("DISPLAY"));
-    start.environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    if (!start.environment.contains(QStringLiteral("QT_QPA_PLATFORM"))) {
-        start.environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    }
+Finished runWithoutDisplay(const QStringList& arguments, const Start& start = {}) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     QProcess process;
-    process.setProcessEnvironment(start.environment);
+    process.setProcessEnvironment(environment);
     if (!start.standardOutput.isEmpty()) process.setStandardOutputFile(start.standardOutput);
     if (start.inChild) process.setChildProcessModifier(start.inChild);
     process.start(QStringLiteral(REGISTRY_PROGRAM), arguments);
