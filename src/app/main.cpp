@@ -80,9 +80,9 @@ void holdMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
         heldMessages.push_back(qFormatLogMessage(type, context, message));
         return;
     }
-    printError(QString::fromUtf8(
-        "vehicle-registry: не удаётся открыть окно: нет дисплея, к которому можно подключиться. Без "
-        "окна работают --check и --export-csv.\n"));
+    printError(
+        QString::fromUtf8("vehicle-registry: не удаётся открыть окно: нет дисплея, к которому "
+                          "можно подключиться. Без окна работают --check и --export-csv.\n"));
     std::_Exit(kExitUsage);
 }
 
