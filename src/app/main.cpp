@@ -1,12 +1,17 @@
 // The program: the command line, then the check or the CSV export without a window, or the
 // application object, the main form and the message loop.
 #include <QCoreApplication>
+#include <QStringList>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
 
 #include "app/TableChoices.h"
 #include "app/cli/CheckReport.h"
 #include "app/cli/CommandLine.h"
 #include "app/cli/CsvExport.h"
+#include "app/cli/OutputFile.h"
 #include "app/window/Unit1.h"
 #include "platform/SysUtils.h"
 #include "platform/widgets/Forms.h"
@@ -31,20 +36,54 @@ CommandLine readCommandLine(int& argc, char** argv) {
     return command;
 }
 
+void printError(const QString& message) {
+    const QByteArray text = message.toLocal8Bit();
+    std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stderr);
+}
+
+// Writes text to standard output and closes it: 0, or kExitProblem with the reason on
+// standard error.
+int finishStandardOutput(const QByteArray& text, const char* what) {
+    std::optional<SystemError> error = writeStandardOutput(
+        std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+    if (!error) error = closeStandardOutput();
+    if (!error) return 0;
+    printError(QStringLiteral("vehicle-registry: cannot write %1 to standard output: %2\n")
+                   .arg(QString::fromLatin1(what), QString::fromLocal8Bit(callAndReason(*error))));
+    return kExitProblem;
+}
+
 // The work of --check and --export-csv, which needs no window.
 int runWithoutWindow(const CommandLine& command) {
     if (command.action == CommandLine::Action::Check) {
         const CheckReport report = checkRegistryReport(command.json);
-        std::fwrite(report.text.constData(), 1, static_cast<std::size_t>(report.text.size()),
-                    stdout);
-        return report.keepsEveryRecord ? 0 : kExitProblem;
+        const int written = finishStandardOutput(report.text, "the report");
+        return written ? written : report.keepsEveryRecord ? 0 : kExitProblem;
     }
     const CsvExport exported = exportCsv(tableChoice(command.table), command.output);
     if (!exported.message.isEmpty()) {
-        std::fputs(("vehicle-registry: " + exported.message + u'\n').toLocal8Bit().constData(),
-                   stderr);
+        printError("vehicle-registry: " + exported.message + u'\n');
+    }
+    if (exported.written && command.output == QStringLiteral("-")) {
+        return finishStandardOutput({}, "the CSV");
     }
     return exported.written ? 0 : kExitProblem;
+}
+
+// Qt's messages while the application object connects to the display: held back, since a
+// display that cannot be had ends in a fatal message and an abort, where the program says
+// so in the window's language instead.
+QStringList heldMessages;
+
+void holdMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type != QtFatalMsg) {
+        heldMessages.push_back(qFormatLogMessage(type, context, message));
+        return;
+    }
+    printError(
+        QString::fromUtf8("vehicle-registry: не удаётся открыть окно: нет дисплея, к которому "
+                          "можно подключиться. Без окна работают --check и --export-csv.\n"));
+    std::_Exit(kExitUsage);
 }
 
 }  // namespace
@@ -54,13 +93,18 @@ int main(int argc, char** argv) {
     ignoreFileSizeSignal();
     const CommandLine command = readCommandLine(argc, argv);
     if (command.exitCode) {
-        std::FILE* stream = *command.exitCode == 0 ? stdout : stderr;
-        std::fputs(command.text.toLocal8Bit().constData(), stream);
+        if (*command.exitCode == 0)
+            return finishStandardOutput(command.text.toLocal8Bit(), "the text");
+        printError(command.text);
         return *command.exitCode;
     }
     if (command.action != CommandLine::Action::Window) return runWithoutWindow(command);
 
+    const QtMessageHandler previous = qInstallMessageHandler(holdMessage);
     TApplication application(argc, argv);
+    qInstallMessageHandler(previous);
+    for (const QString& message : heldMessages) printError(message + u'\n');
+    heldMessages.clear();
     try {
         Application->Initialize();
         Application->CreateForm(Form1);

@@ -1,5 +1,10 @@
 // The program's command line, by running the built program as a user would.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -8,7 +13,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
+#include <functional>
 
 #include "CsvReader.h"
 #include "RegistryFiles.h"
@@ -23,14 +30,22 @@ struct Finished {
     QString err;
 };
 
+// How the program is started besides its arguments.
+struct Start {
+    QString standardOutput;         // a file for standard output; none: read by the test
+    std::function<void()> inChild;  // run in the child before the program starts
+};
+
 // Runs the program with no display to be had: a window, or any use of one, would fail.
-Finished runWithoutDisplay(const QStringList& arguments) {
+Finished runWithoutDisplay(const QStringList& arguments, const Start& start = {}) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     QProcess process;
     process.setProcessEnvironment(environment);
+    if (!start.standardOutput.isEmpty()) process.setStandardOutputFile(start.standardOutput);
+    if (start.inChild) process.setChildProcessModifier(start.inChild);
     process.start(QStringLiteral(REGISTRY_PROGRAM), arguments);
     EXPECT_TRUE(process.waitForFinished(30000)) << arguments.join(u' ').toStdString();
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
@@ -238,6 +253,189 @@ TEST_F(CommandLineTest, ExportCsvWritesTheTableToAFileOrStandardOutput) {
     EXPECT_EQ(vehicles.exitCode, 0) << vehicles.err.toStdString();
     EXPECT_EQ(vehicles.out.toUtf8().toStdString(),
               "Гос. номер,Номер тех. талона,Модель,Номер владельца\r\n");
+}
+
+namespace {
+
+// The owners of the samples with the owner the last vehicle names, so that --check exits 0.
+void writeCleanRegistry() {
+    std::filesystem::create_directory("registry");
+    for (const auto& entry : std::filesystem::directory_iterator(REGISTRY_SAMPLES_DIR)) {
+        std::filesystem::copy_file(entry.path(), "registry" / entry.path().filename());
+    }
+    std::ofstream owners("registry/owners.txt", std::ios::binary | std::ios::app);
+    owners << registry_files::owner(9, true, "Nine", "Street 9", "999");
+}
+
+// The CSV of the owners of "registry", as exported to a regular file.
+std::string ownersCsv() {
+    const Finished run = runWithoutDisplay({"--export-csv", "owners", "expected.csv", "registry"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    std::ifstream in("expected.csv", std::ios::binary);
+    std::string csv{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::filesystem::remove("expected.csv");
+    return csv;
+}
+
+bool isCharacterDevice(const std::string& path, dev_t device) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 && S_ISCHR(status.st_mode) &&
+           status.st_rdev == device;
+}
+
+}  // namespace
+
+// More than a pipe's buffer of owners: the program waits for the reader as it writes.
+TEST_F(CommandLineTest, ExportIntoAFifoStreamsIntoItAndKeepsIt) {
+    writeCleanRegistry();
+    {
+        std::ofstream owners("registry/owners.txt", std::ios::binary | std::ios::app);
+        for (std::uint32_t n = 100; n < 3100; ++n) {
+            owners << registry_files::owner(n, true, "Owner " + std::to_string(n),
+                                            "A street of some length, " + std::to_string(n),
+                                            "555-" + std::to_string(n));
+        }
+    }
+    const std::string expected = ownersCsv();
+    ASSERT_GT(expected.size(), 128u * 1024);
+    ASSERT_EQ(::mkfifo("out.csv", 0600), 0);
+    // Held open for reading and writing: the program's open never waits, and neither does a
+    // read of the test, which ends once the program has ended and the FIFO is drained.
+    const int fifo = ::open("out.csv", O_RDWR | O_NONBLOCK);
+    ASSERT_GE(fifo, 0);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(REGISTRY_PROGRAM),
+                  {"--export-csv", "owners", "out.csv", "registry"});
+    std::string received;
+    char buffer[16384];
+    bool finished = false;
+    for (int waited = 0; waited < 30000; waited += 5) {
+        ssize_t got;
+        while ((got = ::read(fifo, buffer, sizeof buffer)) > 0) received.append(buffer, got);
+        if (finished) break;
+        finished = process.waitForFinished(5);
+    }
+    ::close(fifo);
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_EQ(received, expected);
+    struct stat status {};
+    ASSERT_EQ(::lstat("out.csv", &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+}
+
+// Root may replace what stands in /dev, so the export must write into a device, never over
+// it. A node of the test's own is tried first: a program that replaced it stops the test
+// before it reaches the system's /dev/null.
+TEST_F(CommandLineTest, ExportOntoACharacterDeviceWritesIntoItAndKeepsIt) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "not root: a device node cannot be made, and /dev/null cannot be "
+                        "replaced by this user anyway";
+    }
+    writeCleanRegistry();
+    ASSERT_EQ(::mknod("null", S_IFCHR | 0666, ::makedev(1, 3)), 0);
+    for (const std::string path : {(dir_ / "null").string(), std::string("/dev/null")}) {
+        SCOPED_TRACE(path);
+        const Finished run =
+            runWithoutDisplay({"--export-csv", "owners", QString::fromStdString(path), "registry"});
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        ASSERT_TRUE(isCharacterDevice(path, ::makedev(1, 3)));
+    }
+}
+
+// A full disk, as /dev/full plays it: exit 1 and the reason, in words.
+TEST_F(CommandLineTest, ExportOntoAFullDeviceExitsWithTheReason) {
+    writeCleanRegistry();
+    std::string full = "/dev/full";
+    if (::geteuid() == 0) {  // a node of the test's own, which a fault may replace harmlessly
+        ASSERT_EQ(::mknod("full", S_IFCHR | 0666, ::makedev(1, 7)), 0);
+        full = (dir_ / "full").string();
+    }
+    const Finished run =
+        runWithoutDisplay({"--export-csv", "owners", QString::fromStdString(full), "registry"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("No space left on device")))
+        << run.err.toStdString();
+    EXPECT_TRUE(isCharacterDevice(full, ::makedev(1, 7)));
+}
+
+TEST_F(CommandLineTest, StandardOutputOnAFullDeviceExitsWithTheReason) {
+    writeCleanRegistry();
+    const QStringList cases[] = {
+        {"--check", "registry"},
+        {"--check", "--format=json", "registry"},
+        {"--export-csv", "owners", "-", "registry"},
+        {"--version"},
+    };
+    for (const QStringList& arguments : cases) {
+        SCOPED_TRACE(arguments.join(u' ').toStdString());
+        Start start;
+        start.standardOutput = QStringLiteral("/dev/full");
+        const Finished run = runWithoutDisplay(arguments, start);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.startsWith(QStringLiteral("vehicle-registry: cannot write ")));
+        EXPECT_TRUE(run.err.contains(QStringLiteral("No space left on device")))
+            << run.err.toStdString();
+    }
+}
+
+// The program ignores SIGXFSZ, so a write past the limit fails with EFBIG instead of killing
+// it; what stood under the name stays, and nothing is left beside it.
+TEST_F(CommandLineTest, ExportUnderAFileSizeLimitExitsWithTheReasonAndLeavesNoPart) {
+    writeCleanRegistry();
+    writeFile("out.csv", "before");
+    Start start;
+    start.inChild = [] {
+        const rlimit limit{100, 100};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    };
+    for (const char* name : {"out.csv", "new.csv"}) {
+        SCOPED_TRACE(name);
+        const Finished run = runWithoutDisplay({"--export-csv", "owners", name, "registry"}, start);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.contains(QStringLiteral("File too large"))) << run.err.toStdString();
+    }
+    EXPECT_EQ(readFile("out.csv"), "before");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"out.csv", "registry"}));
+}
+
+// Qt would abort with its own English message; the program says why in the window's language.
+TEST_F(CommandLineTest, WindowWithoutADisplaySaysSoAndExitsWithTwo) {
+    std::filesystem::create_directory("registry");
+    struct Case {
+        const char* display;   // nullptr: none
+        const char* platform;  // nullptr: Qt's default
+    };
+    const Case cases[] = {{nullptr, "xcb"}, {":9797", "xcb"}, {nullptr, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.display ? c.display : "no DISPLAY");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+            environment.remove(QString::fromLatin1(name));
+        }
+        if (c.display)
+            environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(c.display));
+        if (c.platform) {
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromLatin1(c.platform));
+        }
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(REGISTRY_PROGRAM), {QStringLiteral("registry")});
+        ASSERT_TRUE(process.waitForFinished(30000));
+        const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 2) << err.toStdString();
+        EXPECT_TRUE(err.contains(QString::fromUtf8("нет дисплея"))) << err.toStdString();
+        QString words = err;
+        for (const char* name : {"vehicle-registry", "--check", "--export-csv"}) {
+            words.remove(QString::fromLatin1(name));
+        }
+        EXPECT_FALSE(words.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))))
+            << err.toStdString();
+    }
 }
 
 int main(int argc, char** argv) {

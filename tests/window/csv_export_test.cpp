@@ -10,6 +10,7 @@
 #include "WorkDir.h"
 #include "app/TableChoices.h"
 #include "app/cli/CsvExport.h"
+#include "app/cli/LargeFields.h"
 #include "platform/widgets/TextCodec.h"
 #include "tables/categories.h"
 
@@ -78,6 +79,26 @@ TEST_F(CsvExportTest, TableThatCannotBeReadLeavesTheOutputAlone) {
     const CsvExport done = exportCsv(categories(), QStringLiteral("out.csv"));
     EXPECT_FALSE(done.written);
     EXPECT_TRUE(done.message.contains(QStringLiteral("categories.txt")))
+        << done.message.toStdString();
+    EXPECT_EQ(readFile("out.csv"), "before");
+}
+
+// The limit the export and the check guard: Qt's text of a longer field is empty.
+TEST(LargeFieldsTest, LimitIsWhereTheWindowsTextBecomesEmpty) {
+    EXPECT_EQ(toQString(std::string(kLargestShownField, 'z')).size(),
+              static_cast<qsizetype>(kLargestShownField));
+    EXPECT_TRUE(toQString(std::string(kLargestShownField + 1, 'z')).isEmpty());
+}
+
+TEST_F(CsvExportTest, FieldTooLargeToShowIsRefusedNotExportedEmpty) {
+    using namespace registry_files;
+    writeTableFile("categories.txt", category("A", "Small") +
+                                         category("B", std::string(kLargestShownField + 1, 'z')));
+    writeFile("out.csv", "before");
+    const CsvExport done = exportCsv(categories(), QStringLiteral("out.csv"));
+    EXPECT_FALSE(done.written);
+    EXPECT_TRUE(
+        done.message.contains(QStringLiteral("record 2, field description holds 536870912 bytes")))
         << done.message.toStdString();
     EXPECT_EQ(readFile("out.csv"), "before");
 }

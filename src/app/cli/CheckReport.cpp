@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/TableChoices.h"
+#include "app/cli/LargeFields.h"
 #include "app/cli/TableNames.h"
 #include "app/rows/RowJudging.h"
 #include "platform/SysUtils.h"
@@ -86,6 +87,7 @@ QString writeProblemText(const WriteProblem& problem) {
 struct Checked {
     const TableChoice& choice;
     const TableCheck& check;
+    const std::vector<LargeField>& large;  // the fields the window cannot show
 
     QString columnName(int col) const {
         return QString::fromLatin1(check.table->columns[static_cast<std::size_t>(col)].name);
@@ -121,6 +123,15 @@ struct Checked {
         return {};
     }
 };
+
+// The fields of choice's table too large to show, from a load of its own: the check keeps no
+// grid, and such a field is rare enough for a second reading not to matter.
+std::vector<LargeField> largeFieldsOf(const TableChoice& choice) {
+    TStringGrid grid(choice.columns, 1);
+    const LoadOutcome load = choice.table->loadOutcome(grid);
+    if (load.status != LoadOutcome::Status::Read) return {};
+    return largeFields(grid, choice.columns);
+}
 
 QString quoted(const AnsiString& text) { return u'"' + toQString(text) + u'"'; }
 
@@ -171,6 +182,15 @@ void describeText(const Checked& table, QStringList& lines) {
         lines << QStringLiteral("  a save is refused: %1 cannot be read")
                      .arg(QString::fromLatin1(check.unreadableReference));
     }
+    for (const LargeField& field : table.large) {
+        lines << QStringLiteral(
+                     "  record %1: field %2 holds %3 bytes, more than a text can hold (%4 at "
+                     "most): the window shows it empty and --export-csv refuses the table")
+                     .arg(field.row + 1)
+                     .arg(table.columnName(field.column))
+                     .arg(static_cast<qulonglong>(field.bytes))
+                     .arg(static_cast<qulonglong>(kLargestShownField));
+    }
     if (check.writeProblem) lines << QStringLiteral("  ") + writeProblemText(*check.writeProblem);
 }
 
@@ -200,6 +220,12 @@ QJsonObject describeJson(const Checked& table) {
                                     {"table", table.referencedName(reference.column)},
                                     {"key", toQString(reference.key)}});
     }
+    QJsonArray large;
+    for (const LargeField& field : table.large) {
+        large.append(QJsonObject{{"record", field.row + 1},
+                                 {"column", table.columnName(field.column)},
+                                 {"bytes", static_cast<qint64>(field.bytes)}});
+    }
     QJsonValue stop;
     if (check.load.stop) {
         stop = QJsonObject{{"line", check.load.stop->line},
@@ -222,6 +248,7 @@ QJsonObject describeJson(const Checked& table) {
         {"leftOut", leftOut},
         {"duplicateKeys", duplicates},
         {"danglingReferences", dangling},
+        {"tooLargeFields", large},
         {"unreadableReference", orNull(QString::fromLatin1(check.unreadableReference))},
         {"writeProblem", writeProblem},
         {"keepsEveryRecord", check.keepsEveryRecord()},
@@ -236,6 +263,8 @@ CheckReport checkRegistryReport(bool json) {
         tables[static_cast<std::size_t>(k)] = tableChoice(k).table;
     }
     const std::vector<TableCheck> checks = checkRegistry(tables);
+    std::vector<std::vector<LargeField>> large;
+    for (int k = 0; k < kTableCount; ++k) large.push_back(largeFieldsOf(tableChoice(k)));
     bool keepsEveryRecord = true;
     QStringList losing;
     for (const TableCheck& check : checks) {
@@ -250,7 +279,8 @@ CheckReport checkRegistryReport(bool json) {
     if (json) {
         QJsonArray described;
         for (int k = 0; k < kTableCount; ++k) {
-            described.append(describeJson({tableChoice(k), checks[static_cast<std::size_t>(k)]}));
+            described.append(describeJson({tableChoice(k), checks[static_cast<std::size_t>(k)],
+                                           large[static_cast<std::size_t>(k)]}));
         }
         report.text = QJsonDocument(QJsonObject{{"folder", folder},
                                                 {"keepsEveryRecord", keepsEveryRecord},
@@ -260,7 +290,9 @@ CheckReport checkRegistryReport(bool json) {
     }
     QStringList lines{QStringLiteral("Registry in %1").arg(folder)};
     for (int k = 0; k < kTableCount; ++k) {
-        describeText({tableChoice(k), checks[static_cast<std::size_t>(k)]}, lines);
+        describeText({tableChoice(k), checks[static_cast<std::size_t>(k)],
+                      large[static_cast<std::size_t>(k)]},
+                     lines);
     }
     lines << (keepsEveryRecord ? QStringLiteral("Saving every table would keep every record.")
                                : QStringLiteral("Saving would not keep every record of: %1.")

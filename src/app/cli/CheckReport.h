@@ -19,6 +19,8 @@
 //    "duplicateKeys": [{"record": 7, "firstRecord": 2, "key": "..."}],
 //    "danglingReferences": [{"record": 12, "line": 45, "column": "owner",
 //                            "table": "owners", "key": "99"}],
+//    "tooLargeFields": [{"record": 3, "column": "description", "bytes": 536870912}],
+//                                         // more than the window can show (LargeFields.h)
 //    "unreadableReference": null | "owners.txt",   // a save of this table would be refused
 //    "writeProblem": null | {"kind": "not-regular-file" | "no-write-bits" |
 //                            "file-not-writable" | "folder-not-writable",

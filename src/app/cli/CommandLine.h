@@ -5,8 +5,9 @@
 #include <optional>
 
 // Exit codes of the program: 0 when it ran (or printed its help or version), 1 when --check
-// finds that a save would not keep every record or --export-csv could not export, 2 when the
-// command line could not be followed.
+// finds that a save would not keep every record or --export-csv could not export (or standard
+// output could not be written), 2 when the command line could not be followed or the window
+// has no display to open on.
 constexpr int kExitProblem = 1;
 constexpr int kExitUsage = 2;
 

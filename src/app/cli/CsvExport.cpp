@@ -1,8 +1,9 @@
 #include "app/cli/CsvExport.h"
 
-#include <QSaveFile>
-#include <cstdio>
+#include <QFile>
 
+#include "app/cli/LargeFields.h"
+#include "app/cli/OutputFile.h"
 #include "platform/widgets/TextCodec.h"
 #include "storage/Outcome.h"
 
@@ -59,18 +60,32 @@ CsvExport exportCsv(const TableChoice& choice, const QString& file) {
                              .arg(load.stop->line)
                              .arg(load.stop->bytesLeft);
     }
+    const std::vector<LargeField> large = largeFields(grid, choice.columns);
+    if (!large.empty()) {
+        const LargeField& first = large.front();
+        return {false,
+                QStringLiteral("cannot export %1: record %2, field %3 holds %4 bytes, more than "
+                               "a text can hold (%5 at most); nothing was written")
+                    .arg(name)
+                    .arg(first.row + 1)
+                    .arg(QString::fromLatin1(
+                        choice.table->columns[static_cast<std::size_t>(first.column)].name))
+                    .arg(static_cast<qulonglong>(first.bytes))
+                    .arg(static_cast<qulonglong>(kLargestShownField))};
+    }
     const QByteArray csv = csvOf(choice, grid);
+    const std::string_view bytes(csv.constData(), static_cast<std::size_t>(csv.size()));
     if (file == QStringLiteral("-")) {
-        if (std::fwrite(csv.constData(), 1, static_cast<std::size_t>(csv.size()), stdout) !=
-                static_cast<std::size_t>(csv.size()) ||
-            std::fflush(stdout) != 0) {
-            return {false, QStringLiteral("cannot write the CSV to standard output")};
+        if (const std::optional<SystemError> error = writeStandardOutput(bytes)) {
+            return {false, QStringLiteral("cannot write the CSV to standard output: %1")
+                               .arg(QString::fromLocal8Bit(callAndReason(*error)))};
         }
         return result;
     }
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(csv) != csv.size() || !out.commit()) {
-        return {false, QStringLiteral("cannot write '%1': %2").arg(file, out.errorString())};
+    const OutputResult written = writeOutputFile(QFile::encodeName(file).toStdString(), bytes);
+    if (!written.ok()) {
+        return {false, QStringLiteral("cannot write '%1': %2")
+                           .arg(file, QString::fromLocal8Bit(outputFailure(written)))};
     }
     return result;
 }

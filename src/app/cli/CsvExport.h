@@ -20,6 +20,8 @@ struct CsvExport {
     QString message;      // for standard error: why not, or that reading ended early
 };
 
-// Loads the table of choice from the working directory and writes its CSV to file, or to
-// standard output when file is "-". A file is replaced whole or left as it was.
+// Loads the table of choice from the working directory and writes its CSV to file (see
+// writeOutputFile: a FIFO or character device as a stream, a regular file replaced whole or
+// left as it was), or to standard output when file is "-". A table with a field too large to
+// show (see LargeFields.h) is not exported at all, rather than with that field empty.
 CsvExport exportCsv(const TableChoice& choice, const QString& file);

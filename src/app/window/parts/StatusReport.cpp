@@ -69,26 +69,50 @@ QString noteText(const ReplacementNote& note) {
 }  // namespace
 
 QString errnoText(int error) {
-    switch (error) {
-        case ENOSPC:
-            return QString::fromUtf8("нет места на диске");
-        case EACCES:
-            return QString::fromUtf8("нет прав доступа");
-        case EROFS:
-            return QString::fromUtf8("файловая система только для чтения");
-        case EFBIG:
-            return QString::fromUtf8("файл больше допустимого размера");
-        case EISDIR:
-            return QString::fromUtf8("это папка");
-        case ENOENT:
-            return QString::fromUtf8("нет такого файла или папки");
-        case EDQUOT:
-            return QString::fromUtf8("превышена дисковая квота");
-        case EPERM:
-            return QString::fromUtf8("операция не разрешена");
-        default:
-            return QString::fromLocal8Bit(std::strerror(error));
+    struct Known {
+        int error;
+        const char* text;
+    };
+    // The errors a load, a save, a backup or a lock can meet; the words say what the user can
+    // do something about.
+    static constexpr Known kKnown[] = {
+        {ENOSPC, "нет места на диске"},
+        {EDQUOT, "превышена дисковая квота"},
+        {EFBIG, "файл больше допустимого размера"},
+        {EACCES, "нет прав доступа"},
+        {EPERM, "операция не разрешена"},
+        {EROFS, "файловая система только для чтения"},
+        {ENOENT, "нет такого файла или папки"},
+        {ENOTDIR, "часть пути — не папка"},
+        {EISDIR, "это папка"},
+        {EEXIST, "файл с таким именем уже есть"},
+        {ENOTEMPTY, "папка не пуста"},
+        {ELOOP, "слишком много символьных ссылок подряд или ссылка, по которой не переходят"},
+        {ENAMETOOLONG, "слишком длинное имя файла"},
+        {EMLINK, "слишком много ссылок на файл"},
+        {EXDEV, "файлы на разных файловых системах"},
+        {EBUSY, "файл или устройство занято"},
+        {ETXTBSY, "файл занят: он выполняется как программа"},
+        {EIO, "ошибка ввода-вывода на диске"},
+        {EAGAIN, "ресурс временно недоступен, попробуйте ещё раз"},
+        {EINTR, "операция прервана"},
+        {ENOLCK, "блокировки файлов недоступны"},
+        {EMFILE, "открыто слишком много файлов"},
+        {ENFILE, "в системе открыто слишком много файлов"},
+        {ENOMEM, "не хватает памяти"},
+        {EINVAL, "недопустимый аргумент"},
+        {ENXIO, "нет такого устройства или у канала нет читающей стороны"},
+        {ENODEV, "нет такого устройства"},
+        {EPIPE, "читающая сторона канала закрыта"},
+        {ESTALE, "файл на сетевом диске больше не доступен"},
+        {ETIMEDOUT, "истекло время ожидания"},
+        {EOPNOTSUPP, "операция не поддерживается"},
+        {EBADF, "файл не открыт"},
+    };
+    for (const Known& known : kKnown) {
+        if (known.error == error) return QString::fromUtf8(known.text);
     }
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 QString systemErrorText(const SystemError& error) {

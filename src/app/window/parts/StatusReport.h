@@ -10,7 +10,8 @@
 #include "platform/widgets/GridView.h"
 #include "storage/Outcome.h"
 
-// The Russian text of an errno value ("нет места на диске"); strerror's for the rare ones.
+// The Russian text of an errno value ("нет места на диске") for every error a load, a save, a
+// backup or a lock commonly meets; strerror's text only for the rare others.
 QString errnoText(int error);
 
 // "не удалось записать «owners.txt»: нет места на диске".
