@@ -3,8 +3,10 @@
 #include <optional>
 
 #include "app/TableChoices.h"
+#include "app/window/SaveReview.h"
 #include "app/window/parts/EditTracker.h"
 #include "app/window/parts/LongWork.h"
+#include "app/window/parts/SavedRows.h"
 #include "app/window/parts/StatusLine.h"
 #include "app/window/parts/StatusReport.h"
 #include "platform/widgets/TextCodec.h"
@@ -45,7 +47,8 @@ TableSession::TableSession(const Parts& parts)
       undo_(parts.undo),
       status_(parts.status),
       tracker_(new EditTracker(parts.table, [this](bool) { showModified(); })),
-      recorder_(new GridEditRecorder(parts.table, parts.undo)) {
+      recorder_(new GridEditRecorder(parts.table, parts.undo)),
+      review_(std::make_unique<SaveReview>(parts.window, parts.table, parts.status)) {
     connect(&undo_, &QUndoStack::indexChanged, this, [this] { showModified(); });
 }
 
@@ -171,6 +174,14 @@ void TableSession::markClean() {
     showModified();
 }
 
+void TableSession::keepUnsaved(const std::vector<int>& rows) {
+    if (rows.empty()) return;
+    tracker_->markUnsaved(rows);
+    // No undo step leads back to a grid the file holds whole.
+    setCleanAt(-1);
+    showModified();
+}
+
 bool TableSession::modified() const {
     const int index = undo_.index();
     const bool clean =
@@ -186,6 +197,8 @@ void TableSession::saveExpecting(const FileIdentity* expected) {
     const int k = shown_;
     if (k < 0) return;
     const TableChoice& choice = tableChoice(k);
+    // Save review: nothing is written before the rows it would not write as shown are agreed to.
+    if (!review_->agreed(choice)) return;
     const LongWork work(
         window_, table_,
         QString::fromUtf8("Сохранение таблицы «%1»…").arg(QString::fromUtf8(choice.item)));
@@ -194,7 +207,13 @@ void TableSession::saveExpecting(const FileIdentity* expected) {
     if (outcome.ok()) loadedIdentity_ = outcome.written;
     emit saveOverOffered(outcome.status == SaveOutcome::Status::ChangedOnDisk);
     // A save that was refused or failed left the file as it was: the edits are still unsaved.
-    if (outcome.ok()) markClean();
-    emit saved(k, outcome.ok());
+    // Save review: the rows written show what the file now holds; those left out stay unsaved.
+    std::vector<int> unsaved;
+    if (outcome.ok()) {
+        unsaved = showSaved(*choice.table, table_.grid(), *tracker_, *recorder_, outcome);
+        markClean();
+        keepUnsaved(unsaved);
+    }
+    emit saved(k, outcome.ok() && unsaved.empty());
     status_.setMessage(saveReport(choice, table_.grid(), outcome));
 }
