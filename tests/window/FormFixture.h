@@ -7,12 +7,14 @@
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "WorkDir.h"
 #include "app/window/RecoveryKeeping.h"
+#include "app/window/SaveReview.h"
 #include "app/window/TableSession.h"
 #include "app/window/Unit1.h"
 #include "app/window/parts/WindowSettings.h"
@@ -134,6 +136,39 @@ class FormTest : public WorkDirTest {
     static void writeText(const std::string& name, const char* utf8) {
         writeFile(name, ansiText(utf8).str());
     }
+
+    // Runs start (a save); if it shows the save review, answer runs on it while it is open,
+    // and the review is turned down should answer leave it open. Returns the counts the
+    // review named, or an empty text when no review was shown.
+    QString answerReview(const std::function<void()>& start,
+                         const std::function<void(SaveReviewDialog&)>& answer) {
+        QString counts;
+        // The review waits in a loop of its own; this runs in it.
+        QTimer::singleShot(0, [&] {
+            auto* review = dynamic_cast<SaveReviewDialog*>(QApplication::activeModalWidget());
+            if (!review) return;
+            counts = review->counts();
+            EXPECT_TRUE(
+                QTest::qWaitFor([review] { return QApplication::activeWindow() == review; }));
+            answer(*review);
+            if (review->isVisible()) review->reject();
+        });
+        start();
+        QCoreApplication::processEvents();
+        // The window the review was over is active again, as a desktop makes it.
+        if (!counts.isEmpty() && form->isVisible()) {
+            EXPECT_TRUE(
+                QTest::qWaitFor([this] { return QApplication::activeWindow() == form.get(); }));
+        }
+        return counts;
+    }
+    // Ctrl+S where the focus is, answered so.
+    QString saveAnswering(const std::function<void(SaveReviewDialog&)>& answer) {
+        return answerReview([] { press(Qt::Key_S, Qt::ControlModifier); }, answer);
+    }
+    // What «Сохранить без них» does, and what «Отмена» does.
+    static void saveWithoutThem(SaveReviewDialog& review) { review.saveButton().click(); }
+    static void cancel(SaveReviewDialog& review) { review.cancelButton().click(); }
 
     std::unique_ptr<TForm1> form;
 };

@@ -143,13 +143,14 @@ TEST_F(FormTest, SaveWritesTheChosenTableAndLeavesTheGridAsItIs) {
     ASSERT_TRUE(type(1, 1, "Электромобили"));
     form->pBtnAdd->click();
     ASSERT_TRUE(type(1, 2, "Без идентификатора"));  // fails the rule: left out
-    form->pBtnSave->click();
+    answerReview([this] { form->pBtnSave->click(); }, saveWithoutThem);
 
     EXPECT_EQ(readFile("categories.txt"),
               ansiText("A\n<br/>\nМотоциклы\n<br/>\nЕ\n<br/>\nЭлектромобили\n<br/>\n").str());
     EXPECT_EQ(readFile("fuels.txt"), "");
     ASSERT_EQ(form->pTable->grid().RowCount(), 3);
-    EXPECT_EQ(shown(form->pTable, 0, 1), "  Е ");
+    // A row written shows what the file holds; the row left out stays as typed.
+    EXPECT_EQ(shown(form->pTable, 0, 1), "Е");
     EXPECT_EQ(shown(form->pTable, 1, 2), "Без идентификатора");
 
     choose(0);

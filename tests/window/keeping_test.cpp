@@ -52,11 +52,12 @@ class KeepingTest : public FormTest {
 
 TEST_F(KeepingTest, SaveThatLeftRowsOutNamesTheFirstAndWhy) {
     openShown();
-    save();
+    answerReview([this] { save(); }, saveWithoutThem);
     EXPECT_EQ(status().toStdString(),
               "Сохранено в transports.txt записей: 6. Не сохранено строк: 1; первая — строка 7 "
               "(«О987НЕ 18»): поле «Номер владельца»: нет владельца с таким номером.");
-    EXPECT_FALSE(form->session().modified());
+    // The row left out is not in the file: still unsaved.
+    EXPECT_TRUE(form->session().modified());
 }
 
 TEST_F(KeepingTest, FailedSaveSaysWhyAndKeepsTheEditsUnsaved) {

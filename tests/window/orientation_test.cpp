@@ -138,7 +138,8 @@ TEST_F(OrientationTest, ANarrowWindowCutsTheFolderInItsMiddleAndALongMessageAtIt
     expectInSight(place);
     expectInSight(message);
 
-    form->pBtnSave->click();  // a message longer than the bar
+    // A message longer than the bar.
+    answerReview([this] { form->pBtnSave->click(); }, saveWithoutThem);
     QTest::qWait(0);
     const QString said = form->statusBar()->findChild<StatusLine*>()->message();
     ASSERT_TRUE(said.startsWith("Сохранено в transports.txt записей: 6.")) << said.toStdString();

@@ -4,8 +4,10 @@
 
 #include "app/TableChoices.h"
 #include "app/window/KeyReferences.h"
+#include "app/window/SaveReview.h"
 #include "app/window/parts/EditTracker.h"
 #include "app/window/parts/LongWork.h"
+#include "app/window/parts/SavedRows.h"
 #include "app/window/parts/StatusLine.h"
 #include "app/window/parts/StatusReport.h"
 #include "platform/widgets/TextCodec.h"
@@ -46,7 +48,8 @@ TableSession::TableSession(const Parts& parts)
       undo_(parts.undo),
       status_(parts.status),
       tracker_(new EditTracker(parts.table, [this](bool) { showModified(); })),
-      recorder_(new GridEditRecorder(parts.table, parts.undo)) {
+      recorder_(new GridEditRecorder(parts.table, parts.undo)),
+      review_(std::make_unique<SaveReview>(parts.window, parts.table, parts.status)) {
     connect(&undo_, &QUndoStack::indexChanged, this, [this] { showModified(); });
 }
 
@@ -172,6 +175,14 @@ void TableSession::markClean() {
     showModified();
 }
 
+void TableSession::keepUnsaved(const std::vector<int>& rows) {
+    if (rows.empty()) return;
+    tracker_->markUnsaved(rows);
+    // No undo step leads back to a grid the file holds whole.
+    setCleanAt(-1);
+    showModified();
+}
+
 bool TableSession::modified() const {
     const int index = undo_.index();
     const bool clean =
@@ -187,6 +198,8 @@ void TableSession::saveExpecting(const FileIdentity* expected) {
     const int k = shown_;
     if (k < 0) return;
     const TableChoice& choice = tableChoice(k);
+    // Save review: nothing is written before the rows it would not write as shown are agreed to.
+    if (!review_->agreed(choice)) return;
     // Changed keys that other tables' records name: asked about before anything is written.
     std::optional<KeyReferences::Plan> carry;
     if (keys_ != nullptr) {
@@ -204,9 +217,15 @@ void TableSession::saveExpecting(const FileIdentity* expected) {
     if (outcome.ok()) loadedIdentity_ = outcome.written;
     emit saveOverOffered(outcome.status == SaveOutcome::Status::ChangedOnDisk);
     // A save that was refused or failed left the file as it was: the edits are still unsaved.
-    if (outcome.ok()) markClean();
+    // Save review: the rows written show what the file now holds; those left out stay unsaved.
+    std::vector<int> unsaved;
+    if (outcome.ok()) {
+        unsaved = showSaved(*choice.table, table_.grid(), *tracker_, *recorder_, outcome);
+        markClean();
+        keepUnsaved(unsaved);
+    }
     // Carried only into the files of a table whose own file now holds the new keys.
     const QString carried = carry ? keys_->afterSave(*carry, outcome.ok()) : QString();
-    emit saved(k, outcome.ok());
+    emit saved(k, outcome.ok() && unsaved.empty());
     status_.setMessage(saveReport(choice, table_.grid(), outcome) + carried);
 }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QUndoStack>
 #include <QWidget>
+#include <memory>
+#include <vector>
 
 #include "app/window/parts/UndoCommands.h"
 #include "platform/widgets/GridView.h"
@@ -13,6 +15,7 @@
 
 class EditTracker;
 class KeyReferences;
+class SaveReview;
 class StatusLine;
 
 // The session of the shown table: which table the grids show (held here alone: the selector
@@ -60,7 +63,9 @@ class TableSession : public QObject {
     // Loads the shown table again, as an undoable step (Файл › Перечитать).
     void reread();
     // Writes the data grid to the shown table's file, unless the file changed since it was
-    // loaded; the grid stays as it is.
+    // loaded; first asks about rows it would leave out or write otherwise than shown (the
+    // save review), and writes nothing unless told to. The rows written then show what the
+    // file holds; rows left out stay as they are, unsaved.
     void save();
     // Saves the data grid even over a file changed since it was loaded (Сохранить поверх).
     void saveOver();
@@ -83,7 +88,7 @@ class TableSession : public QObject {
     void entered(int k);
     // The answer of modified() may have changed.
     void modifiedChanged(bool modified);
-    // Table k was saved; written: the file now holds the grid.
+    // Table k was saved; written: the file now holds the grid (no row was left out).
     void saved(int k, bool written);
     // Whether saving over the file is what the last save calls for: it found the file changed.
     void saveOverOffered(bool offered);
@@ -94,6 +99,8 @@ class TableSession : public QObject {
     // Writes the data grid to the shown table's file; expected: what the file must still be.
     void saveExpecting(const FileIdentity* expected);
     void setCleanAt(int index);
+    // Rows a save just left out: the grid stays modified until they are saved or deleted.
+    void keepUnsaved(const std::vector<int>& rows);
     void showModified() { emit modifiedChanged(modified()); }
 
     QWidget& window_;
@@ -113,4 +120,5 @@ class TableSession : public QObject {
     int cleanAt_ = 0;
     const QUndoCommand* cleanCommand_ = nullptr;
     KeyReferences* keys_ = nullptr;
+    std::unique_ptr<SaveReview> review_;  // asked before a save writes
 };

@@ -1,6 +1,7 @@
 #include "app/window/parts/EditTracker.h"
 
 #include <algorithm>
+#include <iterator>
 
 EditTracker::EditTracker(TStringGridView& view, std::function<void(bool modified)> onModified)
     : QObject(&view), view_(view), onModified_(std::move(onModified)) {
@@ -107,6 +108,32 @@ void EditTracker::rowsRemoved(int first, int last) {
     }
     for (auto later = to; later != addedRows_.end(); ++later) *later -= count;
     addedRows_.erase(from, to);
+    update();
+}
+
+std::optional<std::vector<int>> EditTracker::changedRows() const {
+    if (lost_) return std::nullopt;
+    std::vector<int> rows = addedRows_;
+    for (const auto& [clean, touched] : touched_) {
+        // Its row now: one further down for every row added at or above it.
+        int row = clean;
+        for (const int added : addedRows_) {
+            if (added > row) break;
+            ++row;
+        }
+        rows.push_back(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void EditTracker::markUnsaved(const std::vector<int>& rows) {
+    if (lost_ || rows.empty()) return;
+    std::vector<int> added;
+    std::merge(addedRows_.begin(), addedRows_.end(), rows.begin(), rows.end(),
+               std::back_inserter(added));
+    added.erase(std::unique(added.begin(), added.end()), added.end());
+    addedRows_ = std::move(added);
     update();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <functional>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -29,6 +30,15 @@ class EditTracker : public QObject {
     // Empty once the rows can no longer be told apart (a row that was there was deleted, the
     // grid was reset).
     std::vector<std::pair<int, AnsiString>> originalsOf(int col) const;
+
+    // The rows of the grid as it is now that were touched or added since it was marked clean,
+    // ascending (a touched row may hold its clean texts again); nullopt when the tracker can no
+    // longer tell (a row that was there was deleted, or the grid changed as a whole).
+    std::optional<std::vector<int>> changedRows() const;
+    // Rows the file does not hold although the grid was just marked clean (a save left them
+    // out): they count as rows added since, so the grid stays modified until they are saved
+    // or deleted.
+    void markUnsaved(const std::vector<int>& rows);
 
   private:
     // A row that was there when the grid was marked clean and has been edited since.

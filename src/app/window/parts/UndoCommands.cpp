@@ -17,6 +17,7 @@ class GridEditCommand : public QUndoCommand {
     }
 
     int id() const override { return kGridEditId; }
+    int step() const { return step_; }
     bool mergeWith(const QUndoCommand* other) override {
         const auto* next = static_cast<const GridEditCommand*>(other);
         if (next->step_ != step_) return false;
@@ -121,10 +122,34 @@ GridEditRecorder::GridEditRecorder(TStringGridView& view, QUndoStack& stack)
     });
 }
 
+GridEditRecorder::Amend::Amend(GridEditRecorder& recorder) : recorder_(recorder) {
+    const int index = recorder_.stack_.index();
+    const auto* last =
+        index > 0 ? dynamic_cast<const GridEditCommand*>(recorder_.stack_.command(index - 1))
+                  : nullptr;
+    if (!last) {
+        paused_ = true;
+        ++recorder_.paused_;
+        return;
+    }
+    // The stack merges a command of the same step into the one on top.
+    recorder_.step_ = last->step();
+    recorder_.amending_ = true;
+}
+
+GridEditRecorder::Amend::~Amend() {
+    if (paused_) {
+        --recorder_.paused_;
+        return;
+    }
+    recorder_.amending_ = false;
+    recorder_.endStep();
+}
+
 void GridEditRecorder::record(GridStep step) {
     if (paused_ > 0) return;
     stack_.push(new GridEditCommand(view_, *this, step_, std::move(step)));
-    if (stepEnding_) return;
+    if (stepEnding_ || amending_) return;
     // What follows once the event loop has turned is another action.
     stepEnding_ = true;
     QTimer::singleShot(0, this, [this] {

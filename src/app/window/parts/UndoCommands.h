@@ -58,6 +58,23 @@ class GridEditRecorder : public QObject {
         GridEditRecorder& recorder_;
     };
 
+    // While one lives, the grid's changes join the undo step that led to where the stack
+    // stands, so that redoing that step leads to the grid as they leave it and they are no
+    // step of their own: for making the grid show what a save wrote. When that step is no edit
+    // of the grid (none, or a table shown, whose redo shows the grid as it was when undone),
+    // they are recorded nowhere.
+    class Amend {
+      public:
+        explicit Amend(GridEditRecorder& recorder);
+        ~Amend();
+        Amend(const Amend&) = delete;
+        Amend& operator=(const Amend&) = delete;
+
+      private:
+        GridEditRecorder& recorder_;
+        bool paused_ = false;
+    };
+
     // The next change starts a new undo step.
     void endStep() { ++step_; }
 
@@ -69,6 +86,7 @@ class GridEditRecorder : public QObject {
     int paused_ = 0;
     int step_ = 0;
     bool stepEnding_ = false;
+    bool amending_ = false;               // an Amend lives: no new step follows by itself
     std::optional<CellStep> changing_;    // the cell about to change, until it has
     std::optional<GridCells> resetting_;  // the grid before a reset, until it ends
 };
