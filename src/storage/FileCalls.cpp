@@ -1,23 +1,42 @@
 #include "storage/FileCalls.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <utility>
+#include <string>
 #include <vector>
 
 #include "storage/FailureInjection.h"
 
 namespace {
-std::vector<std::pair<std::string, int>>& injected() {
-    static std::vector<std::pair<std::string, int>> failures;
+
+struct Injected {
+    std::string call;
+    int error = 0;
+    int passes = -1;  // killAt: calls still let through; -1: fail every call
+};
+
+std::vector<Injected>& injected() {
+    static std::vector<Injected> failures;
     return failures;
 }
+
+long long& clockShift() {
+    static long long seconds = 0;
+    return seconds;
+}
+
 }  // namespace
 
 namespace failure_injection {
-void fail(const std::string& call, int error) { injected().emplace_back(call, error); }
-void clear() { injected().clear(); }
+void fail(const std::string& call, int error) { injected().push_back({call, error, -1}); }
+void killAt(const std::string& call, int passes) { injected().push_back({call, 0, passes}); }
+void shiftClock(long long seconds) { clockShift() = seconds; }
+void clear() {
+    injected().clear();
+    clockShift() = 0;
+}
 }  // namespace failure_injection
 
 namespace file_calls {
@@ -52,13 +71,28 @@ bool writeAll(int fd, std::string_view data) {
 }
 
 bool injectedFailure(const char* call) {
-    for (const auto& [name, error] : injected()) {
-        if (name == call) {
-            errno = error;
+    for (Injected& entry : injected()) {
+        if (entry.call != call) continue;
+        if (entry.passes < 0) {
+            errno = entry.error;
             return true;
         }
+        if (entry.passes-- == 0) ::raise(SIGKILL);
     }
     return false;
+}
+
+timespec clockNow() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    now.tv_sec += static_cast<time_t>(clockShift());
+    return now;
+}
+
+int UniqueFd::reset(int fd) {
+    const int result = fd_ >= 0 ? ::close(fd_) : 0;
+    fd_ = fd;
+    return result;
 }
 
 }  // namespace file_calls
