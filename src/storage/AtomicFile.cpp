@@ -198,7 +198,7 @@ FileReplacement replaceFileAtomically(const std::string& path, std::string_view 
     }
 
     const std::string prefix = "." + resolved.name + ".saving-";
-    folder_files::removeStaleTemporaries(folder, prefix);
+    folder_files::removeStaleTemporaries(folder, prefix, lock.held());
     std::optional<folder_files::Temporary> made = folder_files::createTemporary(folder, prefix);
     std::optional<SystemError> error;
     if (!made) error = SystemError{"mkostemp", errno, dir};

@@ -151,7 +151,8 @@ std::optional<SystemError> copyInto(int folderFd, const std::string& dir, const 
     if (!folder_files::sameFile(opened, old)) return SystemError{"open", ESTALE, source};
 
     const std::string prefix = "." + name + ".copying-";
-    folder_files::removeStaleTemporaries(backup.fd.get(), prefix);
+    // Under the table folder's lock, which every copy into this folder is made under.
+    folder_files::removeStaleTemporaries(backup.fd.get(), prefix, true);
     // Readable by the saver alone until it has the table's owner and bits.
     std::optional<folder_files::Temporary> made =
         folder_files::createTemporary(backup.fd.get(), prefix);

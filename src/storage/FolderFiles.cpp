@@ -67,7 +67,7 @@ std::optional<Temporary> createTemporary(int folderFd, const std::string& prefix
     return std::nullopt;
 }
 
-void removeStaleTemporaries(int folderFd, const std::string& prefix) {
+void removeStaleTemporaries(int folderFd, const std::string& prefix, bool underFolderLock) {
     const int listed = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listed < 0) return;
     DIR* listing = ::fdopendir(listed);
@@ -82,7 +82,15 @@ void removeStaleTemporaries(int folderFd, const std::string& prefix) {
         }
         UniqueFd fd(
             ::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-        if (!fd.valid()) continue;
+        if (!fd.valid()) {
+            struct stat named {};
+            if (underFolderLock && errno == EACCES &&
+                ::fstatat(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISREG(named.st_mode)) {
+                ::unlinkat(folderFd, name.c_str(), 0);
+            }
+            continue;
+        }
         struct stat opened {};
         struct stat named {};
         // A live save holds an exclusive lock on its temporary until the rename, and the lock

@@ -34,8 +34,11 @@ struct Temporary {
 std::optional<Temporary> createTemporary(int folderFd, const std::string& prefix);
 
 // Removes the files prefix + six characters in folderFd that no running save holds: those
-// that killed saves left behind. Only regular files whose lock can be taken are removed.
-void removeStaleTemporaries(int folderFd, const std::string& prefix);
+// that killed saves left behind. Only regular files are removed, those whose lock can be
+// taken; and with underFolderLock (the caller holds the folder's lock, under which every save
+// of the folder makes its temporaries) also those the saver may not open, which another clerk
+// of a shared folder left.
+void removeStaleTemporaries(int folderFd, const std::string& prefix, bool underFolderLock);
 
 // Syncs the folder's entries (a rename or link in it) to disk; a failure cannot be undone,
 // only not made durable, so it is not reported.

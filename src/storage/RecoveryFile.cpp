@@ -81,7 +81,7 @@ FileReplacement writeRecovery(const std::string& tableFile, const GridCells& cel
     mode_t mode = known ? ((table.st_mode & 0666) | S_IWUSR) : 0600;
 
     const std::string prefix = "." + name + ".saving-";
-    folder_files::removeStaleTemporaries(folder.get(), prefix);
+    folder_files::removeStaleTemporaries(folder.get(), prefix, false);
     std::optional<folder_files::Temporary> made =
         folder_files::createTemporary(folder.get(), prefix);
     if (!made) return fail("mkostemp", dir);
