@@ -1,8 +1,6 @@
 #include "storage/AtomicFile.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,12 +12,14 @@
 
 #include "storage/Backup.h"
 #include "storage/FileCalls.h"
+#include "storage/FolderFiles.h"
 #include "storage/FolderLock.h"
 #include "storage/RecordStream.h"
 
 namespace {
 
 using file_calls::injectedFailure;
+using file_calls::UniqueFd;
 
 mode_t newFileMode() {
     const mode_t mask = ::umask(0);
@@ -27,91 +27,91 @@ mode_t newFileMode() {
     return 0666 & ~mask;
 }
 
-void syncDirectory(const std::string& dir) {
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);  // the rename is done; a failure here cannot be undone, only not made durable
-    ::close(fd);
-}
+// Where a name leads after following its links: the folder the file is replaced in (opened),
+// and the file's name there.
+struct Target {
+    UniqueFd folder;
+    std::string dir;   // the folder's path, for messages
+    std::string path;  // the file's, for messages and for reading it
+    std::string name;
+    std::optional<SystemError> error;
+    bool linkRefused = false;  // error names a link that is not followed
+};
 
-bool sameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
+// A link is followed where the saver made it, or where whoever made it owns what it leads to:
+// the kernel's rule for links in sticky folders, kept in any folder, since one that others can
+// write may hold a link planted to make the saver (root above all) write someone else's file.
+bool mayFollow(uid_t link, uid_t target) { return link == ::geteuid() || link == target; }
 
-// A save that was killed (or lost its power) leaves its temporary file behind; each save
-// removes those of earlier saves of the same file, so they do not pile up. A live save holds
-// an exclusive lock on its temporary until the rename, and the lock dies with its process, so
-// a temporary that can be locked belongs to no running save.
-void removeStaleTemporaries(const std::string& dir, const std::string& prefix) {
-    DIR* listing = ::opendir(dir.c_str());
-    if (listing == nullptr) return;
-    while (const dirent* entry = ::readdir(listing)) {
-        const std::string name = entry->d_name;
-        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) {
-            continue;
-        }
-        const std::string path = dir + "/" + name;
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) continue;
-        struct stat opened {};
-        struct stat named {};
-        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0 &&
-            sameFile(opened, named)) {
-            ::unlink(path.c_str());
-        }
-        ::close(fd);
+// Follows the links under path (at most 40, as the kernel does), relative to the folder of
+// each, so that what is checked is what is written.
+Target resolveTarget(const std::string& path) {
+    Target target;
+    target.path = path;
+    target.dir = file_calls::directoryOf(path);
+    target.name = file_calls::baseNameOf(path);
+    target.folder = folder_files::openFolder(target.dir);
+    if (!target.folder.valid()) {
+        target.error = SystemError{"open", errno, target.dir};
+        return target;
     }
-    ::closedir(listing);
-}
-
-// Creates the temporary file from pattern (a mkostemp pattern, rewritten with the name) and
-// locks it against removeStaleTemporaries. Returns the descriptor to write through and sets
-// lockFd to a second one that holds the lock until it is closed; -1 on failure.
-int createLockedTemporary(const std::string& pattern, std::vector<char>& name, int& lockFd) {
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        name.assign(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        const int fd = injectedFailure("mkostemp") ? -1 : ::mkostemp(name.data(), O_CLOEXEC);
-        if (fd < 0) return -1;
-        // Where locks are not supported no other save can take one either, so none removes
-        // this file.
-        const bool locked = ::flock(fd, LOCK_EX) == 0;
-        struct stat opened {};
-        struct stat named {};
-        // Another save may have taken the file for stale between its creation and the lock.
-        if (locked && (::fstat(fd, &opened) != 0 || ::lstat(name.data(), &named) != 0 ||
-                       !sameFile(opened, named))) {
-            ::close(fd);
-            continue;
-        }
-        lockFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);  // shares the lock, which outlives fd's close
-        if (lockFd < 0) {
-            ::close(fd);
-            ::unlink(name.data());
-            return -1;
-        }
-        return fd;
-    }
-    return -1;
-}
-
-// The name path finally stands for after following symlinks (at most 40, as the kernel
-// does); a name that is missing, or no link, stands for itself.
-std::string resolveLinks(std::string path) {
-    for (int hop = 0; hop < 40; ++hop) {
+    struct Link {
+        uid_t owner;
+        std::string path;
+    };
+    std::vector<Link> links;
+    for (int hop = 0;; ++hop) {
         struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-        std::vector<char> link(static_cast<std::size_t>(info.st_size) + 256);
-        const ssize_t length = ::readlink(path.c_str(), link.data(), link.size());
-        if (length < 0 || static_cast<std::size_t>(length) == link.size()) return path;
-        std::string next(link.data(), static_cast<std::size_t>(length));
-        if (next.front() != '/' && path.find('/') != std::string::npos) {
-            next = file_calls::directoryOf(path) + "/" + next;
+        if (::fstatat(target.folder.get(), target.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISLNK(info.st_mode)) {
+            break;
         }
-        path = std::move(next);
+        if (hop == 40) {
+            target.error = SystemError{"stat", ELOOP, target.path};
+            return target;
+        }
+        std::vector<char> text(static_cast<std::size_t>(info.st_size) + 256);
+        const ssize_t length =
+            ::readlinkat(target.folder.get(), target.name.c_str(), text.data(), text.size());
+        if (length <= 0 || static_cast<std::size_t>(length) == text.size()) {
+            target.error = SystemError{"readlink", length < 0 ? errno : ENAMETOOLONG, target.path};
+            return target;
+        }
+        links.push_back({info.st_uid, target.path});
+        std::string next(text.data(), static_cast<std::size_t>(length));
+        const std::string nextDir = file_calls::directoryOf(next);
+        if (next.front() == '/') {
+            target.folder = folder_files::openFolder(nextDir);
+        } else if (nextDir != "." || next.find('/') != std::string::npos) {
+            target.folder = folder_files::openFolderAt(target.folder.get(), nextDir);
+            if (target.path.find('/') != std::string::npos) next = target.dir + "/" + next;
+        } else if (target.path.find('/') != std::string::npos) {
+            next = target.dir + "/" + next;
+        }
+        target.path = next;
+        target.dir = file_calls::directoryOf(next);
+        target.name = file_calls::baseNameOf(next);
+        if (!target.folder.valid()) {
+            target.error = SystemError{"open", errno, target.dir};
+            return target;
+        }
     }
-    return path;
+    if (links.empty()) return target;
+    // The owner of what the links lead to: the file, or the folder it would be made in.
+    struct stat end {};
+    if (::fstatat(target.folder.get(), target.name.c_str(), &end, AT_SYMLINK_NOFOLLOW) != 0 &&
+        ::fstat(target.folder.get(), &end) != 0) {
+        target.error = SystemError{"stat", errno, target.path};
+        return target;
+    }
+    for (const Link& link : links) {
+        if (!mayFollow(link.owner, end.st_uid)) {
+            target.error = SystemError{"stat", EACCES, link.path};
+            target.linkRefused = true;
+            return target;
+        }
+    }
+    return target;
 }
 
 // Gives the temporary file the owner and group of the file it replaces; where the saver may
@@ -141,15 +141,23 @@ FileReplacement replaceFileAtomically(const std::string& path, std::string_view 
         return fail("stat", on, S_ISDIR(info.st_mode) ? EISDIR : ENODEV);
     };
     // The file a link points to is replaced, in its own folder, and the link stays.
-    const std::string target = resolveLinks(path);
-    const std::string dir = file_calls::directoryOf(target);
+    Target resolved = resolveTarget(path);
+    if (resolved.error) {
+        if (resolved.linkRefused) outcome.refusal = FileReplacement::Refusal::LinkOfAnotherOwner;
+        outcome.error = std::move(resolved.error);
+        return outcome;
+    }
+    const int folder = resolved.folder.get();
+    const std::string& target = resolved.path;
+    const std::string& dir = resolved.dir;
+    const char* name = resolved.name.c_str();
     struct stat old {};
     // Refused before the lock too, which would otherwise be taken in the folder of a device
     // that a link points to, such as /dev.
-    if (::stat(target.c_str(), &old) == 0 && !S_ISREG(old.st_mode)) {
+    if (::fstatat(folder, name, &old, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(old.st_mode)) {
         return refuseNotRegular(old, target);
     }
-    const FolderLock lock(dir, options.lockWait);
+    const FolderLock lock(folder, dir, options.lockWait);
     if (lock.timedOut()) {
         outcome.refusal = FileReplacement::Refusal::Locked;
         outcome.error = lock.error();
@@ -163,14 +171,15 @@ FileReplacement replaceFileAtomically(const std::string& path, std::string_view 
     }
 
     mode_t mode = 0;
-    const bool existed = ::stat(target.c_str(), &old) == 0;  // again, as it stands under the lock
+    // Again, as it stands under the lock; a link put there since is refused, not followed.
+    const bool existed = ::fstatat(folder, name, &old, AT_SYMLINK_NOFOLLOW) == 0;
     if (existed) {
         if (!S_ISREG(old.st_mode)) return refuseNotRegular(old, target);
         // Root may write anything; the permission bits still say what the user meant.
         if ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
             return fail("access", target, EACCES);
         }
-        if (::access(target.c_str(), W_OK) != 0) return fail("access", target);
+        if (::faccessat(folder, name, W_OK, 0) != 0) return fail("access", target);
         mode = old.st_mode & 07777;
     } else if (errno == ENOENT) {
         mode = newFileMode();
@@ -181,48 +190,50 @@ FileReplacement replaceFileAtomically(const std::string& path, std::string_view 
         outcome.refusal = FileReplacement::Refusal::ChangedOnDisk;
         return outcome;
     }
+    BackupResult backup;
     if (existed && options.keepBackups > 0) {
-        BackupResult backup = makeBackup(target, old);
-        if (backup.error) {
-            outcome.notes.push_back({ReplacementNote::Kind::BackupNotMade, *backup.error});
-        }
-        outcome.backup = std::move(backup.path);
+        backup = makeBackup(folder, dir, resolved.name, old);
+        outcome.notes.insert(outcome.notes.end(), backup.notes.begin(), backup.notes.end());
+        outcome.backup = backup.path;
     }
 
-    const std::string prefix = "." + file_calls::baseNameOf(target) + ".saving-";
-    removeStaleTemporaries(dir, prefix);
-    std::vector<char> name;
-    int lockFd = -1;
-    const int fd = createLockedTemporary(dir + "/" + prefix + "XXXXXX", name, lockFd);
+    const std::string prefix = "." + resolved.name + ".saving-";
+    folder_files::removeStaleTemporaries(folder, prefix, lock.held());
+    std::optional<folder_files::Temporary> made = folder_files::createTemporary(folder, prefix);
     std::optional<SystemError> error;
-    if (fd < 0) error = SystemError{"mkostemp", errno, dir};
-    const std::string temporary(fd < 0 ? "" : name.data());
+    if (!made) error = SystemError{"mkostemp", errno, dir};
+    const std::string temporary = made ? dir + "/" + made->name : "";
     const auto check = [&](bool done, const char* call) {
         if (!done && !error) error = SystemError{call, errno, temporary};
     };
-    if (fd >= 0) {
+    if (made) {
+        const int fd = made->fd.get();
         check(file_calls::writeAll(fd, content), "write");
         if (!error) check(!injectedFailure("fsync") && ::fsync(fd) == 0, "fsync");
         // Before the bits: a change of owner clears the set-user and set-group bits.
         if (!error && existed) keepOwner(fd, old, target, outcome);
         if (!error) check(!injectedFailure("fchmod") && ::fchmod(fd, mode) == 0, "fchmod");
-        check(::close(fd) == 0, "close");
-        if (!error &&
-            (injectedFailure("rename") || ::rename(temporary.c_str(), target.c_str()) != 0)) {
+        check(made->fd.reset() == 0, "close");
+        // Whatever stands under the name now is replaced as it is, never followed.
+        if (!error && (injectedFailure("rename") ||
+                       ::renameat(folder, made->name.c_str(), folder, name) != 0)) {
             error = SystemError{"rename", errno, target};
         }
-        if (error) ::unlink(temporary.c_str());
-        ::close(lockFd);
+        if (error) ::unlinkat(folder, made->name.c_str(), 0);
     }
     if (error) {
         // The version kept stands unreplaced: its backup would be a second name for it.
-        if (!outcome.backup.empty()) ::unlink(outcome.backup.c_str());
+        removeBackup(backup);
         outcome.backup.clear();
         outcome.error = std::move(error);
         return outcome;
     }
-    syncDirectory(dir);
-    if (options.keepBackups > 0) pruneBackups(target, options.keepBackups);
+    folder_files::syncFolder(folder);
+    if (options.keepBackups > 0) {
+        const std::vector<ReplacementNote> notes =
+            pruneBackups(backup, resolved.name, options.keepBackups);
+        outcome.notes.insert(outcome.notes.end(), notes.begin(), notes.end());
+    }
     return outcome;
 }
 

@@ -24,21 +24,26 @@ inline constexpr int kBackupsKept = 10;
 
 // Replaces the file at path with content as a whole, or leaves it exactly as it was.
 //
-// The content goes to a new temporary file beside it (created exclusively, under a random
-// name), every write is checked, the data is synced to disk, and only then is the temporary
-// file renamed over path and the directory synced. On any failure the temporary file is
-// removed. Temporary files left behind by killed saves of the same path are removed first
-// (those of saves still running hold a lock and stay). A file that exists but may not be
-// written (no write permission bit, or not a regular file) is left alone. The replacement
-// keeps the old file's permission bits, and its owner and group where the saver may set them
-// (else noted: OwnerNotKept); a new file gets the usual ones (0666 less the umask).
+// Everything is done relative to the descriptor of the file's folder, which others may be
+// able to write. The content goes to a new temporary file beside it (created exclusively,
+// under a random name), every write is checked, the data is synced to disk, and only then is
+// the temporary file renamed over path and the directory synced: the file found under the
+// name is never opened for writing, nor are its bits or owner changed. On any failure the
+// temporary file is removed. Temporary files left behind by killed saves of the same path are
+// removed first (those of saves still running hold a lock and stay). A file that exists but
+// may not be written (no write permission bit, or not a regular file) is left alone. The
+// replacement keeps the old file's permission bits, and its owner and group where the saver
+// may set them (else noted: OwnerNotKept); a new file gets the usual ones (0666 less the
+// umask).
 //
 // Where path is a symlink, the file it points to is replaced (the temporary file is made in
-// that file's folder) and the link stays. The whole replacement holds the folder's lock. A file
-// that does not match options.expected is not written over. With options.keepBackups, the
-// version replaced is kept as a backup first (outcome.backup); a backup that cannot be made
-// does not stop the replacement but is noted (BackupNotMade), and the oldest backups beyond
-// keepBackups are removed after it.
+// that file's folder) and the link stays; but a link that neither the saver nor the owner of
+// what it points to made is not followed (Refusal::LinkOfAnotherOwner, error.path the link).
+// The whole replacement holds the folder's lock. A file that does not match options.expected
+// is not written over. With options.keepBackups, the version replaced is kept as a backup
+// first (outcome.backup, see Backup.h); a backup that cannot be made does not stop the
+// replacement but is noted (BackupNotMade, BackupFolderNotOurs), and the oldest backups
+// beyond keepBackups are removed after it (ClockBehind noted when the clock went back).
 //
 // The outcome names the system call that failed, with its errno, if path does not now hold
 // content.

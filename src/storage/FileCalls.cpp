@@ -1,31 +1,46 @@
 #include "storage/FileCalls.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <utility>
+#include <string>
 #include <vector>
 
 #include "storage/FailureInjection.h"
 
 namespace {
+
 struct Injected {
     std::string call;
-    int error;
-    int passing;  // calls still to go through before it fails
+    int error = 0;
+    int passing = 0;    // calls still let through before it acts
+    bool kill = false;  // killAt: the process kills itself instead of failing the call
 };
+
 std::vector<Injected>& injected() {
     static std::vector<Injected> failures;
     return failures;
 }
+
+long long& clockShift() {
+    static long long seconds = 0;
+    return seconds;
+}
+
 }  // namespace
 
 namespace failure_injection {
-void fail(const std::string& call, int error) { injected().push_back({call, error, 0}); }
+void fail(const std::string& call, int error) { injected().push_back({call, error, 0, false}); }
 void failAfter(const std::string& call, int error, int passing) {
-    injected().push_back({call, error, passing});
+    injected().push_back({call, error, passing, false});
 }
-void clear() { injected().clear(); }
+void killAt(const std::string& call, int passes) { injected().push_back({call, 0, passes, true}); }
+void shiftClock(long long seconds) { clockShift() = seconds; }
+void clear() {
+    injected().clear();
+    clockShift() = 0;
+}
 }  // namespace failure_injection
 
 namespace file_calls {
@@ -60,16 +75,30 @@ bool writeAll(int fd, std::string_view data) {
 }
 
 bool injectedFailure(const char* call) {
-    for (Injected& failure : injected()) {
-        if (failure.call != call) continue;
-        if (failure.passing > 0) {
-            --failure.passing;
+    for (Injected& entry : injected()) {
+        if (entry.call != call) continue;
+        if (entry.passing > 0) {
+            --entry.passing;
             return false;
         }
-        errno = failure.error;
+        if (entry.kill) ::raise(SIGKILL);
+        errno = entry.error;
         return true;
     }
     return false;
+}
+
+timespec clockNow() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    now.tv_sec += static_cast<time_t>(clockShift());
+    return now;
+}
+
+int UniqueFd::reset(int fd) {
+    const int result = fd_ >= 0 ? ::close(fd_) : 0;
+    fd_ = fd;
+    return result;
 }
 
 }  // namespace file_calls

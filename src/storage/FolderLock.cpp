@@ -9,64 +9,89 @@
 #include <thread>
 
 #include "storage/FileCalls.h"
+#include "storage/FolderFiles.h"
 
 namespace {
+
+using file_calls::injectedFailure;
+using Clock = std::chrono::steady_clock;
 
 constexpr std::chrono::milliseconds kPollInterval{20};
 
 bool lockUnsupported(int error) {
-    return error == ENOLCK || error == EOPNOTSUPP || error == ENOTSUP || error == ENOSYS;
+    // EBADF: NFS carries flock as a byte-range lock, which a folder opened read-only cannot
+    // take.
+    return error == ENOLCK || error == EOPNOTSUPP || error == ENOTSUP || error == ENOSYS ||
+           error == EBADF;
+}
+
+// flock(fd, LOCK_EX), trying again until deadline; 0, or -1 with errno set.
+int lockUntil(int fd, Clock::time_point deadline) {
+    for (;;) {
+        const int locked = injectedFailure("flock") ? -1 : ::flock(fd, LOCK_EX | LOCK_NB);
+        if (locked == 0) return 0;
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK || Clock::now() >= deadline) return -1;
+        std::this_thread::sleep_for(kPollInterval);
+    }
+}
+
+// Waits for a save of an earlier version that holds the old lock file in folderFd and
+// removes the file once free; 0, or -1 with errno set (EWOULDBLOCK: still held).
+int takeOverOldLockFile(int folderFd, Clock::time_point deadline) {
+    const char* name = FolderLock::kLockFileName;
+    // Read-only and no link followed: whoever made it, any clerk can lock it so.
+    const file_calls::UniqueFd fd(
+        ::openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valid()) return 0;  // none, or nothing this program would have made
+    struct stat opened {};
+    if (::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return 0;
+    if (lockUntil(fd.get(), deadline) != 0) return lockUnsupported(errno) ? 0 : -1;
+    struct stat named {};
+    if (::fstatat(folderFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        folder_files::sameFile(opened, named)) {
+        ::unlinkat(folderFd, name, 0);  // still locked: whoever waits on it sees it gone
+    }
+    return 0;
 }
 
 }  // namespace
 
-FolderLock::FolderLock(const std::string& dir, std::chrono::milliseconds wait)
-    : path_(dir + "/" + kLockFileName) {
-    const auto deadline = std::chrono::steady_clock::now() + wait;
-    for (;;) {
-        // O_NOFOLLOW: a link under the name must not make the save create a file elsewhere.
-        // The umask decides who else may open it, as for the tables beside it.
-        const int fd = file_calls::injectedFailure("open")
-                           ? -1
-                           : ::open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            error_ = SystemError{"open", errno, path_};
-            return;
-        }
-        int locked = -1;
-        while (locked != 0) {
-            locked = file_calls::injectedFailure("flock") ? -1 : ::flock(fd, LOCK_EX | LOCK_NB);
-            if (locked == 0 || errno == EINTR) continue;
-            if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) break;
-            std::this_thread::sleep_for(kPollInterval);
-        }
-        if (locked != 0) {
-            error_ = SystemError{"flock", errno, path_};
-            if (unsupported()) {
-                fd_ = fd;  // kept, so that the file is removed as a held lock's would be
-            } else {
-                ::close(fd);
-            }
-            return;
-        }
-        // The holder before may have removed the file while this process waited for its lock:
-        // then the lock is on a file nobody else will see, and the name must be opened again.
-        struct stat opened {};
-        struct stat named {};
-        if (::fstat(fd, &opened) == 0 && ::lstat(path_.c_str(), &named) == 0 &&
-            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) {
-            fd_ = fd;
-            return;
-        }
+FolderLock::FolderLock(const std::string& dir, std::chrono::milliseconds wait) {
+    const folder_files::UniqueFd folder = folder_files::openFolder(dir);
+    if (!folder.valid()) {
+        error_ = SystemError{"open", errno, dir};
+        return;
+    }
+    take(folder.get(), dir, wait);
+}
+
+FolderLock::FolderLock(int folderFd, const std::string& dir, std::chrono::milliseconds wait) {
+    take(folderFd, dir, wait);
+}
+
+void FolderLock::take(int folderFd, const std::string& dir, std::chrono::milliseconds wait) {
+    const auto deadline = Clock::now() + wait;
+    // An open file of its own: the lock is this object's, whatever the caller does with its
+    // descriptor.
+    const int fd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        error_ = SystemError{"open", errno, dir};
+        return;
+    }
+    if (lockUntil(fd, deadline) != 0) {
+        error_ = SystemError{"flock", errno, dir};
         ::close(fd);
+        return;
+    }
+    fd_ = fd;
+    if (takeOverOldLockFile(folderFd, deadline) != 0) {
+        error_ = SystemError{"flock", errno, dir + "/" + kLockFileName};
     }
 }
 
 FolderLock::~FolderLock() {
-    if (fd_ < 0) return;
-    // Removed while still locked, so that whoever waits on this file sees it gone and retries.
-    ::unlink(path_.c_str());
-    ::close(fd_);
+    if (fd_ >= 0) ::close(fd_);
 }
 
 bool FolderLock::timedOut() const { return error_ && error_->error == EWOULDBLOCK; }

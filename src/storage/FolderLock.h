@@ -7,16 +7,20 @@
 #include "storage/Outcome.h"
 
 // The advisory lock that every save of a table file takes on the file's folder, so that saves
-// from several processes never interleave. It is flock(2) on the lock file kLockFileName in
-// the folder, which the holder removes before it lets go: a folder where no save is running
-// holds no lock file (a killed save may leave one, unlocked, which the next save takes over).
-// Only saves that take this lock are kept out; other programs writing the files are not.
+// from several processes never interleave. It is flock(2) on the folder itself (opened
+// read-only), which every clerk who may save there can open, and which dies with the process
+// that held it: a killed save leaves nothing that keeps the next one out. Only saves that take
+// this lock are kept out; other programs writing the files are not.
 class FolderLock {
   public:
+    // The lock file that earlier versions of the program locked instead: where one stands it
+    // is locked too (such a version may be saving) and then removed.
     static constexpr const char* kLockFileName = ".registry.lock";
 
-    // Takes the lock on dir, trying again until wait has passed.
+    // Takes the lock on the folder dir, trying again until wait has passed.
     FolderLock(const std::string& dir, std::chrono::milliseconds wait);
+    // The same for the folder dir, open as folderFd (which need not outlive the lock).
+    FolderLock(int folderFd, const std::string& dir, std::chrono::milliseconds wait);
     ~FolderLock();
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
@@ -31,7 +35,8 @@ class FolderLock {
     const std::optional<SystemError>& error() const { return error_; }
 
   private:
-    std::string path_;
+    void take(int folderFd, const std::string& dir, std::chrono::milliseconds wait);
+
     int fd_ = -1;
     std::optional<SystemError> error_;
 };

@@ -39,9 +39,11 @@ struct FileIdentity {
 // Something that went less well than asked but did not stop a replacement.
 struct ReplacementNote {
     enum class Kind {
-        BackupNotMade,  // the old version could not be kept in the backup folder
-        OwnerNotKept,   // the new file could not be given the old file's owner or group
-        LockNotTaken,   // the file system has no locks: other saves were not kept out
+        BackupNotMade,        // the old version could not be kept in the backup folder
+        OwnerNotKept,         // the new file could not be given the old file's owner or group
+        LockNotTaken,         // the file system has no locks: other saves were not kept out
+        BackupFolderNotOurs,  // the backup folder is a link or another user's: not used
+        ClockBehind,          // a backup is named later than now (error.path): the clock went back
     };
     Kind kind;
     SystemError error;
@@ -52,9 +54,11 @@ struct ReplacementNote {
 struct FileReplacement {
     enum class Refusal {
         None,
-        NotRegularFile,  // the name holds a directory, FIFO, device or socket
-        ChangedOnDisk,   // the file is not the one the caller expected
-        Locked,          // another save of the folder held its lock too long
+        NotRegularFile,      // the name holds a directory, FIFO, device or socket
+        ChangedOnDisk,       // the file is not the one the caller expected
+        Locked,              // another save of the folder held its lock too long
+        LinkOfAnotherOwner,  // a link on the way (error.path) is neither the saver's nor
+                             // its target's owner's: not followed
     };
     Refusal refusal = Refusal::None;
     std::optional<SystemError> error;  // the failed call; also the cause of a refusal
@@ -79,6 +83,7 @@ struct SaveOutcome {
         NotRegularFile,       // a directory, FIFO, device or socket stands under the name
         ChangedOnDisk,        // the file differs from what was loaded: not written over
         Locked,               // another save of the folder held its lock too long
+        LinkOfAnotherOwner,   // the name is a link another user made to a file not theirs
         SystemFailure,        // a system call failed: the file is as it was
     };
     Status status = Status::Written;
@@ -102,6 +107,8 @@ inline SaveOutcome::Status saveStatusOf(const FileReplacement& replacement) {
             return SaveOutcome::Status::ChangedOnDisk;
         case FileReplacement::Refusal::Locked:
             return SaveOutcome::Status::Locked;
+        case FileReplacement::Refusal::LinkOfAnotherOwner:
+            return SaveOutcome::Status::LinkOfAnotherOwner;
         case FileReplacement::Refusal::None:
             break;
     }

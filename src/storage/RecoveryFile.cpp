@@ -6,14 +6,14 @@
 
 #include <cerrno>
 #include <charconv>
-#include <fstream>
-#include <iterator>
 #include <string_view>
 
-#include "storage/AtomicFile.h"
 #include "storage/FileCalls.h"
+#include "storage/FolderFiles.h"
 
 namespace {
+
+using file_calls::injectedFailure;
 
 constexpr std::string_view kMagic = "vehicle-registry recovery 1\n";
 constexpr const char* kPrefix = ".vehicle-registry-recovery.";
@@ -63,35 +63,73 @@ FileReplacement writeRecovery(const std::string& tableFile, const GridCells& cel
         content += text.str();
         content += '\n';
     }
+    FileReplacement outcome;
     const std::string path = recoveryPathOf(tableFile);
-    // The replacement keeps the owner and permission bits of the file it replaces, so the
-    // file is first made (or set) with the table's: its temporary file is private to us, and
-    // nothing is ever readable by more people than the table.
+    const std::string dir = file_calls::directoryOf(path);
+    const std::string name = file_calls::baseNameOf(path);
+    const auto fail = [&](const char* call, const std::string& on, int error = errno) {
+        outcome.error = SystemError{call, error, on};
+        return outcome;
+    };
+    const folder_files::UniqueFd folder = folder_files::openFolder(dir);
+    if (!folder.valid()) return fail("open", dir);
+    // Nothing is ever readable by more people than the table: the new file gets the table's
+    // bits and owner, whatever stood under the recovery name (which is never opened for
+    // writing: a hard link or a link swapped in there would lead to someone else's file).
     struct stat table {};
     const bool known = ::stat(tableFile.c_str(), &table) == 0 && S_ISREG(table.st_mode);
-    const mode_t mode = known ? ((table.st_mode & 0666) | S_IWUSR) : 0600;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    FileReplacement failed;
-    if (fd < 0) {
-        failed.error = SystemError{"open", errno, path};
-        return failed;
+    mode_t mode = known ? ((table.st_mode & 0666) | S_IWUSR) : 0600;
+
+    const std::string prefix = "." + name + ".saving-";
+    folder_files::removeStaleTemporaries(folder.get(), prefix, false);
+    std::optional<folder_files::Temporary> made =
+        folder_files::createTemporary(folder.get(), prefix);
+    if (!made) return fail("mkostemp", dir);
+    const std::string temporary = dir + "/" + made->name;
+    std::optional<SystemError> error;
+    const auto check = [&](bool done, const char* call) {
+        if (!done && !error) error = SystemError{call, errno, temporary};
+    };
+    const int fd = made->fd.get();
+    check(file_calls::writeAll(fd, content), "write");
+    if (!error) check(!injectedFailure("fsync") && ::fsync(fd) == 0, "fsync");
+    // Where we may not give it the table's owner, it stays ours and private to us.
+    if (!error && known && (table.st_uid != ::geteuid() || table.st_gid != ::getegid()) &&
+        ::fchown(fd, table.st_uid, table.st_gid) != 0) {
+        mode &= 0600;
     }
-    if (::fchmod(fd, mode) != 0) failed.error = SystemError{"fchmod", errno, path};
-    if (known) {
-        // Where we may not give it the table's owner, it stays ours and private to us.
-        if (::fchown(fd, table.st_uid, table.st_gid) != 0 && !failed.error) {
-            [[maybe_unused]] const int kept = ::fchmod(fd, mode & 0600);
-        }
+    if (!error) check(!injectedFailure("fchmod") && ::fchmod(fd, mode) == 0, "fchmod");
+    check(made->fd.reset() == 0, "close");
+    if (!error && (injectedFailure("rename") ||
+                   ::renameat(folder.get(), made->name.c_str(), folder.get(), name.c_str()) != 0)) {
+        error = SystemError{"rename", errno, path};
     }
-    ::close(fd);
-    if (failed.error) return failed;
-    return replaceFileAtomically(path, content);
+    if (error) {
+        ::unlinkat(folder.get(), made->name.c_str(), 0);
+        outcome.error = std::move(error);
+        return outcome;
+    }
+    folder_files::syncFolder(folder.get());
+    return outcome;
 }
 
 std::optional<GridCells> readRecovery(const std::string& tableFile) {
-    std::ifstream in(recoveryPathOf(tableFile), std::ios::binary);
-    if (!in) return std::nullopt;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // A link under the name is not followed: what it leads to was not written here.
+    const folder_files::UniqueFd in(
+        ::open(recoveryPathOf(tableFile).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat status {};
+    if (!in.valid() || ::fstat(in.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return std::nullopt;
+    }
+    std::string bytes;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(in.get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return std::nullopt;
+        if (got == 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
     const std::string_view view(bytes);
     if (!view.starts_with(kMagic)) return std::nullopt;
     std::size_t pos = kMagic.size();

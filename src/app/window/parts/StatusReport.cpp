@@ -62,6 +62,16 @@ QString noteText(const ReplacementNote& note) {
             return QString::fromUtf8(
                 "Файловая система не поддерживает блокировку: одновременные сохранения "
                 "из других программ не были исключены.");
+        case ReplacementNote::Kind::BackupFolderNotOurs:
+            return QString::fromUtf8(
+                       "Резервная копия не сделана: «%1» — ссылка или папка другого "
+                       "пользователя, она не используется.")
+                .arg(fileName(note.error.path));
+        case ReplacementNote::Kind::ClockBehind:
+            return QString::fromUtf8(
+                       "Часы, похоже, отстают: резервная копия «%1» помечена более поздним "
+                       "временем, чем сейчас.")
+                .arg(fileName(note.error.path));
     }
     return {};
 }
@@ -178,6 +188,11 @@ QString saveReport(const TableChoice& choice, const TStringGrid& grid, const Sav
         case SaveOutcome::Status::Locked:
             return QString::fromUtf8(
                 "Не сохранено: папку сейчас сохраняет другая программа. Попробуйте ещё раз.");
+        case SaveOutcome::Status::LinkOfAnotherOwner:
+            return QString::fromUtf8(
+                       "Не сохранено: «%1» — ссылка, которую сделал другой пользователь, на "
+                       "файл, который ему не принадлежит; по ней ничего не записывается.")
+                .arg(outcome.error ? fileName(outcome.error->path) : file);
         case SaveOutcome::Status::SystemFailure:
             return QString::fromUtf8("Не сохранено, файл %1 остался прежним: %2.")
                 .arg(file, outcome.error ? systemErrorText(*outcome.error) : QString());
