@@ -5,6 +5,8 @@
 #include <QString>
 #include <QUndoStack>
 #include <QWidget>
+#include <memory>
+#include <string>
 
 #include "app/window/parts/UndoCommands.h"
 #include "platform/widgets/GridView.h"
@@ -72,6 +74,11 @@ class TableSession : public QObject {
     // The grid as it stands is what was loaded or saved.
     void markClean();
 
+    // The file as the grid was loaded from it or last saved to it: its identity, and its bytes
+    // (null when there was no file), kept for a merge with what the file holds later.
+    const FileIdentity& loadedIdentity() const { return loadedIdentity_; }
+    const std::shared_ptr<const std::string>& loadedBytes() const { return loadedBytes_; }
+
   signals:
     // Another table (or the same one again) is about to be shown: the one going still is.
     void leaving();
@@ -100,6 +107,7 @@ class TableSession : public QObject {
     StatusLine& status_;
     int shown_ = -1;
     FileIdentity loadedIdentity_;  // of the file the grid was loaded from or saved to
+    std::shared_ptr<const std::string> loadedBytes_;  // that file's bytes, shared, never changed
     // Two marks of the clean state, which modified() reads together: the tracker says whether
     // the grid's texts differ from it, the undo stack's index (with the command that led
     // there, so that a clean point dropped with the redo steps is not taken for one that a
