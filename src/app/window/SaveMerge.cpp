@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QPushButton>
 #include <QStringList>
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -272,6 +273,8 @@ void SaveMerge::finishMerge() {
     const std::vector<MergeRow> rows = finish(std::move(pending->result));
     const bool asTheirs = rows == pending->theirs;
 
+    // The clerk stays at the cell where the merge was asked for.
+    const QModelIndex current = table_.currentIndex();
     TableState before = session_.state();
     TableState after;
     after.table = k;
@@ -282,6 +285,11 @@ void SaveMerge::finishMerge() {
     after.modified = !asTheirs;
     session_.show(after);
     session_.pushShown(QString::fromUtf8("объединение с файлом"), std::move(before));
+    if (current.isValid()) {
+        QAbstractItemModel* model = table_.model();
+        table_.setCurrentIndex(
+            model->index(std::min(current.row(), model->rowCount() - 1), current.column()));
+    }
     if (asTheirs) {
         session_.markClean();
         status_.setMessage(

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 
 #include "platform/widgets/TextCodec.h"
@@ -12,6 +13,9 @@
 namespace {
 
 constexpr int kLinesPerConflict = 3;
+constexpr int kWidestColumn = 260;
+// As wide as the dialog grows to show its columns whole.
+constexpr int kWidestDialog = 1100;
 // The lines of a conflict, top down.
 constexpr std::array<Choice, kLinesPerConflict> kLineChoices{Choice::Base, Choice::Theirs,
                                                              Choice::Ours};
@@ -82,8 +86,22 @@ ConflictDialog::ConflictDialog(QWidget& parent, const QString& table, const QStr
     // Enter in the list chooses; the dialog's default button is not taken by it.
     merge_->setAutoDefault(false);
     showChoices();
-    resize(760, 120 + 26 * kLinesPerConflict *
-                          static_cast<int>(std::min<std::size_t>(conflicts.size(), 5)));
+    // A few lines only: measured whole (the marks of choice included), each column as wide as
+    // its texts up to a bound, the dialog as wide as its columns and as high as its lines.
+    lines_->resizeColumnsToContents();
+    int width = lines_->verticalHeader()->sizeHint().width() + 2 * lines_->frameWidth();
+    for (int col = 0; col < lines_->columnCount(); ++col) {
+        lines_->setColumnWidth(col, std::min(lines_->columnWidth(col), kWidestColumn));
+        width += lines_->columnWidth(col);
+    }
+    const int shownLines =
+        kLinesPerConflict * static_cast<int>(std::min<std::size_t>(conflicts.size(), 4));
+    lines_->setMinimumHeight(lines_->horizontalHeader()->sizeHint().height() +
+                             lines_->verticalHeader()->defaultSectionSize() * shownLines +
+                             2 * lines_->frameWidth() + 8);
+    const QMargins margins = layout->contentsMargins();
+    resize(std::clamp(width + margins.left() + margins.right(), 600, kWidestDialog),
+           layout->minimumSize().height());
     lines_->setFocus();
     if (!conflicts.empty()) lines_->setCurrentCell(lineOf(0, Choice::Ours), 0);
 }
@@ -138,8 +156,8 @@ void ConflictDialog::fill(const QStringList& titles) {
         }
     }
     lines_->setVerticalHeaderLabels(numbers);
+    lines_->setWordWrap(false);
     lines_->horizontalHeader()->setStretchLastSection(true);
-    lines_->setColumnWidth(0, 170);
 }
 
 void ConflictDialog::choose(std::size_t i, Choice choice) {
