@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -94,6 +95,9 @@ struct SaveOutcome {
     std::vector<ReplacementNote> notes;  // Written: what went less well than asked
     std::string backup;                  // Written: the backup of the replaced version
     FileIdentity written;                // Written: the file as it now stands
+    // Written: the bytes the file now holds, shared and never changed, for whoever keeps the
+    // version saved (a later three-way merge takes it as the base).
+    std::shared_ptr<const std::string> bytes;
 
     bool ok() const { return status == Status::Written; }
 };
@@ -135,6 +139,9 @@ struct LoadOutcome {
     std::optional<ReadingStop> stop;   // reading ended before the end of the file
     std::optional<SystemError> error;  // NotRegularFile, SystemFailure
     FileIdentity identity;             // what was read, for the next save to compare
+    // Read, by a load asked to keep them (TableInfo::loadKeeping): the bytes read, shared and
+    // never changed; held on to, they are the version loaded without reading the file again.
+    std::shared_ptr<const std::string> bytes;
 
     bool complete() const { return status != Status::Read || !stop.has_value(); }
 };

@@ -13,6 +13,9 @@
 RecordStream::RecordStream(std::string bytes)
     : shared_(std::make_shared<const std::string>(std::move(bytes))), bytes_(*shared_) {}
 
+RecordStream::RecordStream(std::shared_ptr<const std::string> bytes)
+    : shared_(std::move(bytes)), bytes_(*shared_) {}
+
 namespace {
 
 FileIdentity identityFrom(const struct stat& info) {

@@ -29,12 +29,18 @@ class RecordStream {
     const FileIdentity& identity() const { return identity_; }
     // A stream over bytes already in memory (for tests and tools).
     explicit RecordStream(std::string bytes);
+    // A stream over bytes kept from an earlier reading, shared instead of copied; bytes must
+    // not be null. The identity is that of no file.
+    explicit RecordStream(std::shared_ptr<const std::string> bytes);
 
     // How many bytes the stream holds, and where the next extraction starts reading them.
     std::size_t size() const { return bytes_.size(); }
     std::size_t position() const { return pos_; }
     // The bytes the stream holds; valid while this stream, or one resumed from it, lives.
     std::string_view bytes() const { return bytes_; }
+    // The same bytes as a shared, immutable buffer, to keep after the stream is gone (null
+    // before a successful open()).
+    const std::shared_ptr<const std::string>& sharedBytes() const { return shared_; }
     // A stream over the same bytes, which it shares instead of copying, at position and in the
     // good state: it reads on exactly as this stream did when it stood at position in the good
     // state. Lets a table's records be read again later without keeping them.

@@ -295,6 +295,10 @@ struct TableInfo {
     int keyColumn;                        // -1: nothing refers to this table
     void (*load)(TStringGrid& grid);
     LoadOutcome (*loadOutcome)(TStringGrid& grid);
+    // As loadOutcome, the outcome also holding the bytes read; and the same load from such
+    // bytes, kept, in place of the file (loadTableKeeping and loadTableBytes, TableProtocol.h).
+    LoadOutcome (*loadKeeping)(TStringGrid& grid);
+    LoadOutcome (*loadBytes)(TStringGrid& grid, std::shared_ptr<const std::string> bytes);
     bool (*save)(const TStringGrid& grid);
     SaveOutcome (*saveOutcome)(const TStringGrid& grid, const ReplaceOptions& options);
     // The validity rule applied to one grid row as a save applies it.

@@ -176,8 +176,13 @@ constexpr bool refersToOthers() {
 // A file that cannot be opened gives the input row alone. A grid with fewer columns than the
 // table gets the table's columns first. The outcome says whether the file was there and read,
 // how many records it gave and where reading ended early.
+//   loadTableKeeping: the same; the outcome also holds the bytes read.
+//   loadTableBytes: the same from bytes kept of an earlier reading of the file (not null) in
+//       place of the file, its references resolved against the files as they are now; the
+//       outcome's identity is that of no file.
 template <TableDescriptor Table>
-LoadOutcome loadTableOutcome(TStringGrid& grid) {
+LoadOutcome loadTableFrom(TStringGrid& grid, std::shared_ptr<const std::string> kept,
+                          bool keepBytes) {
     constexpr int columns = columnCount<Table>();
     ReadingScope scope;
     if (grid.ColCount() < columns) grid.setColCount(columns);
@@ -185,7 +190,9 @@ LoadOutcome loadTableOutcome(TStringGrid& grid) {
     protocol_detail::clearRow(grid, 0, columns);
     LoadOutcome outcome;
     RecordStream in;
-    if (!in.open(Table::kFile)) {
+    if (kept) {
+        in = RecordStream(std::move(kept));
+    } else if (!in.open(Table::kFile)) {
         const std::optional<SystemError>& error = in.openError();
         if (in.notRegularFile()) {
             outcome.status = LoadOutcome::Status::NotRegularFile;
@@ -198,6 +205,7 @@ LoadOutcome loadTableOutcome(TStringGrid& grid) {
         return outcome;
     }
     outcome.identity = in.identity();
+    if (keepBytes) outcome.bytes = in.sharedBytes();
     // Row by row, each filling the input row and adding the next.
     const auto show = [&](auto&& showIn) {
         showIn(grid.RowCount() - 1);
@@ -240,6 +248,21 @@ LoadOutcome loadTableOutcome(TStringGrid& grid) {
     }
     protocol_detail::clearRow(grid, grid.RowCount() - 1, columns);
     return outcome;
+}
+
+template <TableDescriptor Table>
+LoadOutcome loadTableOutcome(TStringGrid& grid) {
+    return loadTableFrom<Table>(grid, nullptr, false);
+}
+
+template <TableDescriptor Table>
+LoadOutcome loadTableKeeping(TStringGrid& grid) {
+    return loadTableFrom<Table>(grid, nullptr, true);
+}
+
+template <TableDescriptor Table>
+LoadOutcome loadTableBytes(TStringGrid& grid, std::shared_ptr<const std::string> bytes) {
+    return loadTableFrom<Table>(grid, std::move(bytes), false);
 }
 
 template <TableDescriptor Table>
@@ -321,6 +344,7 @@ SaveOutcome saveTableOutcome(const TStringGrid& grid, const ReplaceOptions& opti
         outcome.written = identityOf(Table::kFile);
         // As a load hashes what it read, so that the next save can compare.
         outcome.written.hash = std::hash<std::string_view>{}(text);
+        outcome.bytes = std::make_shared<const std::string>(std::move(text));
     }
     return outcome;
 }
@@ -594,6 +618,8 @@ const TableInfo* tableInfoOf() {
         .keyColumn = keyColumnOf(Table::kColumns),
         .load = loadTable<Table>,
         .loadOutcome = loadTableOutcome<Table>,
+        .loadKeeping = loadTableKeeping<Table>,
+        .loadBytes = loadTableBytes<Table>,
         .save = saveTable<Table>,
         .saveOutcome = saveTableOutcome<Table>,
         .checkRow = checkGridRow<Table>,

@@ -13,6 +13,7 @@
 #include <cerrno>
 
 #include "FormFixture.h"
+#include "Questions.h"
 #include "app/window/parts/StatusLine.h"
 #include "app/window/parts/StatusReport.h"
 #include "storage/FailureInjection.h"
@@ -132,6 +133,8 @@ TEST_F(KeepingTest, FileChangedSinceTheLoadIsNotWrittenOverUnlessAskedTo) {
     save();
     ASSERT_TRUE(fileItem("Сохранить &поверх")->isEnabled());
     fileItem("Сохранить &поверх")->trigger();
+    // It first lists what it would undo (the record the other program added) and asks.
+    answer(*form, "Сохранить &поверх");
     EXPECT_TRUE(status().startsWith("Сохранено в categories.txt записей: 4."));
     EXPECT_EQ(readFile("categories.txt").find("E\n<br/>"), std::string::npos);
     EXPECT_FALSE(fileItem("Сохранить &поверх")->isEnabled());

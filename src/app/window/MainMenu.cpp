@@ -12,6 +12,7 @@
 #include "app/window/Orientation.h"
 #include "app/window/RecoveryKeeping.h"
 #include "app/window/RowCommands.h"
+#include "app/window/SaveMerge.h"
 #include "app/window/TableSession.h"
 #include "app/window/parts/Command.h"
 
@@ -55,13 +56,13 @@ void MainMenu::fillFile(const Commands& commands) {
             [this, recent, &orientation] { fillRecentFolders(recent, orientation); });
     file->addAction(save);
 
-    QAction* saveOver =
-        file->addAction(QString::fromUtf8("Сохранить &поверх"), this, [&table, &session] {
-            table.commitEdit();
-            session.saveOver();
-        });
+    // Says first what it would undo of the file's changes.
+    SaveMerge& merge = commands.merge;
+    QAction* saveOver = file->addAction(QString::fromUtf8("Сохранить &поверх"), this,
+                                        [&merge] { merge.saveOver(); });
     saveOver->setEnabled(false);  // until a save finds the file changed
     connect(&session, &TableSession::saveOverOffered, saveOver, &QAction::setEnabled);
+    file->addAction(merge.mergeAction());
     QAction* reread =
         file->addAction(QString::fromUtf8("П&еречитать"), this, [&session] { session.reread(); });
     reread->setShortcut(QKeySequence(Qt::Key_F5));

@@ -14,6 +14,7 @@ class GridFinder;
 class Orientation;
 class RecoveryKeeping;
 class RowCommands;
+class SaveMerge;
 class TableSession;
 
 // The menu bar: every command of the window in one place, each with its key. The table menu
@@ -38,6 +39,7 @@ class MainMenu : public QObject {
         GridFinder& finder;
         const RowCommands& rows;
         const Orientation& orientation;  // the recent folders
+        SaveMerge& merge;                // merging with the file, saving over it
     };
     // Fills the menus; the save command also goes into the data grid's context menu.
     void fill(const Commands& commands);

@@ -71,8 +71,10 @@ void TableSession::loadChosen() {
         window_, table_,
         QString::fromUtf8("Загрузка таблицы «%1»…").arg(QString::fromUtf8(choice.item)));
     const GridUpdate update(table);
-    const LoadOutcome outcome = choice.table->loadOutcome(table);
+    // The bytes are kept as the version loaded, for a merge (SaveMerge.h).
+    const LoadOutcome outcome = choice.table->loadKeeping(table);
     loadedIdentity_ = outcome.identity;
+    loadedBytes_ = outcome.bytes;
     status_.setMessage(loadReport(choice, outcome));
 }
 
@@ -137,6 +139,7 @@ void TableSession::show(const TableState& state) {
         state.grid.putInto(table_.grid());
     }
     loadedIdentity_ = state.identity;
+    loadedBytes_ = state.loadedBytes;
     // The grid as a whole changed: it is modified, unless it was shown unmodified.
     if (!state.modified) tracker_->markClean();
     cleanAt_ = state.cleanAt;
@@ -152,8 +155,10 @@ void TableSession::show(const TableState& state) {
 }
 
 TableState TableSession::state() const {
-    return {shown_,       GridCells::of(table_.grid()), loadedIdentity_, modified(), cleanAt_,
-            cleanCommand_};
+    return {shown_,          GridCells::of(table_.grid()),
+            loadedIdentity_, modified(),
+            cleanAt_,        cleanCommand_,
+            loadedBytes_};
 }
 
 void TableSession::pushShown(const QString& text, TableState before) {
@@ -214,7 +219,10 @@ void TableSession::saveExpecting(const FileIdentity* expected) {
         QString::fromUtf8("Сохранение таблицы «%1»…").arg(QString::fromUtf8(choice.item)));
     const SaveOutcome outcome = choice.table->saveOutcome(
         table_.grid(), ReplaceOptions{.expected = expected, .keepBackups = kBackupsKept});
-    if (outcome.ok()) loadedIdentity_ = outcome.written;
+    if (outcome.ok()) {
+        loadedIdentity_ = outcome.written;
+        loadedBytes_ = outcome.bytes;
+    }
     emit saveOverOffered(outcome.status == SaveOutcome::Status::ChangedOnDisk);
     // A save that was refused or failed left the file as it was: the edits are still unsaved.
     // Save review: the rows written show what the file now holds; those left out stay unsaved.

@@ -6,6 +6,7 @@
 #include <QUndoStack>
 #include <QWidget>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/window/parts/UndoCommands.h"
@@ -81,6 +82,11 @@ class TableSession : public QObject {
     // (none: nothing is asked or carried); it must outlive this, or be set back to none.
     void setKeyReferences(KeyReferences* keys) { keys_ = keys; }
 
+    // The file as the grid was loaded from it or last saved to it: its identity, and its bytes
+    // (null when there was no file), kept for a merge with what the file holds later.
+    const FileIdentity& loadedIdentity() const { return loadedIdentity_; }
+    const std::shared_ptr<const std::string>& loadedBytes() const { return loadedBytes_; }
+
   signals:
     // Another table (or the same one again) is about to be shown: the one going still is.
     void leaving();
@@ -111,6 +117,7 @@ class TableSession : public QObject {
     StatusLine& status_;
     int shown_ = -1;
     FileIdentity loadedIdentity_;  // of the file the grid was loaded from or saved to
+    std::shared_ptr<const std::string> loadedBytes_;  // that file's bytes, shared, never changed
     // Two marks of the clean state, which modified() reads together: the tracker says whether
     // the grid's texts differ from it, the undo stack's index (with the command that led
     // there, so that a clean point dropped with the redo steps is not taken for one that a

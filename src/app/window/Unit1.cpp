@@ -11,6 +11,7 @@
 #include "app/window/RecoveryKeeping.h"
 #include "app/window/RowCommands.h"
 #include "app/window/RowWarnings.h"
+#include "app/window/SaveMerge.h"
 #include "app/window/TableSession.h"
 #include "app/window/parts/StatusLine.h"
 
@@ -30,7 +31,10 @@ void TForm1::makeParts() {
     finder_ = std::make_unique<GridFinder>(*this, *pHead, *pTable);
     orientation_ = std::make_unique<Orientation>(*this, *pTable, *session_, status);
     keeping_ = std::make_unique<RecoveryKeeping>(*session_, *pTable, *undoStack, status);
-    menus_->fill({*pTable, *undoStack, *session_, *keeping_, *finder_, *rows_, *orientation_});
+    merge_ = std::make_unique<SaveMerge>(
+        SaveMerge::Parts{*this, *pTable, *session_, status, *statusBar()});
+    menus_->fill(
+        {*pTable, *undoStack, *session_, *keeping_, *finder_, *rows_, *orientation_, *merge_});
 
     TableSession* session = session_.get();
     // Before another table is shown: its widths remembered, its view back to file order.

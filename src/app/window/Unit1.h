@@ -15,6 +15,7 @@ class Orientation;
 class RecoveryKeeping;
 class RowCommands;
 class RowWarnings;
+class SaveMerge;
 class StatusLine;
 class TableSession;
 
@@ -62,6 +63,8 @@ class TForm1 : public TForm {
     TableSession& session() const { return *session_; }
     // The keeping of unsaved edits in recovery files.
     RecoveryKeeping& keeping() const { return *keeping_; }
+    // Merging with the file changed on disk, and saving over it.
+    SaveMerge& merge() const { return *merge_; }
 
   protected:
     // Keeps the unsaved edits and remembers the window's geometry, table and column widths
@@ -83,6 +86,7 @@ class TForm1 : public TForm {
     std::unique_ptr<GridFinder> finder_;
     std::unique_ptr<Orientation> orientation_;
     std::unique_ptr<RecoveryKeeping> keeping_;
+    std::unique_ptr<SaveMerge> merge_;
     std::unique_ptr<MainMenu> menus_;
 };
 

@@ -14,6 +14,7 @@
 #include "app/window/RecoveryKeeping.h"
 #include "app/window/RowCommands.h"
 #include "app/window/RowWarnings.h"
+#include "app/window/SaveMerge.h"
 #include "app/window/TableSession.h"
 #include "app/window/Unit1.h"
 #include "platform/widgets/Anchors.h"

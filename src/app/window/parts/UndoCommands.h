@@ -9,7 +9,9 @@
 #include <QUndoCommand>
 #include <QUndoStack>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -100,6 +102,8 @@ struct TableState {
     bool modified = false;
     int cleanAt = -1;  // the undo stack's index where it held no unsaved edits, if any
     const QUndoCommand* cleanCommand = nullptr;  // the command that led there
+    // The bytes of the file as loaded or saved (identity's), for a merge with a later version.
+    std::shared_ptr<const std::string> loadedBytes;
 };
 
 // One table shown in place of another (or of itself, reloaded), pushed once it is shown: undo
