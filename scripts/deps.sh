@@ -13,9 +13,10 @@ packages=(
     xvfb xauth x11-apps imagemagick xdotool
 )
 if [[ "${1:-}" == "package" ]]; then
-    # dpkg-shlibdeps (dpkg-dev) computes the package's dependencies; the rest check the
-    # package and install it into a clean root.
-    packages+=(dpkg-dev file lintian debootstrap desktop-file-utils appstream)
+    # dpkg-buildpackage (dpkg-dev) and debhelper build the package from debian/, whose
+    # control names the rest it builds with; the others check the package and install it
+    # into a clean root.
+    packages+=(dpkg-dev debhelper file lintian debootstrap desktop-file-utils appstream)
 fi
 
 missing=()
