@@ -224,31 +224,26 @@ class RegistryMaker {
     Chooser choose_;
 };
 
-// What a record holds, references included, as one comparable text ("-" for none).
-static_assert(columnCount<CategoryTable>() == 2 && columnCount<FuelTable>() == 2 &&
-                  columnCount<ModelTable>() == 5 && columnCount<InspectionTable>() == 3 &&
-                  columnCount<OwnerTable>() == 5,
-              "described() names every member of a record: give it the new column");
-std::string described(const Category* c) {
-    return c ? c->id.str() + "|" + c->description.str() : "-";
-}
-std::string described(const Fuel* f) {
-    return f ? f->name.str() + "|" + std::to_string(f->energy) : "-";
-}
-std::string described(const Model* m) {
-    return m ? m->name.str() + "|" + m->make.str() + "|" + m->firm.str() + "|" +
-                   described(m->category.get()) + "|" + described(m->fuel.get())
-             : "-";
-}
-std::string described(const Inspection* i) {
-    return i ? std::to_string(i->number) + "|" + i->passedOn.str() + "|" +
-                   std::to_string(i->admitted)
-             : "-";
-}
-std::string described(const Owner* o) {
-    return o ? std::to_string(o->number) + "|" + o->name.str() + "|" + o->address.str() + "|" +
-                   o->phone.str() + "|" + std::to_string(o->isPerson)
-             : "-";
+// What a record holds, references included, as one comparable text ("-" for none): each
+// member in column order, a referenced record described in turn.
+template <class Record>
+std::string described(const Record* record) {
+    using Table = typename TableOfRecord<Record>::type;
+    if (record == nullptr) return "-";
+    std::string text;
+    layout_detail::forEachColumn<Table>([&](auto column) {
+        if (column.value > 0) text += "|";
+        const auto& value = record->*std::get<column.value>(Table::kMembers);
+        using Value = layout_detail::MemberOf<Table, column.value>;
+        if constexpr (std::is_same_v<Value, AnsiString>) {
+            text += value.str();
+        } else if constexpr (std::is_same_v<Value, std::uint32_t> || std::is_same_v<Value, bool>) {
+            text += std::to_string(value);
+        } else {
+            text += described(value.get());
+        }
+    });
+    return text;
 }
 
 Rows loaded(const TableInfo& table) {
