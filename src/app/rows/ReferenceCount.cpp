@@ -1,5 +1,6 @@
 #include "app/rows/ReferenceCount.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <set>
@@ -21,6 +22,38 @@ std::optional<std::string> keyText(const TableInfo& table, const AnsiString& tex
     return text.str();
 }
 
+// Calls visit(choice, columns, grid) for each table whose references point at table: the
+// columns that do, and its file as its loader shows it (each reference through the record it
+// names, a key that names nothing as it stands). Each file is read once.
+template <class Visit>
+void forEachReferringFile(const TableInfo& table, Visit&& visit) {
+    for (int k = 0; k < kTableCount; ++k) {
+        const TableChoice& choice = tableChoice(k);
+        std::vector<int> columns;
+        for (const TableChoice::Reference& reference : choice.references) {
+            if (reference.column >= 0 && reference.table == &table) {
+                columns.push_back(reference.column);
+            }
+        }
+        if (columns.empty()) continue;
+        TStringGrid scratch(choice.columns, 1);
+        choice.load(scratch);
+        visit(choice, columns, scratch);
+    }
+}
+
+// The keys of table that row of grid names in columns, each once.
+std::set<std::string> namedKeys(const TableInfo& table, const TStringGrid& grid, int row,
+                                const std::vector<int>& columns) {
+    std::set<std::string> named;
+    for (const int col : columns) {
+        if (std::optional<std::string> key = keyText(table, grid.Cells(col, row))) {
+            named.insert(*key);
+        }
+    }
+    return named;
+}
+
 }  // namespace
 
 std::vector<Referrers> referrersOf(int referred, const std::vector<AnsiString>& keys) {
@@ -32,30 +65,18 @@ std::vector<Referrers> referrersOf(int referred, const std::vector<AnsiString>& 
         if (std::optional<std::string> text = keyText(table, key)) wanted.insert(*text);
     }
     if (wanted.empty()) return found;
-    for (int k = 0; k < kTableCount; ++k) {
-        const TableChoice& choice = tableChoice(k);
-        std::vector<int> columns;
-        for (const TableChoice::Reference& reference : choice.references) {
-            if (reference.column >= 0 && reference.table == &table) {
-                columns.push_back(reference.column);
-            }
-        }
-        if (columns.empty()) continue;
-        // The loader shows each reference through the record it names, as the file resolves.
-        TStringGrid scratch(choice.columns, 1);
-        choice.load(scratch);
+    forEachReferringFile(table, [&](const TableChoice& choice, const std::vector<int>& columns,
+                                    const TStringGrid& grid) {
         int count = 0;
-        for (int row = 0; row < scratch.RowCount(); ++row) {
-            for (const int col : columns) {
-                const std::optional<std::string> key = keyText(table, scratch.Cells(col, row));
-                if (key && wanted.count(*key) > 0) {
-                    ++count;
-                    break;
-                }
+        for (int row = 0; row < grid.RowCount(); ++row) {
+            const std::set<std::string> named = namedKeys(table, grid, row, columns);
+            if (std::any_of(named.begin(), named.end(),
+                            [&](const std::string& key) { return wanted.count(key) > 0; })) {
+                ++count;
             }
         }
         if (count > 0) found.push_back({&choice, count});
-    }
+    });
     return found;
 }
 
@@ -70,26 +91,11 @@ std::vector<std::vector<Referrers>> referrersOfEach(int referred,
         if (std::optional<std::string> text = keyText(table, keys[i])) wanted[*text].push_back(i);
     }
     if (wanted.empty()) return found;
-    for (int k = 0; k < kTableCount; ++k) {
-        const TableChoice& choice = tableChoice(k);
-        std::vector<int> columns;
-        for (const TableChoice::Reference& reference : choice.references) {
-            if (reference.column >= 0 && reference.table == &table) {
-                columns.push_back(reference.column);
-            }
-        }
-        if (columns.empty()) continue;
-        TStringGrid scratch(choice.columns, 1);
-        choice.load(scratch);
+    forEachReferringFile(table, [&](const TableChoice& choice, const std::vector<int>& columns,
+                                    const TStringGrid& grid) {
         std::vector<int> counts(keys.size(), 0);
-        for (int row = 0; row < scratch.RowCount(); ++row) {
-            std::set<std::string> named;  // each key once per record
-            for (const int col : columns) {
-                if (std::optional<std::string> key = keyText(table, scratch.Cells(col, row))) {
-                    named.insert(*key);
-                }
-            }
-            for (const std::string& key : named) {
+        for (int row = 0; row < grid.RowCount(); ++row) {
+            for (const std::string& key : namedKeys(table, grid, row, columns)) {
                 const auto hit = wanted.find(key);
                 if (hit == wanted.end()) continue;
                 for (const std::size_t i : hit->second) ++counts[i];
@@ -98,6 +104,6 @@ std::vector<std::vector<Referrers>> referrersOfEach(int referred,
         for (std::size_t i = 0; i < keys.size(); ++i) {
             if (counts[i] > 0) found[i].push_back({&choice, counts[i]});
         }
-    }
+    });
     return found;
 }

@@ -216,18 +216,23 @@ void SaveMerge::askAboutRefusal() {
     box->open();
 }
 
-void SaveMerge::merge() {
+TableVersions SaveMerge::versionsOf(int k, const char* doing) {
+    const LongWork work(window_, table_, QString::fromUtf8(doing).arg(itemOf(k)));
+    return readVersions(*tableChoice(k).table, session_.loadedBytes(), table_.grid());
+}
+
+int SaveMerge::startWork() {
     table_.commitEdit();
     const int k = session_.shown();
+    if (k >= 0) closeQuestion();
+    return k;
+}
+
+void SaveMerge::merge() {
+    const int k = startWork();
     if (k < 0) return;
-    closeQuestion();
     const TableChoice& choice = tableChoice(k);
-    TableVersions versions;
-    {
-        const LongWork work(window_, table_,
-                            QString::fromUtf8("Объединение таблицы «%1» с файлом…").arg(itemOf(k)));
-        versions = readVersions(*choice.table, session_.loadedBytes(), table_.grid());
-    }
+    const TableVersions versions = versionsOf(k, "Объединение таблицы «%1» с файлом…");
     const LoadOutcome::Status read = versions.now.status;
     if (read == LoadOutcome::Status::NotRegularFile || read == LoadOutcome::Status::SystemFailure) {
         status_.setMessage(QString::fromUtf8("Не объединено, таблица осталась как была: ") +
@@ -315,17 +320,10 @@ void SaveMerge::finishMerge() {
 }
 
 void SaveMerge::saveOver() {
-    table_.commitEdit();
-    const int k = session_.shown();
+    const int k = startWork();
     if (k < 0) return;
-    closeQuestion();
     const TableChoice& choice = tableChoice(k);
-    TableVersions versions;
-    {
-        const LongWork work(window_, table_,
-                            QString::fromUtf8("Сравнение таблицы «%1» с файлом…").arg(itemOf(k)));
-        versions = readVersions(*choice.table, session_.loadedBytes(), table_.grid());
-    }
+    const TableVersions versions = versionsOf(k, "Сравнение таблицы «%1» с файлом…");
     const std::vector<OverwrittenRow> undone =
         overwrittenBy(versions.base, versions.theirs, versions.ours, keyRuleOf(*choice.table));
     if (undone.empty()) {

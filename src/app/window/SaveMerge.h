@@ -15,6 +15,7 @@
 #include "storage/RowMerge.h"
 
 class ConflictDialog;
+struct TableVersions;
 class FileWatch;
 class StatusLine;
 class TableSession;
@@ -75,6 +76,11 @@ class SaveMerge : public QObject {
     void askAboutRefusal();
     void finishMerge();
     void closeQuestion();
+    // The first steps of a merge or a save over: the cell being edited committed and the
+    // question closed; returns the shown table, or -1 for none.
+    int startWork();
+    // The three versions of table k, read under a progress note (doing names it, %1 the table).
+    TableVersions versionsOf(int k, const char* doing);
 
     QWidget& window_;
     TStringGridView& table_;
