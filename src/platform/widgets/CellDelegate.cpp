@@ -136,7 +136,11 @@ class CellDelegate : public QStyledItemDelegate {
         }
         // A text cut by its column shows whole, before the reason a row is marked for.
         QStringList parts;
-        if (isCut(option, index)) parts.push_back(index.data(Qt::EditRole).toString());
+        const QString note = index.data(GridModel::kNoteRole).toString();
+        if (isCut(option, index, note)) {
+            const QString text = index.data(Qt::EditRole).toString();
+            parts.push_back(note.isEmpty() ? text : text + noteAfter(text, note));
+        }
         const QString mark = index.data(Qt::ToolTipRole).toString();
         if (!mark.isEmpty()) parts.push_back(mark);
         if (parts.isEmpty()) {
@@ -231,9 +235,12 @@ class CellDelegate : public QStyledItemDelegate {
     }
 
   private:
-    bool isCut(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    // Whether the cell's text, with the note after it, is wider than its room.
+    bool isCut(const QStyleOptionViewItem& option, const QModelIndex& index,
+               const QString& note) const {
         QStyleOptionViewItem shown = option;
         initStyleOption(&shown, index);
+        if (!note.isEmpty()) shown.text += noteAfter(shown.text, note);
         if (shown.text.isEmpty()) return false;
         const QWidget* widget = shown.widget;
         QStyle* style = widget ? widget->style() : QApplication::style();
