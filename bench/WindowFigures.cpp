@@ -31,6 +31,7 @@ namespace {
 constexpr int kRuns = 3;
 constexpr int kInspectionColumn = 1;  // of the vehicles table
 constexpr int kModelColumn = 2;
+constexpr int kOwnerColumn = 3;
 
 const char* const kKeysOption = "--child-key-list";
 const char* const kPeakOption = "--child-peak-memory";
@@ -137,6 +138,19 @@ void addWindowTimes(Report& report, const fs::path& dir, const std::string& labe
     report.add(timeFigure("one edit: repaint", label, median(repaints), 20));
     report.add({"one edit: grid, model and edit tracking", label, median(edits), false,
                 std::nullopt, Report::Unit::Milliseconds, "median"});
+
+    // An owner number typed over with another that exists: the repaint names the owner beside
+    // every number in sight, each looked up in the kept owners' index.
+    std::vector<double> named;
+    for (int i = 0; i < kRuns; ++i) {
+        const int row = rows / 2 + 500 + i * 1000;
+        form->pTable->scrollTo(cellAt(*form, 0, row), QAbstractItemView::PositionAtCenter);
+        paintGrid(*form);
+        const QVariant other = cellAt(*form, kOwnerColumn, row - 1).data();
+        form->pTable->model()->setData(cellAt(*form, kOwnerColumn, row), other);
+        named.push_back(msOf([&] { paintGrid(*form); }));
+    }
+    report.add(timeFigure("owner number edit: repaint with names", label, median(named), 20));
 
     std::vector<double> scrolls;
     for (int i = 0; i < kRuns; ++i) {

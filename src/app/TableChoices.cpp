@@ -13,9 +13,10 @@ namespace {
 
 // The choice of a table: the selector's item text, and the rest from the table's descriptor.
 template <TableDescriptor Table>
-TableChoice choiceOf(const char* item) {
+TableChoice choiceOf(const char* item, const char* record) {
     const TableInfo* info = tableInfoOf<Table>();
     TableChoice choice{.item = item,
+                       .record = record,
                        .table = info,
                        .columns = info->columnCount(),
                        .load = info->load,
@@ -32,12 +33,12 @@ TableChoice choiceOf(const char* item) {
 }
 
 const auto kChoices = std::to_array<TableChoice>({
-    choiceOf<CategoryTable>("Категории"),
-    choiceOf<FuelTable>("Топлива"),
-    choiceOf<ModelTable>("Модели"),
-    choiceOf<InspectionTable>("Техосмотры"),
-    choiceOf<OwnerTable>("Владельцы"),
-    choiceOf<TransportTable>("Транспортные средства"),
+    choiceOf<CategoryTable>("Категории", "категорию"),
+    choiceOf<FuelTable>("Топлива", "топливо"),
+    choiceOf<ModelTable>("Модели", "модель"),
+    choiceOf<InspectionTable>("Техосмотры", "техосмотр"),
+    choiceOf<OwnerTable>("Владельцы", "владельца"),
+    choiceOf<TransportTable>("Транспортные средства", "транспортное средство"),
 });
 static_assert(kChoices.size() == kTableCount, "kTableCount is the length of this list");
 

@@ -19,6 +19,7 @@ struct TableChoice {
     };
 
     const char* item;  // the selector's item text
+    const char* record;  // one record, as «Создать …» names it (accusative: «владельца»)
     // From the descriptor:
     const TableInfo* table;
     int columns;

@@ -42,28 +42,33 @@
 
 struct TableInfo;
 
-// The keys of one table file, each once, in file order: the key as a referring cell takes it
-// and a short description of the first record with that key (an owner's name, a model's make:
-// see each table's detailOf). Texts are the file's bytes, Windows-1251.
+// The keys of one table file, each once, in file order: the key as a referring cell takes it,
+// a short description of the first record with that key (an owner's name, a model's make:
+// see each table's kDetailColumn) and, for tables whose records that alone does not tell
+// apart, more of it (an owner's address: kMoreDetailColumn; empty otherwise). Texts are the
+// file's bytes, Windows-1251.
 class KeyList {
   public:
     explicit KeyList(const FileIdentity& identity) : identity_(identity) {}
 
-    std::size_t size() const { return ends_.size() / 2; }
-    std::string_view key(std::size_t i) const { return text(2 * i); }
-    std::string_view detail(std::size_t i) const { return text(2 * i + 1); }
+    std::size_t size() const { return ends_.size() / kTexts; }
+    std::string_view key(std::size_t i) const { return text(kTexts * i); }
+    std::string_view detail(std::size_t i) const { return text(kTexts * i + 1); }
+    std::string_view more(std::size_t i) const { return text(kTexts * i + 2); }
     const FileIdentity& identity() const { return identity_; }
 
     void reserve(std::size_t entries, std::size_t bytes) {
-        ends_.reserve(2 * entries);
+        ends_.reserve(kTexts * entries);
         arena_.reserve(bytes);
     }
-    void add(std::string_view key, std::string_view detail) {
+    void add(std::string_view key, std::string_view detail, std::string_view more = {}) {
         append(key);
         append(detail);
+        append(more);
     }
 
   private:
+    static constexpr std::size_t kTexts = 3;  // per entry
     std::string_view text(std::size_t i) const {
         const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
         return std::string_view(arena_).substr(begin, ends_[i] - begin);
@@ -92,6 +97,8 @@ class KeyIndex {
     // otherwise), or nullopt when it names none.
     virtual std::optional<AnsiString> resolve(const AnsiString& text) const = 0;
     bool resolves(const AnsiString& text) const { return resolve(text).has_value(); }
+    // The entry of keys() for the record text names (as resolve finds it), or nullopt.
+    virtual std::optional<std::size_t> entryOf(const AnsiString& text) const = 0;
     // Starts fetching into the cache what resolving text will read; changes nothing else.
     virtual void prefetch(const AnsiString& text) const = 0;
     // How many distinct keys the file holds.

@@ -132,18 +132,21 @@ std::optional<KeyAndDetail<typename Table::Key>> readKeyAndDetail(RecordStream& 
     struct Sink {
         KeyAndDetail<typename Table::Key> read{};
         bool wants(int col) const {
-            return col == keyColumn<Table>() || col == Table::kDetailColumn;
+            return col == keyColumn<Table>() || col == Table::kDetailColumn || col == moreDetailColumnOf<Table>();
         }
         void number(int col, std::uint32_t value) {
             if constexpr (std::is_same_v<typename Table::Key, std::uint32_t>) {
                 if (col == keyColumn<Table>()) read.key = value;
             }
             if (col == Table::kDetailColumn) read.detail = showNumber(value);
+            if (col == moreDetailColumnOf<Table>()) read.more = showNumber(value);
         }
         void flag(int col, bool value) {
             if (col == Table::kDetailColumn) read.detail = showFlag(value);
+            if (col == moreDetailColumnOf<Table>()) read.more = showFlag(value);
         }
         void text(int col, AnsiString text) {
+            if (col == moreDetailColumnOf<Table>()) read.more = text;
             if constexpr (std::is_same_v<typename Table::Key, AnsiString>) {
                 if (col == keyColumn<Table>()) {
                     if (col == Table::kDetailColumn) read.detail = text;

@@ -230,6 +230,7 @@ constexpr bool membersHoldTheirColumns(std::index_sequence<Col...>) {
 //       static AnsiString referredAs(const Key&);   // what a referring cell shows for a key found
 //       static constexpr int kDetailColumn = Description;  // a few words on a record, for key
 //       lists
+//       static constexpr int kMoreDetailColumn = ...;  // optional: what tells namesakes apart
 //   };
 //
 // From these alone come the table's reader, formatter, validity rule, row constructor and
@@ -269,7 +270,19 @@ template <class Key>
 struct KeyAndDetail {
     Key key;
     AnsiString detail;
+    AnsiString more;  // of kMoreDetailColumn, where the table has one
 };
+
+// The column whose text tells apart records whose detail is the same (an owner's address),
+// or -1: declared by a keyed table as kMoreDetailColumn.
+template <class T>
+constexpr int moreDetailColumnOf() {
+    if constexpr (requires { T::kMoreDetailColumn; }) {
+        return T::kMoreDetailColumn;
+    } else {
+        return -1;
+    }
+}
 
 // A row as a table's rules see it: the text of every cell, where a reference cell holds what
 // it shows when its key names a record, and else the key as the file or the cell gave it

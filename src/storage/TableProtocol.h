@@ -3,6 +3,7 @@
 // The load, save and find protocols, written once for every table. A table hands them its
 // descriptor (see TableDescriptor.h for what one must offer).
 
+#include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
 #include <absl/hash/hash.h>
 
@@ -493,6 +494,9 @@ std::size_t recordsAtMost(std::string_view bytes) {
 
 template <class Key>
 using KeySet = absl::flat_hash_set<Key>;
+// Each key to its entry in the key list.
+template <class Key>
+using KeyEntries = absl::flat_hash_map<Key, std::uint32_t>;
 }  // namespace protocol_detail
 
 // The keys of a keyed table's file, read once: the key of every record the table's reader
@@ -506,9 +510,10 @@ class KeyIndexOf final : public KeyIndex {
         : KeyIndex(identity) {
         keys_.reserve(records);
         list_.reserve(records, 0);
-        const auto insert = [&](Key key, const AnsiString& detail) {
-            const auto [at, first] = keys_.insert(std::move(key));
-            if (first) list_.add(keyTextOf(*at).str(), detail.str());
+        const auto insert = [&](Key key, const AnsiString& detail, const AnsiString& more) {
+            const auto entry = static_cast<std::uint32_t>(list_.size());
+            const auto [at, first] = keys_.try_emplace(std::move(key), entry);
+            if (first) list_.add(keyTextOf(at->first).str(), detail.str(), more.str());
         };
         // Inserted a batch at a time, their places fetched together first, as resolving rows
         // does.
@@ -516,7 +521,9 @@ class KeyIndexOf final : public KeyIndex {
         batch.reserve(protocol_detail::kResolvedTogether);
         const auto insertBatch = [&] {
             for (const KeyAndDetail<Key>& read : batch) keys_.prefetch(read.key);
-            for (KeyAndDetail<Key>& read : batch) insert(std::move(read.key), read.detail);
+            for (KeyAndDetail<Key>& read : batch) {
+                insert(std::move(read.key), read.detail, read.more);
+            }
             batch.clear();
         };
         forEachRead(in, readKeyAndDetail<Table>, [&](auto read, std::size_t) {
@@ -537,10 +544,17 @@ class KeyIndexOf final : public KeyIndex {
         if (!key || !keys_.contains(*key)) return std::nullopt;
         return Table::referredAs(*key);
     }
+    std::optional<std::size_t> entryOf(const AnsiString& text) const override {
+        const std::optional<Key> key = Table::prepareKey(text);
+        if (!key) return std::nullopt;
+        const auto found = keys_.find(*key);
+        if (found == keys_.end()) return std::nullopt;
+        return found->second;
+    }
     std::size_t size() const override { return keys_.size(); }
 
   private:
-    protocol_detail::KeySet<Key> keys_;
+    protocol_detail::KeyEntries<Key> keys_;
 };
 
 namespace protocol_detail {

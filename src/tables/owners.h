@@ -60,6 +60,8 @@ struct OwnerTable {
     static constexpr auto prepareKey = parseNumber;
     static AnsiString referredAs(std::uint32_t key) { return showNumber(key); }
     static constexpr int kDetailColumn = Name;
+    // Thousands of namesakes are told apart by where they live.
+    static constexpr int kMoreDetailColumn = Address;
 };
 
 template <>

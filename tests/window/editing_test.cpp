@@ -256,7 +256,8 @@ TEST_F(EditingTest, KeyListShowsWhatEachKeyNamesAndOneEnterCommitsTheChosenKey) 
     EXPECT_TRUE(popup->isVisible());
     // The editor opened with "1": the owners whose number or name holds it.
     ASSERT_EQ(popup->keyModel().rowCount(), 1);
-    EXPECT_EQ(popup->keyModel().index(0).data().toString(), "1 — Иванов Иван Петрович");
+    EXPECT_EQ(popup->keyModel().index(0).data().toString(),
+              "1 — Иванов Иван Петрович — г. Москва, ул. Лесная, д. 12, кв. 45");
 
     // Typing filters by number and by name, letter case not minded.
     press(Qt::Key_Backspace);
@@ -265,7 +266,8 @@ TEST_F(EditingTest, KeyListShowsWhatEachKeyNamesAndOneEnterCommitsTheChosenKey) 
                             QString(letter), Qt::NoModifier);
     }
     ASSERT_EQ(popup->keyModel().rowCount(), 1);
-    EXPECT_EQ(popup->keyModel().index(0).data().toString(), "2 — Смирнова Ольга Викторовна");
+    EXPECT_EQ(popup->keyModel().index(0).data().toString(),
+              "2 — Смирнова Ольга Викторовна — г. Тверь, пр-т Ленина, д. 3, кв. 8");
     press(Qt::Key_Down);
     press(Qt::Key_Return);
     EXPECT_EQ(form->pTable->indexWidget(owner), nullptr);  // the edit is over

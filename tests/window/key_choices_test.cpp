@@ -20,6 +20,7 @@ class ListedKeys final : public KeyIndex {
         }
     }
     std::optional<AnsiString> resolve(const AnsiString& /*text*/) const override { return {}; }
+    std::optional<std::size_t> entryOf(const AnsiString& /*text*/) const override { return {}; }
     void prefetch(const AnsiString& /*text*/) const override {}
     std::size_t size() const override { return list_.size(); }
 };

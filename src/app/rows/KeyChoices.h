@@ -27,10 +27,12 @@ class KeyChoices {
     std::size_t size() const { return list().size(); }
     std::string_view key(std::size_t i) const { return list().key(i); }
     std::string_view detail(std::size_t i) const { return list().detail(i); }
+    std::string_view more(std::size_t i) const { return list().more(i); }
     const KeyIndex& index() const { return *index_; }
 
-    // The entries whose key or description holds needle, letter case and look-alike Latin
-    // and Cyrillic letters not minded, in file order. An empty needle matches every entry.
+    // The entries whose key or detail holds needle (more is shown, not searched: a number
+    // typed would find every address with it), letter case and look-alike Latin and Cyrillic
+    // letters not minded, in file order. An empty needle matches every entry.
     std::vector<std::uint32_t> matching(std::string_view needle) const;
 
     // The key that text equals once look-alike Latin and Cyrillic letters are taken as the

@@ -29,10 +29,12 @@ QVariant KeyChoicesModel::data(const QModelIndex& index, int role) const {
     const std::size_t entry = all_ ? row : shown_[row];
     switch (role) {
         case Qt::DisplayRole: {
-            const QString key = toQString(AnsiString(choices_->key(entry)));
-            const std::string_view detail = choices_->detail(entry);
-            if (detail.empty()) return key;
-            return key + QString::fromUtf8(" — ") + toQString(AnsiString(detail));
+            // Number — name — address: namesakes told apart at a glance.
+            QString shown = toQString(AnsiString(choices_->key(entry)));
+            for (const std::string_view part : {choices_->detail(entry), choices_->more(entry)}) {
+                if (!part.empty()) shown += QString::fromUtf8(" — ") + toQString(AnsiString(part));
+            }
+            return shown;
         }
         case Qt::EditRole:
             return toQString(AnsiString(choices_->key(entry)));

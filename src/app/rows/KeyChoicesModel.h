@@ -8,8 +8,8 @@
 #include "platform/widgets/KeyPopup.h"
 
 // The key list of a reference cell over the referenced file's key choices: each entry shows
-// "key — description" and gives the key alone as its edit role. Filtering keeps the entries
-// whose key or description holds the typed text (see KeyChoices::matching).
+// "key — detail — more" (see KeyList) and gives the key alone as its edit role. Filtering keeps the
+// entries whose key or description holds the typed text (see KeyChoices::matching).
 class KeyChoicesModel final : public KeyListModel {
   public:
     explicit KeyChoicesModel(std::shared_ptr<const KeyChoices> choices);

@@ -7,8 +7,10 @@
 #include "app/window/GridFinder.h"
 #include "app/window/KeyReferences.h"
 #include "app/window/MainMenu.h"
+#include "app/window/NewRecords.h"
 #include "app/window/Orientation.h"
 #include "app/window/RecoveryKeeping.h"
+#include "app/window/ReferenceNames.h"
 #include "app/window/RowCommands.h"
 #include "app/window/RowWarnings.h"
 #include "app/window/SaveMerge.h"
@@ -28,6 +30,8 @@ void TForm1::makeParts() {
     keys_ = std::make_unique<KeyReferences>(*this, *pTable, *session_);
     session_->setKeyReferences(keys_.get());
     rows_ = std::make_unique<RowCommands>(*this, *pTable, *warnings_, *keys_, status);
+    newRecords_ = std::make_unique<NewRecords>(*pTable, *session_, status);
+    names_ = std::make_unique<ReferenceNames>(*pTable, *session_, *newRecords_);
     finder_ = std::make_unique<GridFinder>(*this, *pHead, *pTable);
     orientation_ = std::make_unique<Orientation>(*this, *pTable, *session_, status);
     keeping_ = std::make_unique<RecoveryKeeping>(*session_, *pTable, *undoStack, status);

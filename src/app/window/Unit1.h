@@ -11,8 +11,10 @@
 class GridFinder;
 class KeyReferences;
 class MainMenu;
+class NewRecords;
 class Orientation;
 class RecoveryKeeping;
+class ReferenceNames;
 class RowCommands;
 class RowWarnings;
 class SaveMerge;
@@ -24,7 +26,8 @@ class TableSession;
 // owned by the form (Qt parents); the members only point at them. Besides its controls and
 // their handlers the form holds only the objects it hands its jobs to, and ties them together:
 // the shown table's session, the keeping of unsaved edits, finding rows, the orientation, the
-// menus, the row commands and the row warnings (each says what it does in its header).
+// menus, the row commands, the row warnings, new records and the names beside numbers (each
+// says what it does in its header).
 class TForm1 : public TForm {
   public:
     // Builds the controls as the form was designed (Unit1Form.cpp) and the objects it hands
@@ -83,6 +86,8 @@ class TForm1 : public TForm {
     std::unique_ptr<RowWarnings> warnings_;
     std::unique_ptr<KeyReferences> keys_;
     std::unique_ptr<RowCommands> rows_;
+    std::unique_ptr<NewRecords> newRecords_;
+    std::unique_ptr<ReferenceNames> names_;  // asks newRecords_
     std::unique_ptr<GridFinder> finder_;
     std::unique_ptr<Orientation> orientation_;
     std::unique_ptr<RecoveryKeeping> keeping_;

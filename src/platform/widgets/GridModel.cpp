@@ -67,6 +67,8 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
             if (!isFlag(index.column())) return {};
             return Trim(grid_.Cells(index.column(), index.row())) == "1" ? Qt::Checked
                                                                          : Qt::Unchecked;
+        case kNoteRole:
+            return noteOf(index.column(), index.row(), grid_.Cells(index.column(), index.row()));
         case Qt::ToolTipRole: {
             const QString& mark = markOf(index.row()).text;
             return mark.isEmpty() ? QVariant() : QVariant(mark);
@@ -90,6 +92,10 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     // The grid tells us through cellChanged, and only if the text really changed.
     grid_.setCells(index.column(), index.row(), std::move(*bytes));
     return true;
+}
+
+QString GridModel::noteOf(int col, int row, const AnsiString& text) const {
+    return notes_ ? notes_(col, row, text) : QString();
 }
 
 Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {

@@ -55,6 +55,16 @@ class GridModel : public QAbstractTableModel, private GridObserver {
     void rejudge();
     static constexpr int kJudgedTogether = 256;  // rows judged in one go, as painting asks
 
+    // A note drawn greyed after the text of a cell (in place of it when the cell is empty):
+    // never a cell's text, never saved or copied. Given the column, the grid row and the text
+    // it is for (the cell's own, or one being typed into it); an empty note: none. Asked for
+    // the cells shown only. None by default.
+    using CellNotes = std::function<QString(int col, int row, const AnsiString& text)>;
+    void setCellNotes(CellNotes notes) { notes_ = std::move(notes); }
+    bool hasNotes() const { return static_cast<bool>(notes_); }
+    QString noteOf(int col, int row, const AnsiString& text) const;
+    static constexpr int kNoteRole = Qt::UserRole + 1;  // the note of a cell's own text
+
     // True if text can go into a cell: it has a Windows-1251 form and passes the text rule.
     bool acceptsText(const QString& text) const;
 
@@ -98,6 +108,7 @@ class GridModel : public QAbstractTableModel, private GridObserver {
     int fixedCols_ = 0;
     std::vector<int> flagColumns_;
     std::function<bool(const AnsiString&)> textRule_;
+    CellNotes notes_;
     RowJudge judge_;
     // One entry per grid row while a judge is set; nullopt: not judged since it changed.
     mutable std::vector<std::optional<RowMark>> marks_;

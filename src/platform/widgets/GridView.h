@@ -89,6 +89,9 @@ class TStringGridView : public QTableView {
   signals:
     // The cell editor refused text: the grid cannot hold it (see GridModel::acceptsText).
     void textRefused(const QString& text);
+    // What the user typed into the cell at col of grid row row is in the grid now (an
+    // editor's commit, not a paste, undo or load); the input row that follows is not yet.
+    void cellTyped(int col, int row);
     // The user double-clicked the right edge of column col.
     void dividerDoubleClicked(int col);
 
