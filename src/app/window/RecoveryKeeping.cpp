@@ -25,6 +25,11 @@ void RecoveryKeeping::tableSaved(int k, bool written) {
     if (written && restored_.erase(k) > 0) removeRecovery(tableChoice(k).table->file);
 }
 
+bool RecoveryKeeping::keepState(const TableState& state) {
+    if (state.table < 0 || state.table >= kTableCount) return false;
+    return writeRecovery(tableChoice(state.table).table->file, session_.cellsOf(state)).ok();
+}
+
 QString RecoveryKeeping::keepUnsaved() {
     std::map<int, const TableState*> kept;
     // Edits that a table switch discarded, still held by undo: the latest of each table.

@@ -10,6 +10,7 @@
 #include "app/window/Orientation.h"
 #include "app/window/RecoveryKeeping.h"
 #include "app/window/RowCommands.h"
+#include "app/window/UndoBound.h"
 #include "app/window/RowWarnings.h"
 #include "app/window/TableSession.h"
 #include "app/window/parts/StatusLine.h"
@@ -30,6 +31,8 @@ void TForm1::makeParts() {
     finder_ = std::make_unique<GridFinder>(*this, *pHead, *pTable);
     orientation_ = std::make_unique<Orientation>(*this, *pTable, *session_, status);
     keeping_ = std::make_unique<RecoveryKeeping>(*session_, *pTable, *undoStack, status);
+    bound_ = std::make_unique<UndoBound>(
+        *undoStack, status, [this](const TableState& state) { return keeping_->keepState(state); });
     menus_->fill({*pTable, *undoStack, *session_, *keeping_, *finder_, *rows_, *orientation_});
 
     TableSession* session = session_.get();

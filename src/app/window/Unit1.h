@@ -17,6 +17,7 @@ class RowCommands;
 class RowWarnings;
 class StatusLine;
 class TableSession;
+class UndoBound;
 
 // The main form: a table selector and two buttons on the left, and on the right the header
 // grid of column titles over the data grid of the chosen table's records. The controls are
@@ -62,6 +63,8 @@ class TForm1 : public TForm {
     TableSession& session() const { return *session_; }
     // The keeping of unsaved edits in recovery files.
     RecoveryKeeping& keeping() const { return *keeping_; }
+    // The undo history's bound of memory.
+    UndoBound& undoBound() const { return *bound_; }
 
   protected:
     // Keeps the unsaved edits and remembers the window's geometry, table and column widths
@@ -83,6 +86,7 @@ class TForm1 : public TForm {
     std::unique_ptr<GridFinder> finder_;
     std::unique_ptr<Orientation> orientation_;
     std::unique_ptr<RecoveryKeeping> keeping_;
+    std::unique_ptr<UndoBound> bound_;
     std::unique_ptr<MainMenu> menus_;
 };
 

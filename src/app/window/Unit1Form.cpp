@@ -12,6 +12,7 @@
 #include "app/window/MainMenu.h"
 #include "app/window/Orientation.h"
 #include "app/window/RecoveryKeeping.h"
+#include "app/window/UndoBound.h"
 #include "app/window/RowCommands.h"
 #include "app/window/RowWarnings.h"
 #include "app/window/TableSession.h"
