@@ -35,6 +35,8 @@ constexpr int kOwnerColumn = 3;
 
 const char* const kKeysOption = "--child-key-list";
 const char* const kPeakOption = "--child-peak-memory";
+const char* const kSwitchesOption = "--child-peak-switches";
+constexpr int kSwitches = 20;  // through all six tables, as a clerk's day goes
 
 using Clock = std::chrono::steady_clock;
 
@@ -276,6 +278,14 @@ void addChildFigures(Report& report, const std::string& self, const fs::path& di
                   peak.value.value_or(0) / 1e6, sixFilesBytes / 1e6);
     report.add(
         {"window peak memory / six files", label, ratio, false, 2.5, Report::Unit::Ratio, note});
+
+    const Reading walked = readingOf(childLines(self, kSwitchesOption, dir), "peak");
+    std::optional<double> walkedRatio;
+    if (walked.value) walkedRatio = *walked.value / sixFilesBytes;
+    std::snprintf(note, sizeof note, "%.0f MB of the process / %.1f MB of six files",
+                  walked.value.value_or(0) / 1e6, sixFilesBytes / 1e6);
+    report.add({"window peak memory after 20 table switches / six files", label, walkedRatio,
+                false, 1.5, Report::Unit::Ratio, note});
 }
 
 namespace {
@@ -366,9 +376,14 @@ int keyListChild(double limitSeconds) {
     return 0;
 }
 
-// Opens the window and prints "peak BYTES": the highest resident set of this process.
-int peakMemoryChild() {
+// Opens the window, then (switches > 0) chooses that many tables in turn, each one painted,
+// going through all six; prints "peak BYTES": the highest resident set of this process.
+int peakMemoryChild(int switches) {
     const std::unique_ptr<TForm1> form = openForm();
+    for (int i = 0; i < switches; ++i) {
+        choose(*form, (kVehiclesItem + 1 + i) % kTableCount);
+        paintGrid(*form);
+    }
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
@@ -386,7 +401,9 @@ int childMain(int argc, char** argv) {
     if (argc != 4) return -1;
     const bool keys = std::strcmp(argv[1], kKeysOption) == 0;
     const bool peak = std::strcmp(argv[1], kPeakOption) == 0;
-    if (!keys && !peak) return -1;
+    const bool walk = std::strcmp(argv[1], kSwitchesOption) == 0;
+    if (!keys && !peak && !walk) return -1;
     const InDir in(argv[2]);
-    return keys ? keyListChild(std::stod(argv[3])) : peakMemoryChild();
+    if (keys) return keyListChild(std::stod(argv[3]));
+    return peakMemoryChild(walk ? kSwitches : 0);
 }

@@ -25,31 +25,37 @@ void RecoveryKeeping::tableSaved(int k, bool written) {
     if (written && restored_.erase(k) > 0) removeRecovery(tableChoice(k).table->file);
 }
 
+bool RecoveryKeeping::keepState(const TableState& state) {
+    if (state.table < 0 || state.table >= kTableCount) return false;
+    return writeRecovery(tableChoice(state.table).table->file, session_.cellsOf(state)).ok();
+}
+
 QString RecoveryKeeping::keepUnsaved() {
-    std::map<int, const GridCells*> kept;
+    std::map<int, const TableState*> kept;
     // Edits that a table switch discarded, still held by undo: the latest of each table.
     for (int i = 0; i < undo_.index(); ++i) {
         const auto* shown = dynamic_cast<const TableShownCommand*>(undo_.command(i));
         if (shown && shown->before().modified && shown->before().table >= 0) {
-            kept[shown->before().table] = &shown->before().grid;
+            kept[shown->before().table] = &shown->before();
         }
     }
-    const GridCells current = GridCells::of(table_.grid());
-    if (session_.shown() >= 0) {
-        if (session_.modified()) {
-            kept[session_.shown()] = &current;
-        } else {
-            kept.erase(session_.shown());
-        }
-    }
+    if (session_.shown() >= 0 && !session_.modified()) kept.erase(session_.shown());
     QStringList failures;
-    for (const auto& [k, cells] : kept) {
-        const FileReplacement written = writeRecovery(tableChoice(k).table->file, *cells);
+    const auto keep = [&](int k, const GridCells& cells) {
+        const FileReplacement written = writeRecovery(tableChoice(k).table->file, cells);
         if (!written.ok()) {
             failures.push_back(QString::fromUtf8("«%1»: %2")
                                    .arg(itemOf(k), written.error
                                                        ? systemErrorText(*written.error)
                                                        : QString::fromUtf8("не записано")));
+        }
+    };
+    // One grid made at a time, in table order.
+    for (int k = 0; k < kTableCount; ++k) {
+        if (k == session_.shown() && session_.modified()) {
+            keep(k, GridCells::of(table_.grid()));
+        } else if (const auto found = kept.find(k); found != kept.end() && k != session_.shown()) {
+            keep(k, session_.cellsOf(*found->second));
         }
     }
     if (failures.isEmpty()) return {};
@@ -102,7 +108,7 @@ void RecoveryKeeping::restoreUnsaved(int k) {
     TableState before = session_.state();
     TableState after;
     after.table = k;
-    after.grid = *cells;
+    after.copy = *cells;
     after.identity = before.identity;
     after.modified = true;
     session_.show(after);

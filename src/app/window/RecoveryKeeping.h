@@ -11,6 +11,7 @@
 
 class StatusLine;
 class TableSession;
+struct TableState;
 
 // Keeps unsaved edits outside the window: the shown table's, and those a table switch
 // discarded that undo still holds, go to recovery files when the window closes or leaves its
@@ -45,6 +46,9 @@ class RecoveryKeeping : public QObject {
     void restoreUnsaved(int k);
     // Another folder is entered: what was put back came from the one left.
     void forgetRestored() { restored_.clear(); }
+    // Keeps the table state tells in its recovery file (a step undo gives up); false when it
+    // could not be written.
+    bool keepState(const TableState& state);
     // Table k was saved; written: its file now holds the grid, and the edits put back are in.
     void tableSaved(int k, bool written);
 

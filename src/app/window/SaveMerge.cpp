@@ -283,7 +283,7 @@ void SaveMerge::finishMerge() {
     TableState before = session_.state();
     TableState after;
     after.table = k;
-    after.grid = cellsOf(rows, tableChoice(k).columns);
+    after.copy = cellsOf(rows, tableChoice(k).columns);
     // The file as it was just read is now the version loaded: the save expects it.
     after.identity = pending->now.identity;
     after.loadedBytes = pending->now.bytes;

@@ -1,5 +1,6 @@
 #include "app/window/TableSession.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "app/TableChoices.h"
@@ -12,6 +13,7 @@
 #include "app/window/parts/StatusReport.h"
 #include "platform/widgets/TextCodec.h"
 #include "storage/AtomicFile.h"
+#include "storage/RecordStream.h"
 #include "storage/RecoveryFile.h"
 
 namespace {
@@ -36,6 +38,31 @@ std::vector<int> flagColumns(const TableInfo& table) {
         if (table.kindOf(col) == ColumnKind::Flag) flags.push_back(col);
     }
     return flags;
+}
+
+// Where the rows of grid, just saved, come from in a load of the file written: the rows
+// written are its records in order; rows left out blank are rows of their own; rows left out
+// unsaved are no clean rows at all.
+std::vector<GridEdits::Run> savedLayout(const TStringGrid& grid, const SaveOutcome& outcome,
+                                        const std::vector<int>& unsaved) {
+    std::vector<int> leftOut;
+    for (const LeftOutRow& row : outcome.leftOut) leftOut.push_back(row.row);
+    std::sort(leftOut.begin(), leftOut.end());
+    std::vector<GridEdits::Run> runs;
+    int record = 0;
+    for (int row = 0; row < grid.RowCount(); ++row) {
+        if (std::binary_search(unsaved.begin(), unsaved.end(), row)) continue;
+        const bool written = !std::binary_search(leftOut.begin(), leftOut.end(), row);
+        const int from = written ? record++ : -1;
+        if (!runs.empty() &&
+            (from < 0 ? runs.back().from < 0
+                      : runs.back().from >= 0 && runs.back().from + runs.back().count == from)) {
+            ++runs.back().count;
+        } else {
+            runs.push_back({from, 1});
+        }
+    }
+    return runs;
 }
 
 }  // namespace
@@ -75,6 +102,7 @@ void TableSession::loadChosen() {
     const LoadOutcome outcome = choice.table->loadKeeping(table);
     loadedIdentity_ = outcome.identity;
     loadedBytes_ = outcome.bytes;
+    cleanLayout_ = GridEdits::allOf(table.RowCount());
     status_.setMessage(loadReport(choice, outcome));
 }
 
@@ -130,35 +158,106 @@ void TableSession::show(const TableState& state) {
     if (state.table < 0 || state.table >= kTableCount) return;
     table_.commitEdit();
     emit leaving();
+    const TableChoice& choice = tableChoice(state.table);
+    TStringGrid& grid = table_.grid();
+    bool exact = true;
+    bool fileChanged = false;
     {
         const GridEditRecorder::Pause pause(*recorder_);
         selector_.setItemIndex(state.table);
         shown_ = state.table;
         setUpTable(state.table);
-        const GridUpdate update(table_.grid());
-        state.grid.putInto(table_.grid());
+        if (state.copy) {
+            const GridUpdate update(grid);
+            state.copy->putInto(grid);
+            loadedIdentity_ = state.identity;
+            loadedBytes_ = state.loadedBytes;
+            cleanLayout_.reset();
+        } else {
+            // Its file read again, then the edits over it, which the tracker follows.
+            {
+                const LongWork work(window_, table_,
+                                    QString::fromUtf8("Загрузка таблицы «%1»…")
+                                        .arg(QString::fromUtf8(choice.item)));
+                const GridUpdate update(grid);
+                const LoadOutcome outcome = choice.table->loadKeeping(grid);
+                loadedIdentity_ = outcome.identity;
+                loadedBytes_ = outcome.bytes;
+            }
+            cleanLayout_ = GridEdits::allOf(grid.RowCount());
+            tracker_->markClean();
+            fileChanged = !loadedIdentity_.sameAs(state.identity);
+            state.edits.applyTo(grid);
+            exact = !fileChanged && fingerprintOf(grid) == state.edits.fingerprint;
+            if (!state.modified && exact) cleanLayout_ = state.edits.runs;
+        }
     }
-    loadedIdentity_ = state.identity;
-    loadedBytes_ = state.loadedBytes;
     // The grid as a whole changed: it is modified, unless it was shown unmodified.
-    if (!state.modified) tracker_->markClean();
-    cleanAt_ = state.cleanAt;
-    cleanCommand_ = state.cleanCommand;
+    if (!state.modified && exact) tracker_->markClean();
+    cleanAt_ = exact ? state.cleanAt : -1;
+    cleanCommand_ = exact ? state.cleanCommand : nullptr;
     recorder_->endStep();
     showModified();
     emit entered(shown_);
+    const QString item = QString::fromUtf8(choice.item);
+    if (fileChanged) {
+        status_.setMessage(
+            QString::fromUtf8("Файл таблицы «%1» изменился с тех пор, как она была показана: "
+                              "Ctrl+Z не может вернуть её в точности. Показан файл, как он "
+                              "есть сейчас, с несохранёнными правками поверх: строк %2.")
+                .arg(item)
+                .arg(grid.RowCount()));
+        return;
+    }
+    if (!exact) {
+        status_.setMessage(
+            QString::fromUtf8("«%1» не вернулась в точности: показан её файл с несохранёнными "
+                              "правками поверх, строк %2.")
+                .arg(item)
+                .arg(grid.RowCount()));
+        return;
+    }
     status_.setMessage(
-        QString::fromUtf8("«%1» снова как была: строк %2%3.")
-            .arg(QString::fromUtf8(tableChoice(state.table).item))
-            .arg(state.grid.rows)
-            .arg(state.modified ? QString::fromUtf8(", с несохранёнными правками") : QString()));
+        QString::fromUtf8("«%1» снова как была: строк %2%3.%4")
+            .arg(item)
+            .arg(state.rows())
+            .arg(state.modified ? QString::fromUtf8(", с несохранёнными правками") : QString())
+            .arg(state.fileChanged
+                     ? QString::fromUtf8(" Её файл изменился после загрузки, поэтому она "
+                                         "возвращена из копии, которую хранила отмена.")
+                     : QString()));
 }
 
 TableState TableSession::state() const {
-    return {shown_,          GridCells::of(table_.grid()),
-            loadedIdentity_, modified(),
-            cleanAt_,        cleanCommand_,
-            loadedBytes_};
+    TableState state{.table = shown_,
+                     .identity = loadedIdentity_,
+                     .modified = modified(),
+                     .cleanAt = cleanAt_,
+                     .cleanCommand = cleanCommand_};
+    if (shown_ < 0) return state;
+    const TStringGrid& grid = table_.grid();
+    // A file changed since its load cannot give the grid back: the grid is kept whole.
+    state.fileChanged = !identityOf(tableChoice(shown_).table->file).sameAs(loadedIdentity_);
+    const std::optional<std::vector<EditTracker::RowRun>> origins = tracker_->rowOrigins();
+    if (state.fileChanged || !origins || !cleanLayout_) {
+        state.copy = GridCells::of(grid);
+        // Only a copy keeps the bytes it was loaded from; the others read them again.
+        state.loadedBytes = loadedBytes_;
+        return state;
+    }
+    std::vector<GridEdits::Run> runs;
+    runs.reserve(origins->size());
+    for (const EditTracker::RowRun& run : *origins) runs.push_back({run.from, run.count});
+    state.edits = GridEdits::of(grid, composeRuns(runs, *cleanLayout_));
+    return state;
+}
+
+GridCells TableSession::cellsOf(const TableState& state) const {
+    if (state.copy || state.table < 0) return state.copy.value_or(GridCells{});
+    TStringGrid grid(tableChoice(state.table).columns, 1);
+    (void)tableChoice(state.table).table->loadOutcome(grid);
+    state.edits.applyTo(grid);
+    return GridCells::of(grid);
 }
 
 void TableSession::pushShown(const QString& text, TableState before) {
@@ -231,6 +330,7 @@ void TableSession::saveExpecting(const FileIdentity* expected) {
         unsaved = showSaved(*choice.table, table_.grid(), *tracker_, *recorder_, outcome);
         markClean();
         keepUnsaved(unsaved);
+        cleanLayout_ = savedLayout(table_.grid(), outcome, unsaved);
     }
     // Carried only into the files of a table whose own file now holds the new keys.
     const QString carried = carry ? keys_->afterSave(*carry, outcome.ok()) : QString();

@@ -6,6 +6,7 @@
 #include <QUndoStack>
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,9 +72,13 @@ class TableSession : public QObject {
     // Saves the data grid even over a file changed since it was loaded (Сохранить поверх).
     void saveOver();
 
-    // The shown table as it stands, and showing one in its place (undo and redo of a switch).
+    // The shown table as it stands, and showing one in its place (undo and redo of a switch):
+    // its file read again with the edits over it, or its copy; the status line says when it
+    // cannot come back exactly as it was.
     TableState state() const;
     void show(const TableState& state);
+    // The cells of the grid state tells (its file read into a grid of its own, if need be).
+    GridCells cellsOf(const TableState& state) const;
     // Pushes the step that showed the table now shown in place of before.
     void pushShown(const QString& text, TableState before);
     // The grid as it stands is what was loaded or saved.
@@ -118,6 +123,9 @@ class TableSession : public QObject {
     int shown_ = -1;
     FileIdentity loadedIdentity_;  // of the file the grid was loaded from or saved to
     std::shared_ptr<const std::string> loadedBytes_;  // that file's bytes, shared, never changed
+    // Where the rows of the grid as it was last marked clean come from in a load of that file
+    // (rows a save left out blank are its own); nullopt when it cannot be told.
+    std::optional<std::vector<GridEdits::Run>> cleanLayout_;
     // Two marks of the clean state, which modified() reads together: the tracker says whether
     // the grid's texts differ from it, the undo stack's index (with the command that led
     // there, so that a clean point dropped with the redo steps is not taken for one that a

@@ -15,6 +15,7 @@
 #include "app/window/RowWarnings.h"
 #include "app/window/SaveMerge.h"
 #include "app/window/TableSession.h"
+#include "app/window/UndoBound.h"
 #include "app/window/parts/StatusLine.h"
 
 TForm1* Form1 = nullptr;
@@ -37,6 +38,8 @@ void TForm1::makeParts() {
     keeping_ = std::make_unique<RecoveryKeeping>(*session_, *pTable, *undoStack, status);
     merge_ = std::make_unique<SaveMerge>(
         SaveMerge::Parts{*this, *pTable, *session_, status, *statusBar()});
+    bound_ = std::make_unique<UndoBound>(
+        *undoStack, status, [this](const TableState& state) { return keeping_->keepState(state); });
     menus_->fill(
         {*pTable, *undoStack, *session_, *keeping_, *finder_, *rows_, *orientation_, *merge_});
 

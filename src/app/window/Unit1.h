@@ -20,6 +20,7 @@ class RowWarnings;
 class SaveMerge;
 class StatusLine;
 class TableSession;
+class UndoBound;
 
 // The main form: a table selector and two buttons on the left, and on the right the header
 // grid of column titles over the data grid of the chosen table's records. The controls are
@@ -68,6 +69,8 @@ class TForm1 : public TForm {
     RecoveryKeeping& keeping() const { return *keeping_; }
     // Merging with the file changed on disk, and saving over it.
     SaveMerge& merge() const { return *merge_; }
+    // The undo history's bound of memory.
+    UndoBound& undoBound() const { return *bound_; }
 
   protected:
     // Keeps the unsaved edits and remembers the window's geometry, table and column widths
@@ -92,6 +95,7 @@ class TForm1 : public TForm {
     std::unique_ptr<Orientation> orientation_;
     std::unique_ptr<RecoveryKeeping> keeping_;
     std::unique_ptr<SaveMerge> merge_;
+    std::unique_ptr<UndoBound> bound_;
     std::unique_ptr<MainMenu> menus_;
 };
 

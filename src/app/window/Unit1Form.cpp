@@ -14,6 +14,7 @@
 #include "app/window/Orientation.h"
 #include "app/window/RecoveryKeeping.h"
 #include "app/window/ReferenceNames.h"
+#include "app/window/UndoBound.h"
 #include "app/window/RowCommands.h"
 #include "app/window/RowWarnings.h"
 #include "app/window/SaveMerge.h"

@@ -21,6 +21,8 @@ EditTracker::EditTracker(TStringGridView& view, std::function<void(bool modified
 
 void EditTracker::markClean() {
     addedRows_.clear();
+    deletedRows_.clear();
+    cleanDeleted_ = false;
     touched_.clear();
     pending_.clear();
     lost_ = false;
@@ -30,7 +32,13 @@ void EditTracker::markClean() {
 int EditTracker::cleanRow(int row) const {
     const auto after = std::lower_bound(addedRows_.begin(), addedRows_.end(), row);
     if (after != addedRows_.end() && *after == row) return -1;
-    return row - static_cast<int>(after - addedRows_.begin());
+    // The k-th clean row still there.
+    int clean = row - static_cast<int>(after - addedRows_.begin());
+    for (const int deleted : deletedRows_) {
+        if (deleted > clean) break;
+        ++clean;
+    }
+    return clean;
 }
 
 void EditTracker::cellChanging(int col, int row) {
@@ -47,7 +55,7 @@ void EditTracker::cellChanging(int col, int row) {
 
 std::vector<std::pair<int, AnsiString>> EditTracker::originalsOf(int col) const {
     std::vector<std::pair<int, AnsiString>> originals;
-    if (lost_) return originals;
+    if (lost_ || cleanDeleted_) return originals;
     for (const auto& [clean, touched] : touched_) {
         for (const auto& [column, text] : touched.original) {
             if (column != col) continue;
@@ -102,9 +110,29 @@ void EditTracker::rowsRemoved(int first, int last) {
     const auto from = std::lower_bound(addedRows_.begin(), addedRows_.end(), first);
     const auto to = std::upper_bound(from, addedRows_.end(), last);
     if (to - from < count) {
-        // A row that was there is gone: the grid is modified whatever else happens.
-        lose();
-        return;
+        // Rows that were there are gone: the grid is modified whatever else happens. Which
+        // clean rows they were is kept, so that the rows now can still be told.
+        cleanDeleted_ = true;
+        std::vector<int> gone;
+        int clean = -1;
+        for (int row = first; row <= last; ++row) {
+            if (std::binary_search(from, to, row)) continue;
+            if (clean < 0) {
+                clean = cleanRow(row);
+            } else {
+                ++clean;
+                while (std::binary_search(deletedRows_.begin(), deletedRows_.end(), clean)) {
+                    ++clean;
+                }
+            }
+            gone.push_back(clean);
+            touched_.erase(clean);
+        }
+        std::vector<int> deleted;
+        std::merge(deletedRows_.begin(), deletedRows_.end(), gone.begin(), gone.end(),
+                   std::back_inserter(deleted));
+        deletedRows_ = std::move(deleted);
+        pending_.clear();
     }
     for (auto later = to; later != addedRows_.end(); ++later) *later -= count;
     addedRows_.erase(from, to);
@@ -112,7 +140,7 @@ void EditTracker::rowsRemoved(int first, int last) {
 }
 
 std::optional<std::vector<int>> EditTracker::changedRows() const {
-    if (lost_) return std::nullopt;
+    if (lost_ || cleanDeleted_) return std::nullopt;
     std::vector<int> rows = addedRows_;
     for (const auto& [clean, touched] : touched_) {
         // Its row now: one further down for every row added at or above it.
@@ -128,7 +156,7 @@ std::optional<std::vector<int>> EditTracker::changedRows() const {
 }
 
 void EditTracker::markUnsaved(const std::vector<int>& rows) {
-    if (lost_ || rows.empty()) return;
+    if (lost_ || cleanDeleted_ || rows.empty()) return;
     std::vector<int> added;
     std::merge(addedRows_.begin(), addedRows_.end(), rows.begin(), rows.end(),
                std::back_inserter(added));
@@ -140,14 +168,49 @@ void EditTracker::markUnsaved(const std::vector<int>& rows) {
 void EditTracker::lose() {
     lost_ = true;
     addedRows_.clear();
+    deletedRows_.clear();
     touched_.clear();
     pending_.clear();
     update();
 }
 
 void EditTracker::update() {
-    const bool modified = lost_ || !addedRows_.empty() || !touched_.empty();
+    const bool modified = lost_ || cleanDeleted_ || !addedRows_.empty() || !touched_.empty();
     if (modified == modified_) return;
     modified_ = modified;
     if (onModified_) onModified_(modified_);
+}
+
+std::optional<std::vector<EditTracker::RowRun>> EditTracker::rowOrigins() const {
+    if (lost_) return std::nullopt;
+    std::vector<RowRun> runs;
+    const auto add = [&](int from) {
+        if (!runs.empty()) {
+            RowRun& last = runs.back();
+            if (from < 0 ? last.from < 0 : last.from >= 0 && last.from + last.count == from) {
+                ++last.count;
+                return;
+            }
+        }
+        runs.push_back({from, 1});
+    };
+    // One walk over the rows, the added and the deleted ones met in order.
+    const int rows = view_.grid().RowCount();
+    std::size_t added = 0;
+    std::size_t deleted = 0;
+    int clean = 0;
+    for (int row = 0; row < rows; ++row) {
+        if (added < addedRows_.size() && addedRows_[added] == row) {
+            ++added;
+            add(-1);
+            continue;
+        }
+        while (deleted < deletedRows_.size() && deletedRows_[deleted] == clean) {
+            ++deleted;
+            ++clean;
+        }
+        add(touched_.count(clean) > 0 ? -1 : clean);
+        ++clean;
+    }
+    return runs;
 }

@@ -16,7 +16,8 @@
 // its own row, so a paste of many cells costs as many rows' work; typing a text back as it
 // was counts as no change, and so does deleting a row that was added. Deleting a row that was
 // there, or a change of the grid as a whole (a reset, another column count), counts as a
-// modification until the grid is next marked clean.
+// modification until the grid is next marked clean. Which rows of the clean grid the rows
+// now are stays known through deletions (rowOrigins), until the grid changes as a whole.
 class EditTracker : public QObject {
   public:
     // onModified is called with the new state whenever it changes. view must outlive this.
@@ -40,6 +41,15 @@ class EditTracker : public QObject {
     // or deleted.
     void markUnsaved(const std::vector<int>& rows);
 
+    // Where the rows of the grid as it is now come from, row 0 first: runs of rows that hold
+    // clean rows unchanged (from: the first one's index in the clean grid) and runs of rows
+    // added or touched since (from: -1). nullopt once the grid changed as a whole.
+    struct RowRun {
+        int from;
+        int count;
+    };
+    std::optional<std::vector<RowRun>> rowOrigins() const;
+
   private:
     // A row that was there when the grid was marked clean and has been edited since.
     struct Touched {
@@ -58,8 +68,12 @@ class EditTracker : public QObject {
     TStringGridView& view_;
     std::function<void(bool)> onModified_;
     std::vector<int> addedRows_;                // rows added since, ascending
+    std::vector<int> deletedRows_;              // rows of the clean grid deleted, ascending
     std::unordered_map<int, Touched> touched_;  // by row of the clean grid; differ from it
     std::vector<std::pair<int, int>> pending_;  // (row, clean row) changing, not yet judged
     bool lost_ = false;  // the clean rows cannot be told any more: modified until marked clean
+    // A clean row was deleted: modified until marked clean, and the answers about rows that
+    // predate it are not given, as before deletions were followed.
+    bool cleanDeleted_ = false;
     bool modified_ = false;
 };

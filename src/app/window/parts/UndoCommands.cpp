@@ -8,10 +8,25 @@ namespace {
 constexpr int kGridEditId = 0x6772;  // merges the steps of one turn of the event loop
 
 // The steps of one user action on the grid, undone in reverse order.
-class GridEditCommand : public QUndoCommand {
+std::size_t bytesOf(const AnsiString& text) { return sizeof(AnsiString) + text.str().capacity(); }
+std::size_t bytesOf(const GridCells& cells) {
+    std::size_t bytes = sizeof(GridCells);
+    for (const AnsiString& text : cells.cells) bytes += bytesOf(text);
+    return bytes;
+}
+std::size_t bytesOf(const CellStep& step) { return bytesOf(step.before) + bytesOf(step.after); }
+std::size_t bytesOf(const RowsInserted&) { return sizeof(RowsInserted); }
+std::size_t bytesOf(const RowsRemoved& step) { return bytesOf(step.rows); }
+std::size_t bytesOf(const GridReplaced& step) { return bytesOf(step.before) + bytesOf(step.after); }
+std::size_t bytesOf(const GridStep& step) {
+    return std::visit([](const auto& change) { return bytesOf(change); }, step);
+}
+
+class GridEditCommand : public QUndoCommand, public HeldStep {
   public:
     GridEditCommand(TStringGridView& view, GridEditRecorder& recorder, int step, GridStep first)
         : view_(view), recorder_(recorder), step_(step) {
+        bytes_ = bytesOf(first);
         steps_.push_back(std::move(first));
         setText(QString::fromUtf8("правку"));
     }
@@ -20,9 +35,18 @@ class GridEditCommand : public QUndoCommand {
     int step() const { return step_; }
     bool mergeWith(const QUndoCommand* other) override {
         const auto* next = static_cast<const GridEditCommand*>(other);
-        if (next->step_ != step_) return false;
+        if (next->step_ != step_ || fallen_) return false;
         for (const GridStep& step : next->steps_) steps_.push_back(step);
+        bytes_ += next->bytes_;
         return true;
+    }
+
+    std::size_t bytes() const override { return bytes_; }
+    void fallOff() override {
+        steps_.clear();
+        steps_.shrink_to_fit();
+        bytes_ = 0;
+        fallen_ = true;
     }
 
     void undo() override {
@@ -75,6 +99,7 @@ class GridEditCommand : public QUndoCommand {
     GridEditRecorder& recorder_;
     int step_;
     std::vector<GridStep> steps_;
+    std::size_t bytes_ = 0;
     bool done_ = true;
 };
 
@@ -165,7 +190,22 @@ TableShownCommand::TableShownCommand(const QString& text, TableState before,
     setText(text);
 }
 
+std::size_t TableState::bytes() const {
+    std::size_t held = sizeof(TableState) + edits.bytes();
+    if (copy) held += bytesOf(*copy);
+    // Shared with the window while it shows that version, but held by this step after.
+    if (loadedBytes) held += loadedBytes->size();
+    return held;
+}
+
+void TableShownCommand::fallOff() {
+    before_ = TableState{.table = before_.table};
+    after_ = TableState{};
+    fallen_ = true;
+}
+
 void TableShownCommand::undo() {
+    if (fallen_) return;
     after_ = capture_();
     show_(before_);
 }
@@ -175,6 +215,7 @@ void TableShownCommand::redo() {
         done_ = false;
         return;
     }
+    if (fallen_) return;
     show_(after_);
     after_ = TableState{};  // taken again at the next undo
 }
