@@ -82,7 +82,8 @@ TEST(ManualPage, FieldListsAreTheColumnTitlesInColumnOrder) {
 }
 
 TEST(ManualPage, ListsNoTableFileBesidesTheDescriptors) {
-    for (const auto& [name, text] : fileEntries(readText(REGISTRY_MANUAL_PAGE))) {
+    for (const auto& entry : fileEntries(readText(REGISTRY_MANUAL_PAGE))) {
+        const std::string& name = entry.first;
         if (!name.ends_with(".txt")) continue;
         const bool known = std::any_of(std::begin(kTables), std::end(kTables),
                                        [&](const TableInfo* table) { return name == table->file; });
