@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -18,14 +19,26 @@ std::vector<Injected>& injected() {
     static std::vector<Injected> failures;
     return failures;
 }
+// The journal writer asks from a thread of its own.
+std::mutex& injectedMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
 }  // namespace
 
 namespace failure_injection {
-void fail(const std::string& call, int error) { injected().push_back({call, error, 0}); }
+void fail(const std::string& call, int error) {
+    const std::lock_guard lock(injectedMutex());
+    injected().push_back({call, error, 0});
+}
 void failAfter(const std::string& call, int error, int passing) {
+    const std::lock_guard lock(injectedMutex());
     injected().push_back({call, error, passing});
 }
-void clear() { injected().clear(); }
+void clear() {
+    const std::lock_guard lock(injectedMutex());
+    injected().clear();
+}
 }  // namespace failure_injection
 
 namespace file_calls {
@@ -60,6 +73,7 @@ bool writeAll(int fd, std::string_view data) {
 }
 
 bool injectedFailure(const char* call) {
+    const std::lock_guard lock(injectedMutex());
     for (Injected& failure : injected()) {
         if (failure.call != call) continue;
         if (failure.passing > 0) {

@@ -5,6 +5,7 @@
 
 #include "app/TableChoices.h"
 #include "app/window/GridFinder.h"
+#include "app/window/JournalKeeping.h"
 #include "app/window/KeyReferences.h"
 #include "app/window/MainMenu.h"
 #include "app/window/Orientation.h"
@@ -30,6 +31,8 @@ void TForm1::makeParts() {
     finder_ = std::make_unique<GridFinder>(*this, *pHead, *pTable);
     orientation_ = std::make_unique<Orientation>(*this, *pTable, *session_, status);
     keeping_ = std::make_unique<RecoveryKeeping>(*session_, *pTable, *undoStack, status);
+    journal_ = std::make_unique<JournalKeeping>(*session_, *pTable, status);
+    keeping_->setJournals(journal_.get());
     menus_->fill({*pTable, *undoStack, *session_, *keeping_, *finder_, *rows_, *orientation_});
 
     TableSession* session = session_.get();
@@ -66,6 +69,7 @@ void TForm1::openFolder(const QString& folder) {
         statusLine_->setMessage(failed);
         return;
     }
+    journal_->letGo();
     if (!orientation_->enterFolder(folder)) return;
     session_->reread();
     // What undo held belongs to the folder left.
@@ -81,6 +85,8 @@ void TForm1::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    // The recovery files hold the unsaved edits now, or they were given up.
+    journal_->letGo();
     orientation_->rememberWindow();
     TForm::closeEvent(event);
 }

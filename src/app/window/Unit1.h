@@ -9,6 +9,7 @@
 #include "platform/widgets/StdControls.h"
 
 class GridFinder;
+class JournalKeeping;
 class KeyReferences;
 class MainMenu;
 class Orientation;
@@ -62,6 +63,8 @@ class TForm1 : public TForm {
     TableSession& session() const { return *session_; }
     // The keeping of unsaved edits in recovery files.
     RecoveryKeeping& keeping() const { return *keeping_; }
+    // The journal of unsaved edits, written as they are made.
+    JournalKeeping& journal() const { return *journal_; }
 
   protected:
     // Keeps the unsaved edits and remembers the window's geometry, table and column widths
@@ -83,6 +86,7 @@ class TForm1 : public TForm {
     std::unique_ptr<GridFinder> finder_;
     std::unique_ptr<Orientation> orientation_;
     std::unique_ptr<RecoveryKeeping> keeping_;
+    std::unique_ptr<JournalKeeping> journal_;
     std::unique_ptr<MainMenu> menus_;
 };
 
