@@ -28,46 +28,46 @@ JournalKeeping::JournalKeeping(TableSession& session, TStringGridView& table, St
         },
         syncInterval);
     GridModel* model = &table.gridModel();
-    const auto changed = [this] {
-        changed_ = true;
-        justClean_ = false;
-        if (stepEnding_) return;
-        stepEnding_ = true;
-        QTimer::singleShot(0, this, [this] {
-            stepEnding_ = false;
-            stepEnds();
-        });
-    };
     connect(model, &GridModel::cellChanging, this,
             [this](int col, int row) { changing_ = std::pair(col, row); });
-    connect(model, &QAbstractItemModel::dataChanged, this, [this, changed] {
+    connect(model, &QAbstractItemModel::dataChanged, this, [this] {
         if (!changing_) return;
         const auto [col, row] = *changing_;
         changing_.reset();
         if (!derailed_) step_.cellSet(col, row, table_.grid().Cells(col, row));
-        changed();
+        changed(true);
     });
     connect(model, &QAbstractItemModel::rowsInserted, this,
-            [this, changed](const QModelIndex&, int first, int last) {
+            [this](const QModelIndex&, int first, int last) {
                 if (!derailed_) step_.rowsInserted(first, last - first + 1);
-                changed();
+                changed(true);
             });
     connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
-            [this, changed](const QModelIndex&, int first, int last) {
+            [this](const QModelIndex&, int first, int last) {
                 if (!derailed_) step_.rowsRemoved(first, last - first + 1);
-                changed();
+                changed(true);
             });
     // A grid replaced whole (a load, a table shown again): the steps cannot follow it.
-    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this, changed] {
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
         derailed_ = true;
+        edited_ = false;
         step_.clear();
-        changed();
+        changed(false);
     });
-    connect(&session, &TableSession::modifiedChanged, this, [this](bool modified) {
-        if (!modified) cleanPoint();
-    });
+    // Whether the grid is the file's again is asked once the turn's changes are all in.
+    connect(&session, &TableSession::modifiedChanged, this, [this] { changed(false); });
     connect(&session, &TableSession::leaving, this, &JournalKeeping::leaving);
     connect(&session, &TableSession::saved, this, &JournalKeeping::saved);
+}
+
+void JournalKeeping::changed(bool edit) {
+    if (edit) edited_ = true;
+    if (stepEnding_) return;
+    stepEnding_ = true;
+    QTimer::singleShot(0, this, [this] {
+        stepEnding_ = false;
+        stepEnds();
+    });
 }
 
 // Whatever was handed over is written and synced before the window goes.
@@ -80,8 +80,14 @@ std::string JournalKeeping::fileOf(int k) const {
 
 void JournalKeeping::stepEnds() {
     const int k = session_.shown();
-    if (k < 0 || !changed_) return;
+    if (k < 0) return;
+    if (!session_.modified()) {
+        cleanPoint();
+        return;
+    }
     if (derailed_) {
+        // A table shown whole with its edits is journaled once it is edited again.
+        if (!edited_) return;
         // Once a failure has been said, the grid is written whole again only now and then.
         const auto now = std::chrono::steady_clock::now();
         if (now < retryAt_) {
@@ -94,7 +100,7 @@ void JournalKeeping::stepEnds() {
         derailed_ = false;
         live_ = -1;  // begun anew: what came before no longer applies
     }
-    changed_ = false;
+    edited_ = false;
     if (step_.empty()) return;
     const std::string record = step_.record(++sequence_);
     step_.clear();
@@ -104,17 +110,18 @@ void JournalKeeping::stepEnds() {
     }
     sequence_ = 1;
     const std::string file = fileOf(k);
-    writer_->begin(file, journalStart(session_.identity(), table_.grid().ColCount()) + record, 1);
+    base_ = session_.identity();
+    writer_->begin(file, journalStart(base_, table_.grid().ColCount()) + record, 1);
     written_.insert(file);
     live_ = k;
 }
 
 void JournalKeeping::cleanPoint() {
-    // The grid is the file's: the steps since it was last start a journal of their own.
+    // The grid is the file's: the steps after this start a journal of their own.
     step_.clear();
-    changed_ = false;
+    edited_ = false;
     derailed_ = false;
-    justClean_ = true;
+    base_ = session_.identity();
     if (live_ >= 0 && live_ == session_.shown()) {
         const std::string file = fileOf(live_);
         writer_->remove(file);
@@ -125,40 +132,42 @@ void JournalKeeping::cleanPoint() {
 
 void JournalKeeping::leaving() {
     // The step under way belongs to the table going.
-    if (changed_) stepEnds();
+    if (stepEnding_ && session_.shown() >= 0) stepEnds();
     if (live_ >= 0) writer_->end();
     live_ = -1;
     derailed_ = true;
-    changed_ = false;
+    edited_ = false;
+    step_.clear();
 }
 
 void JournalKeeping::saved(int k, bool written) {
-    if (written) {
-        // Whatever journal the table had (one this window began, or one it restored from).
-        const std::string file = fileOf(k);
-        writer_->remove(file);
-        written_.erase(file);
-        if (live_ == k) live_ = -1;
-        return;
-    }
+    if (k != session_.shown()) return;
+    const FileIdentity& now = session_.identity();
+    const bool rewritten = now.inode != base_.inode || now.size != base_.size ||
+                           now.modifiedNs != base_.modifiedNs || now.hash != base_.hash;
+    if (!written && !rewritten) return;  // the save failed: the file is as it was
+    // Whatever journal the table had (one this window began, or one it restored from).
+    const std::string file = fileOf(k);
+    writer_->remove(file);
+    written_.erase(file);
+    live_ = -1;
+    step_.clear();
+    base_ = now;
     // Rows a save left out: the grid is the new file's and them, which no step says.
-    if (justClean_ && k == session_.shown() && session_.modified()) {
-        derailed_ = true;
-        changed_ = true;
-        stepEnds();
-    }
+    derailed_ = !written;
+    edited_ = !written;
+    changed(false);
 }
 
 void JournalKeeping::failed(const SystemError& error) {
     live_ = -1;
     derailed_ = true;
-    changed_ = true;
     retryAt_ = std::chrono::steady_clock::now() + kRetryAfter;
     status_.setMessage(
         QString::fromUtf8("Журнал несохранённых правок не записан: %1. Правка продолжается; "
                           "Ctrl+S сохранит правки в таблицу.")
             .arg(systemErrorText(error)));
-    stepEnds();  // schedules the next try
+    changed(true);  // the next try, once it is due
 }
 
 std::optional<long long> JournalKeeping::kept(int k) const {
@@ -198,7 +207,7 @@ void JournalKeeping::restore(int k) {
     session_.show(after);
     session_.pushShown(QString::fromUtf8("восстановление правок"), std::move(before));
     step_.clear();
-    changed_ = false;
+    edited_ = false;
     if (sameFile && replayed == journal->steps.size()) {
         // The journal goes on from where it stopped, without its torn tail if it had one.
         std::string start = journalStart(journal->base, journal->cols);
@@ -226,6 +235,11 @@ void JournalKeeping::restore(int k) {
             .arg(QString::fromStdString(choice.table->file))
             .arg(replayed)
             .arg(journal->steps.size()));
+}
+
+void JournalKeeping::flush() {
+    if (stepEnding_) stepEnds();
+    writer_->flush();
 }
 
 void JournalKeeping::letGo() {

@@ -45,11 +45,14 @@ class JournalKeeping : public QObject {
     // The window closes or leaves its folder with the unsaved edits kept in recovery files
     // (or given up): the journals written are not needed any more.
     void letGo();
-    // Waits until every step handed over is written and synced (for tests and benchmarks).
-    void flush() { writer_->flush(); }
+    // Ends the step under way and waits until every step is written and synced (for tests
+    // and benchmarks).
+    void flush();
     const JournalWriter& writer() const { return *writer_; }
 
   private:
+    // The grid changed (edit: by a change the steps can say); its step ends with the turn.
+    void changed(bool edit);
     void stepEnds();
     void cleanPoint();
     void leaving();
@@ -64,9 +67,9 @@ class JournalKeeping : public QObject {
     JournalStep step_;          // the changes of this turn of the event loop, not yet handed over
     bool stepEnding_ = false;   // the end of the step is queued
     std::optional<std::pair<int, int>> changing_;  // the cell about to change, until it has
-    bool changed_ = false;      // the grid changed in this step while derailed
+    bool edited_ = false;       // the grid was edited since the step or reset before
     int live_ = -1;             // the table whose journal is open, or -1
-    bool justClean_ = false;    // no change since the grid was last the file's
+    FileIdentity base_;         // of the file the grid was last the same as
     bool derailed_ = true;      // the grid is not the file's plus the steps since
     std::uint64_t sequence_ = 0;
     std::set<std::string> written_;  // journals this window made
