@@ -1,5 +1,7 @@
 #include "WindowFigures.h"
 
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -17,11 +19,13 @@
 #include <vector>
 
 #include "app/TableChoices.h"
+#include "app/window/JournalKeeping.h"
 #include "app/window/Unit1.h"
 #include "app/window/parts/FindBar.h"
 #include "app/window/parts/WindowSettings.h"
 #include "platform/widgets/KeyPopup.h"
 #include "platform/widgets/TextCodec.h"
+#include "storage/EditJournal.h"
 #include "storage/KeyIndex.h"
 
 namespace fs = std::filesystem;
@@ -153,6 +157,42 @@ void addWindowTimes(Report& report, const fs::path& dir, const std::string& labe
         named.push_back(msOf([&] { paintGrid(*form); }));
     }
     report.add(timeFigure("owner number edit: repaint with names", label, median(named), 20));
+    // The journal's share of an edit on the window's thread: the step encoded as it happens
+    // (in the figure above) and handed to the writer when the turn ends; the writer's write
+    // and sync are on its own thread.
+    std::vector<double> handOvers;
+    for (int i = 0; i < kRuns; ++i) {
+        const int row = rows / 2 + i * 1000 + 7;
+        const QVariant other = cellAt(*form, kModelColumn, row - 1).data();
+        form->pTable->model()->setData(cellAt(*form, kModelColumn, row), other);
+        handOvers.push_back(msOf([&] { QCoreApplication::processEvents(); }));
+    }
+    report.add(timeFigure("one edit: end of its step, journal hand-over included", label,
+                          median(handOvers), 1));
+    // A paste of 100,000 rows at the grid's end, and its journal written and synced after it.
+    {
+        QString text;
+        for (int i = 0; i < 100000; ++i) text += QString("P%1\t%1\n").arg(i);
+        form->pTable->setCurrentIndex(QModelIndex());
+        const double paste = msOf([&] {
+            form->pTable->pasteText(text);
+            QCoreApplication::processEvents();
+        });
+        const double journaled = msOf([&] { form->journal().flush(); });
+        report.add({"paste of 100,000 rows", label, paste, false, std::nullopt,
+                    Report::Unit::Milliseconds, "once"});
+        report.add(timeFigure("journal of that paste written and synced, after it", label,
+                              journaled, paste));
+        struct stat status {};
+        const bool known =
+            ::stat(journalPathOf(tableChoice(kVehiclesItem).table->file).c_str(), &status) == 0;
+        report.add({"journal size after the edits and the paste (MB)", label,
+                    known ? std::optional<double>(static_cast<double>(status.st_size) / 1e6)
+                          : std::nullopt,
+                    false, std::nullopt, Report::Unit::Ratio, "bounded by the edits"});
+        form->undoStack->undo();
+        QCoreApplication::processEvents();
+    }
 
     std::vector<double> scrolls;
     for (int i = 0; i < kRuns; ++i) {
@@ -284,8 +324,8 @@ void addChildFigures(Report& report, const std::string& self, const fs::path& di
     if (walked.value) walkedRatio = *walked.value / sixFilesBytes;
     std::snprintf(note, sizeof note, "%.0f MB of the process / %.1f MB of six files",
                   walked.value.value_or(0) / 1e6, sixFilesBytes / 1e6);
-    report.add({"window peak memory after 20 table switches / six files", label, walkedRatio,
-                false, 1.5, Report::Unit::Ratio, note});
+    report.add({"window peak memory after 20 table switches / six files", label, walkedRatio, false,
+                1.5, Report::Unit::Ratio, note});
 }
 
 namespace {

@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "storage/FailureInjection.h"
@@ -28,16 +30,30 @@ long long& clockShift() {
     return seconds;
 }
 
+// The journal writer asks from a thread of its own.
+std::mutex& injectedMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
 }  // namespace
 
 namespace failure_injection {
-void fail(const std::string& call, int error) { injected().push_back({call, error, 0, false}); }
+void fail(const std::string& call, int error) {
+    const std::lock_guard lock(injectedMutex());
+    injected().push_back({call, error, 0, false});
+}
 void failAfter(const std::string& call, int error, int passing) {
+    const std::lock_guard lock(injectedMutex());
     injected().push_back({call, error, passing, false});
 }
-void killAt(const std::string& call, int passes) { injected().push_back({call, 0, passes, true}); }
+void killAt(const std::string& call, int passes) {
+    const std::lock_guard lock(injectedMutex());
+    injected().push_back({call, 0, passes, true});
+}
 void shiftClock(long long seconds) { clockShift() = seconds; }
 void clear() {
+    const std::lock_guard lock(injectedMutex());
     injected().clear();
     clockShift() = 0;
 }
@@ -75,6 +91,7 @@ bool writeAll(int fd, std::string_view data) {
 }
 
 bool injectedFailure(const char* call) {
+    const std::lock_guard lock(injectedMutex());
     for (Injected& entry : injected()) {
         if (entry.call != call) continue;
         if (entry.passing > 0) {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/TableChoices.h"
+#include "app/window/JournalKeeping.h"
 #include "app/window/TableSession.h"
 #include "app/window/parts/StatusLine.h"
 #include "app/window/parts/StatusReport.h"
@@ -75,7 +76,10 @@ std::vector<RecoveryKeeping::Kept> RecoveryKeeping::kept() const {
     std::vector<Kept> tables;
     for (int k = 0; k < kTableCount; ++k) {
         long long modified = 0;
-        if (!hasRecovery(tableChoice(k).table->file, &modified)) continue;
+        const bool recovered = hasRecovery(tableChoice(k).table->file, &modified);
+        const std::optional<long long> journaled = journals_ ? journals_->kept(k) : std::nullopt;
+        if (!recovered && !journaled) continue;
+        if (journaled && (!recovered || *journaled > modified)) modified = *journaled;
         tables.push_back({k, QDateTime::fromSecsSinceEpoch(modified)});
     }
     return tables;
@@ -83,9 +87,7 @@ std::vector<RecoveryKeeping::Kept> RecoveryKeeping::kept() const {
 
 void RecoveryKeeping::offerUnsaved() {
     QStringList tables;
-    for (int k = 0; k < kTableCount; ++k) {
-        if (hasRecovery(tableChoice(k).table->file)) tables.push_back(itemOf(k));
-    }
+    for (const Kept& table : kept()) tables.push_back(itemOf(table.table));
     if (tables.isEmpty()) return;
     status_.addToMessage(
         QString::fromUtf8(" Остались несохранённые правки прошлого сеанса: «%1» — Файл › "
@@ -96,6 +98,14 @@ void RecoveryKeeping::offerUnsaved() {
 void RecoveryKeeping::restoreUnsaved(int k) {
     table_.commitEdit();
     const TableChoice& choice = tableChoice(k);
+    // A journal newer than the recovery file was left by a crash after it was written.
+    long long recovered = 0;
+    const std::optional<long long> journaled = journals_ ? journals_->kept(k) : std::nullopt;
+    if (journaled && (!hasRecovery(choice.table->file, &recovered) || *journaled >= recovered)) {
+        journals_->restore(k);
+        restored_.insert(k);
+        return;
+    }
     const std::optional<GridCells> cells = readRecovery(choice.table->file);
     if (!cells || cells->cols != choice.columns) {
         status_.setMessage(

@@ -9,6 +9,7 @@
 
 #include "platform/widgets/GridView.h"
 
+class JournalKeeping;
 class StatusLine;
 class TableSession;
 struct TableState;
@@ -17,7 +18,8 @@ struct TableState;
 // discarded that undo still holds, go to recovery files when the window closes or leaves its
 // folder; at start it says which tables have edits kept from before, and puts them back into
 // the grid on request. A kept file goes once its table is saved after being put back; the
-// others' stay until they are, whatever is saved meanwhile.
+// others' stay until they are, whatever is saved meanwhile. What a crash left in an edit
+// journal (JournalKeeping) is offered and put back the same way, the newer of the two first.
 //
 // Needs the session, the data grid, the undo stack and the status line, which must outlive
 // it. The form owns it.
@@ -51,6 +53,9 @@ class RecoveryKeeping : public QObject {
     bool keepState(const TableState& state);
     // Table k was saved; written: its file now holds the grid, and the edits put back are in.
     void tableSaved(int k, bool written);
+    // The journals of edits to offer besides the recovery files (none: only those); it must
+    // outlive this, or be set back to none.
+    void setJournals(JournalKeeping* journals) { journals_ = journals; }
 
   private:
     TableSession& session_;
@@ -58,5 +63,6 @@ class RecoveryKeeping : public QObject {
     QUndoStack& undo_;
     StatusLine& status_;
     std::set<int> restored_;    // tables whose kept edits were put back
+    JournalKeeping* journals_ = nullptr;
     bool closeAnyway_ = false;  // the unsaved edits could not be kept; a second close discards
 };

@@ -72,6 +72,8 @@ class TableSession : public QObject {
     // Saves the data grid even over a file changed since it was loaded (Сохранить поверх).
     void saveOver();
 
+    // The identity of the file the grid was loaded from or last saved to.
+    const FileIdentity& identity() const { return loadedIdentity_; }
     // The shown table as it stands, and showing one in its place (undo and redo of a switch):
     // its file read again with the edits over it, or its copy; the status line says when it
     // cannot come back exactly as it was.

@@ -5,6 +5,7 @@
 
 #include "app/TableChoices.h"
 #include "app/window/GridFinder.h"
+#include "app/window/JournalKeeping.h"
 #include "app/window/KeyReferences.h"
 #include "app/window/MainMenu.h"
 #include "app/window/NewRecords.h"
@@ -40,6 +41,8 @@ void TForm1::makeParts() {
         SaveMerge::Parts{*this, *pTable, *session_, status, *statusBar()});
     bound_ = std::make_unique<UndoBound>(
         *undoStack, status, [this](const TableState& state) { return keeping_->keepState(state); });
+    journal_ = std::make_unique<JournalKeeping>(*session_, *pTable, status);
+    keeping_->setJournals(journal_.get());
     menus_->fill(
         {*pTable, *undoStack, *session_, *keeping_, *finder_, *rows_, *orientation_, *merge_});
 
@@ -77,6 +80,7 @@ void TForm1::openFolder(const QString& folder) {
         statusLine_->setMessage(failed);
         return;
     }
+    journal_->letGo();
     if (!orientation_->enterFolder(folder)) return;
     session_->reread();
     // What undo held belongs to the folder left.
@@ -92,6 +96,8 @@ void TForm1::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    // The recovery files hold the unsaved edits now, or they were given up.
+    journal_->letGo();
     orientation_->rememberWindow();
     TForm::closeEvent(event);
 }

@@ -9,6 +9,7 @@
 #include "platform/widgets/StdControls.h"
 
 class GridFinder;
+class JournalKeeping;
 class KeyReferences;
 class MainMenu;
 class NewRecords;
@@ -71,6 +72,8 @@ class TForm1 : public TForm {
     SaveMerge& merge() const { return *merge_; }
     // The undo history's bound of memory.
     UndoBound& undoBound() const { return *bound_; }
+    // The journal of unsaved edits, written as they are made.
+    JournalKeeping& journal() const { return *journal_; }
 
   protected:
     // Keeps the unsaved edits and remembers the window's geometry, table and column widths
@@ -96,6 +99,7 @@ class TForm1 : public TForm {
     std::unique_ptr<RecoveryKeeping> keeping_;
     std::unique_ptr<SaveMerge> merge_;
     std::unique_ptr<UndoBound> bound_;
+    std::unique_ptr<JournalKeeping> journal_;
     std::unique_ptr<MainMenu> menus_;
 };
 

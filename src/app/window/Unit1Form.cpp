@@ -8,6 +8,7 @@
 
 #include "app/TableChoices.h"
 #include "app/window/GridFinder.h"
+#include "app/window/JournalKeeping.h"
 #include "app/window/KeyReferences.h"
 #include "app/window/MainMenu.h"
 #include "app/window/NewRecords.h"
