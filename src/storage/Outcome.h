@@ -85,6 +85,8 @@ struct SaveOutcome {
         Locked,               // another save of the folder held its lock too long
         LinkOfAnotherOwner,   // the name is a link another user made to a file not theirs
         SystemFailure,        // a system call failed: the file is as it was
+        NotPermitted,         // a database: this role may only read the registry
+        ServerFailure,        // a database: the server refused or failed (serverMessage)
     };
     Status status = Status::Written;
     int rowsWritten = 0;
@@ -94,6 +96,7 @@ struct SaveOutcome {
     std::vector<ReplacementNote> notes;  // Written: what went less well than asked
     std::string backup;                  // Written: the backup of the replaced version
     FileIdentity written;                // Written: the file as it now stands
+    std::string serverMessage;           // NotPermitted, ServerFailure: the server's words
 
     bool ok() const { return status == Status::Written; }
 };
@@ -129,12 +132,14 @@ struct LoadOutcome {
         Missing,         // no file under the name: the table is empty
         NotRegularFile,  // a directory, FIFO, device or socket under the name: not read
         SystemFailure,   // it exists but could not be opened or read
+        ServerFailure,   // a database: the server refused or failed (serverMessage)
     };
     Status status = Status::Read;
     int records = 0;
     std::optional<ReadingStop> stop;   // reading ended before the end of the file
     std::optional<SystemError> error;  // NotRegularFile, SystemFailure
     FileIdentity identity;             // what was read, for the next save to compare
+    std::string serverMessage;         // ServerFailure: the server's words
 
     bool complete() const { return status != Status::Read || !stop.has_value(); }
 };

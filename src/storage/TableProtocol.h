@@ -503,6 +503,19 @@ class KeyIndexOf final : public KeyIndex {
         insertBatch();
     }
 
+    // The keys of records given as their keys and details, in order (a table held elsewhere
+    // than in a file, such as a database): what the constructor above gives for a file whose
+    // reading gives these.
+    KeyIndexOf(std::vector<KeyAndDetail<Key>> records, const FileIdentity& identity)
+        : KeyIndex(identity) {
+        keys_.reserve(records.size());
+        list_.reserve(records.size(), 0);
+        for (KeyAndDetail<Key>& read : records) {
+            const auto [at, first] = keys_.insert(std::move(read.key));
+            if (first) list_.add(keyTextOf(*at).str(), read.detail.str());
+        }
+    }
+
     void prefetch(const AnsiString& text) const override {
         // A small set stays in the cache anyway.
         if (keys_.size() < 4096) return;

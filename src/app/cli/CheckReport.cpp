@@ -32,6 +32,7 @@ const char* statusName(LoadOutcome::Status status) {
         case LoadOutcome::Status::NotRegularFile:
             return "not-regular-file";
         case LoadOutcome::Status::SystemFailure:
+        case LoadOutcome::Status::ServerFailure:
             break;
     }
     return "unreadable";
@@ -144,6 +145,10 @@ void describeText(const Checked& table, QStringList& lines) {
             break;
         case LoadOutcome::Status::Missing:
             lines << QStringLiteral("%1: missing, an empty table").arg(file);
+            break;
+        case LoadOutcome::Status::ServerFailure:
+            lines << QStringLiteral("%1: cannot be read (%2)")
+                         .arg(file, fromBytes(check.load.serverMessage));
             break;
         case LoadOutcome::Status::NotRegularFile:
         case LoadOutcome::Status::SystemFailure:
