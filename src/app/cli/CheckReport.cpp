@@ -262,7 +262,7 @@ QJsonObject describeJson(const Checked& table) {
 
 }  // namespace
 
-CheckReport checkRegistryReport(bool json) {
+CheckReport checkRegistryReport(bool json, const QString& registry) {
     std::array<const TableInfo*, kTableCount> tables{};
     for (int k = 0; k < kTableCount; ++k) {
         tables[static_cast<std::size_t>(k)] = tableChoice(k).table;
@@ -278,7 +278,7 @@ CheckReport checkRegistryReport(bool json) {
             losing << QString::fromLatin1(check.table->file);
         }
     }
-    const QString folder = QDir::currentPath();
+    const QString folder = registry.isEmpty() ? QDir::currentPath() : registry;
     CheckReport report;
     report.keepsEveryRecord = keepsEveryRecord;
     if (json) {
