@@ -16,6 +16,9 @@ jobs=${REGISTRY_JOBS:-$(nproc)}
 cmake --preset bench >/dev/null
 cmake --build --preset bench -j "$jobs" --target registry_bench
 build-bench/bench/registry_bench "$@"
+cmake --build --preset bench -j "$jobs" --target registry_database_bench
+echo
+build-bench/bench/registry_database_bench "${quick[@]}"
 if cmake --build --preset bench -j "$jobs" --target registry_window_bench >/dev/null 2>&1; then
     echo
     QT_QPA_PLATFORM=offscreen build-bench/bench/registry_window_bench "${quick[@]}" 2>/dev/null

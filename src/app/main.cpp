@@ -1,6 +1,7 @@
 // The program: the command line, then the check or the CSV export without a window, or the
 // application object, the main form and the message loop.
 #include <QCoreApplication>
+#include <QDir>
 #include <QStringList>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "app/cli/CheckReport.h"
 #include "app/cli/CommandLine.h"
 #include "app/cli/CsvExport.h"
+#include "app/cli/DatabaseCommands.h"
 #include "app/cli/OutputFile.h"
 #include "app/window/Unit1.h"
 #include "platform/SysUtils.h"
@@ -27,6 +29,8 @@ CommandLine readCommandLine(int& argc, char** argv) {
     QCoreApplication core(argc, argv);
     CommandLine command = parseCommandLine(QCoreApplication::arguments());
     if (!command.exitCode && command.folder) {
+        // An export makes the folder it writes into.
+        if (command.action == CommandLine::Action::ExportDatabase) QDir().mkpath(*command.folder);
         QString failure = enterFolder(*command.folder);
         if (!failure.isEmpty()) {
             command.exitCode = kExitUsage;
@@ -53,8 +57,14 @@ int finishStandardOutput(const QByteArray& text, const char* what) {
     return kExitProblem;
 }
 
-// The work of --check and --export-csv, which needs no window.
+// The work of --check, --export-csv and the database commands, which needs no window.
 int runWithoutWindow(const CommandLine& command) {
+    if (command.database) {
+        const DatabaseCommandResult done = runDatabaseCommand(command);
+        if (!done.err.isEmpty()) printError("vehicle-registry: " + done.err + u'\n');
+        const int written = finishStandardOutput(done.out, "the report");
+        return written ? written : done.exitCode;
+    }
     if (command.action == CommandLine::Action::Check) {
         const CheckReport report = checkRegistryReport(command.json);
         const int written = finishStandardOutput(report.text, "the report");

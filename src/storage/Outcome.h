@@ -86,6 +86,8 @@ struct SaveOutcome {
         Locked,               // another save of the folder held its lock too long
         LinkOfAnotherOwner,   // the name is a link another user made to a file not theirs
         SystemFailure,        // a system call failed: the file is as it was
+        NotPermitted,         // a database: this role may only read the registry
+        ServerFailure,        // a database: the server refused or failed (serverMessage)
     };
     Status status = Status::Written;
     int rowsWritten = 0;
@@ -98,6 +100,7 @@ struct SaveOutcome {
     // Written: the bytes the file now holds, shared and never changed, for whoever keeps the
     // version saved (a later three-way merge takes it as the base).
     std::shared_ptr<const std::string> bytes;
+    std::string serverMessage;  // NotPermitted, ServerFailure: the server's words
 
     bool ok() const { return status == Status::Written; }
 };
@@ -133,6 +136,7 @@ struct LoadOutcome {
         Missing,         // no file under the name: the table is empty
         NotRegularFile,  // a directory, FIFO, device or socket under the name: not read
         SystemFailure,   // it exists but could not be opened or read
+        ServerFailure,   // a database: the server refused or failed (serverMessage)
     };
     Status status = Status::Read;
     int records = 0;
@@ -142,6 +146,7 @@ struct LoadOutcome {
     // Read, by a load asked to keep them (TableInfo::loadKeeping): the bytes read, shared and
     // never changed; held on to, they are the version loaded without reading the file again.
     std::shared_ptr<const std::string> bytes;
+    std::string serverMessage;  // ServerFailure: the server's words
 
     bool complete() const { return status != Status::Read || !stop.has_value(); }
 };

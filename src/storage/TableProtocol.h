@@ -510,20 +510,13 @@ class KeyIndexOf final : public KeyIndex {
         : KeyIndex(identity) {
         keys_.reserve(records);
         list_.reserve(records, 0);
-        const auto insert = [&](Key key, const AnsiString& detail, const AnsiString& more) {
-            const auto entry = static_cast<std::uint32_t>(list_.size());
-            const auto [at, first] = keys_.try_emplace(std::move(key), entry);
-            if (first) list_.add(keyTextOf(at->first).str(), detail.str(), more.str());
-        };
         // Inserted a batch at a time, their places fetched together first, as resolving rows
         // does.
         std::vector<KeyAndDetail<Key>> batch;
         batch.reserve(protocol_detail::kResolvedTogether);
         const auto insertBatch = [&] {
             for (const KeyAndDetail<Key>& read : batch) keys_.prefetch(read.key);
-            for (KeyAndDetail<Key>& read : batch) {
-                insert(std::move(read.key), read.detail, read.more);
-            }
+            for (KeyAndDetail<Key>& read : batch) add(std::move(read));
             batch.clear();
         };
         forEachRead(in, readKeyAndDetail<Table>, [&](auto read, std::size_t) {
@@ -532,6 +525,16 @@ class KeyIndexOf final : public KeyIndex {
             return true;
         });
         insertBatch();
+    }
+
+    // The keys of records given as their keys and details, in order (a table held elsewhere
+    // than in a file, such as a database): what the constructor above gives for a file whose
+    // reading gives these.
+    KeyIndexOf(std::vector<KeyAndDetail<Key>> records, const FileIdentity& identity)
+        : KeyIndex(identity) {
+        keys_.reserve(records.size());
+        list_.reserve(records.size(), 0);
+        for (KeyAndDetail<Key>& read : records) add(std::move(read));
     }
 
     void prefetch(const AnsiString& text) const override {
@@ -554,6 +557,13 @@ class KeyIndexOf final : public KeyIndex {
     std::size_t size() const override { return keys_.size(); }
 
   private:
+    // The first record of a key gives its entry of the key list; later ones are not listed.
+    void add(KeyAndDetail<Key> read) {
+        const auto entry = static_cast<std::uint32_t>(list_.size());
+        const auto [at, first] = keys_.try_emplace(std::move(read.key), entry);
+        if (first) list_.add(keyTextOf(at->first).str(), read.detail.str(), read.more.str());
+    }
+
     protocol_detail::KeyEntries<Key> keys_;
 };
 

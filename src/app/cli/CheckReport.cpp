@@ -32,6 +32,7 @@ const char* statusName(LoadOutcome::Status status) {
         case LoadOutcome::Status::NotRegularFile:
             return "not-regular-file";
         case LoadOutcome::Status::SystemFailure:
+        case LoadOutcome::Status::ServerFailure:
             break;
     }
     return "unreadable";
@@ -145,6 +146,10 @@ void describeText(const Checked& table, QStringList& lines) {
         case LoadOutcome::Status::Missing:
             lines << QStringLiteral("%1: missing, an empty table").arg(file);
             break;
+        case LoadOutcome::Status::ServerFailure:
+            lines << QStringLiteral("%1: cannot be read (%2)")
+                         .arg(file, fromBytes(check.load.serverMessage));
+            break;
         case LoadOutcome::Status::NotRegularFile:
         case LoadOutcome::Status::SystemFailure:
             lines << QStringLiteral("%1: cannot be read (%2)")
@@ -257,7 +262,7 @@ QJsonObject describeJson(const Checked& table) {
 
 }  // namespace
 
-CheckReport checkRegistryReport(bool json) {
+CheckReport checkRegistryReport(bool json, const QString& registry) {
     std::array<const TableInfo*, kTableCount> tables{};
     for (int k = 0; k < kTableCount; ++k) {
         tables[static_cast<std::size_t>(k)] = tableChoice(k).table;
@@ -273,7 +278,7 @@ CheckReport checkRegistryReport(bool json) {
             losing << QString::fromLatin1(check.table->file);
         }
     }
-    const QString folder = QDir::currentPath();
+    const QString folder = registry.isEmpty() ? QDir::currentPath() : registry;
     CheckReport report;
     report.keepsEveryRecord = keepsEveryRecord;
     if (json) {

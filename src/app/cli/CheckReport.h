@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 // The report of --check: the check of the six tables in the working directory (see
 // tables/RegistryCheck.h), as text for people or as JSON for scripts.
@@ -34,5 +35,6 @@ struct CheckReport {
     QByteArray text;               // UTF-8
 };
 
-// Checks the tables of the working directory; json chooses the JSON form of the report.
-CheckReport checkRegistryReport(bool json);
+// Checks the tables of the working directory; json chooses the JSON form of the report. The
+// report names registry as where the tables are ("folder"), or the working directory's path.
+CheckReport checkRegistryReport(bool json, const QString& registry = QString());

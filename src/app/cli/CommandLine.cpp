@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <cerrno>
 #include <cstring>
 
@@ -42,7 +44,17 @@ CommandLine parseCommandLine(const QStringList& arguments) {
                        "\n"
                        "  %1 [FOLDER]                         the window\n"
                        "  %1 --check [--format=json] [FOLDER] a report, no window\n"
-                       "  %1 --export-csv TABLE FILE [FOLDER] one table as CSV, no window")
+                       "  %1 --export-csv TABLE FILE [FOLDER] one table as CSV, no window\n"
+                       "\n"
+                       "A registry may also live in PostgreSQL: DATABASE is a connection URI\n"
+                       "(postgresql://clerk@office/registry) or libpq settings (service=registry);\n"
+                       "passwords come from ~/.pgpass or PGPASSFILE, never the command line.\n"
+                       "\n"
+                       "  %1 DATABASE                         the window on the database\n"
+                       "  %1 --check [--format=json] DATABASE a report on the database\n"
+                       "  %1 --init-database DATABASE         makes or upgrades its tables\n"
+                       "  %1 --import FOLDER DATABASE         a folder into an empty database\n"
+                       "  %1 --export DATABASE FOLDER         the database into a folder")
             .arg(QCoreApplication::applicationName()));
     // Not addHelpOption: its --help-all lists Qt's own options, which this parser refuses.
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
@@ -69,6 +81,24 @@ CommandLine parseCommandLine(const QStringList& arguments) {
             .arg(tableNames().join(QStringLiteral(", "))),
         QStringLiteral("TABLE"));
     parser.addOption(exportCsv);
+    const QCommandLineOption initDatabase(
+        QStringLiteral("init-database"),
+        QStringLiteral("Opens no window: makes the registry's tables in DATABASE, or brings "
+                       "tables an older version made up to this one's."),
+        QStringLiteral("DATABASE"));
+    parser.addOption(initDatabase);
+    const QCommandLineOption importFolder(
+        QStringLiteral("import"),
+        QStringLiteral("Opens no window: loads the six table files of FOLDER into DATABASE, "
+                       "the first argument, which must hold no rows yet; in one transaction."),
+        QStringLiteral("FOLDER"));
+    parser.addOption(importFolder);
+    const QCommandLineOption exportDatabase(
+        QStringLiteral("export"),
+        QStringLiteral("Opens no window: writes the six tables of DATABASE into FOLDER, the "
+                       "first argument, as a save of each table writes them."),
+        QStringLiteral("DATABASE"));
+    parser.addOption(exportDatabase);
     parser.addPositionalArgument(
         QStringLiteral("FOLDER"),
         QStringLiteral("The folder that holds the table files; the working directory if none "
@@ -85,6 +115,31 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     QStringList rest = parser.positionalArguments();
     if (parser.isSet(check) && parser.isSet(exportCsv)) {
         return usageError(QStringLiteral("--check and --export-csv cannot be given together."));
+    }
+    const int databaseActions = int(parser.isSet(initDatabase)) + int(parser.isSet(importFolder)) +
+                                int(parser.isSet(exportDatabase));
+    if (databaseActions > 1 ||
+        (databaseActions == 1 && (parser.isSet(check) || parser.isSet(exportCsv)))) {
+        return usageError(QStringLiteral(
+            "--init-database, --import, --export, --check and --export-csv are one at a time."));
+    }
+    if (parser.isSet(initDatabase)) {
+        if (!rest.isEmpty()) return usageError(QStringLiteral("--init-database takes no FOLDER."));
+        command.action = CommandLine::Action::InitDatabase;
+        command.database = parser.value(initDatabase);
+        return command;
+    }
+    if (parser.isSet(importFolder) || parser.isSet(exportDatabase)) {
+        const bool importing = parser.isSet(importFolder);
+        if (rest.size() != 1) {
+            return usageError(importing ? QStringLiteral("--import FOLDER needs one DATABASE.")
+                                        : QStringLiteral("--export DATABASE needs one FOLDER."));
+        }
+        command.action = importing ? CommandLine::Action::ImportFolder
+                                   : CommandLine::Action::ExportDatabase;
+        command.folder = importing ? parser.value(importFolder) : rest.front();
+        command.database = importing ? rest.front() : parser.value(exportDatabase);
+        return command;
     }
     if (parser.isSet(format)) {
         if (!parser.isSet(check)) return usageError(QStringLiteral("--format is for --check."));
@@ -113,8 +168,27 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     if (rest.size() > 1) {
         return usageError(QStringLiteral("one folder at most, not %1.").arg(rest.size()));
     }
-    if (!rest.isEmpty()) command.folder = rest.front();
+    if (!rest.isEmpty()) {
+        if (isDatabaseTarget(rest.front())) {
+            if (command.action == CommandLine::Action::ExportCsv) {
+                return usageError(QStringLiteral("--export-csv works on a folder."));
+            }
+            command.database = rest.front();
+        } else {
+            command.folder = rest.front();
+        }
+    }
     return command;
+}
+
+bool isDatabaseTarget(const QString& argument) {
+    if (argument.startsWith(QStringLiteral("postgresql://")) ||
+        argument.startsWith(QStringLiteral("postgres://"))) {
+        return true;
+    }
+    // key=value settings begin with a keyword; a folder of such a name is still a folder.
+    static const QRegularExpression settings(QStringLiteral("^[a-z_]+\\s*="));
+    return settings.match(argument).hasMatch() && !QFileInfo(argument).isDir();
 }
 
 QString enterFolder(const QString& folder) {

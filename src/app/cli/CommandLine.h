@@ -17,6 +17,9 @@ struct CommandLine {
         Window,     // open the window
         Check,      // --check: report on the tables, no window
         ExportCsv,  // --export-csv TABLE FILE: write one table as CSV, no window
+        InitDatabase,    // --init-database DATABASE: make or upgrade a database's schema
+        ImportFolder,    // --import FOLDER DATABASE: a folder's six files into a database
+        ExportDatabase,  // --export DATABASE FOLDER: a database's six tables into a folder
     };
 
     // Set when the program ends without doing more: with kExitUsage the text goes to standard
@@ -25,6 +28,9 @@ struct CommandLine {
     QString text;
     // The folder the program works in; none: the working directory.
     std::optional<QString> folder;
+    // A registry in a database instead of a folder (the window, --check), or the database of
+    // --init-database, --import and --export: a connection URI or settings (DatabasePlace.h).
+    std::optional<QString> database;
     Action action = Action::Window;
     bool json = false;  // Check: --format=json
     int table = -1;     // ExportCsv: the selector item of TABLE
@@ -32,6 +38,10 @@ struct CommandLine {
     // standard output.
     QString output;
 };
+
+// Whether an argument names a database rather than a folder: a postgresql:// or postgres://
+// URI, or libpq's key=value settings ("service=registry", "host=office dbname=registry").
+bool isDatabaseTarget(const QString& argument);
 
 // Reads the arguments, the program's name first. Needs a QCoreApplication (and no display),
 // whose application name and version the help and version texts show.

@@ -146,6 +146,9 @@ QString loadReport(const TableChoice& choice, const LoadOutcome& outcome) {
             return QString::fromUtf8("Таблица «%1» не прочитана: %2.")
                 .arg(table, outcome.error ? systemErrorText(*outcome.error)
                                           : QString::fromUtf8("ошибка чтения"));
+        case LoadOutcome::Status::ServerFailure:
+            return QString::fromUtf8("Таблица «%1» не прочитана из базы данных: %2.")
+                .arg(table, toQString(outcome.serverMessage));
         case LoadOutcome::Status::Read:
             break;
     }
@@ -196,6 +199,14 @@ QString saveReport(const TableChoice& choice, const TStringGrid& grid, const Sav
         case SaveOutcome::Status::SystemFailure:
             return QString::fromUtf8("Не сохранено, файл %1 остался прежним: %2.")
                 .arg(file, outcome.error ? systemErrorText(*outcome.error) : QString());
+        case SaveOutcome::Status::NotPermitted:
+            return QString::fromUtf8(
+                       "Не сохранено: этой учётной записи базы данных разрешено только читать "
+                       "реестр, не изменять его (%1).")
+                .arg(toQString(outcome.serverMessage));
+        case SaveOutcome::Status::ServerFailure:
+            return QString::fromUtf8("Не сохранено, таблица в базе данных осталась прежней: %1.")
+                .arg(toQString(outcome.serverMessage));
         case SaveOutcome::Status::Written:
             break;
     }

@@ -1,0 +1,88 @@
+// A registry in PostgreSQL beside the same registry in a folder: the vehicles table's load and
+// save at 100,000 and 1,000,000 vehicles (--quick: 100,000 only), on a local server the
+// benchmark starts itself (the tests' own, PgServer.h), with the goal that each takes at most
+// three times the file's. Times are the best of 3 runs.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+
+#include "PgServer.h"
+#include "RegistryFiles.h"
+#include "Report.h"
+#include "db/DatabaseTable.h"
+#include "db/Schema.h"
+#include "db/Transfer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+double bestOf3(const std::function<void()>& work) {
+    double best = 1e300;
+    for (int run = 0; run < 3; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        const std::chrono::duration<double, std::milli> took =
+            std::chrono::steady_clock::now() - start;
+        best = std::min(best, took.count());
+    }
+    return best;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+    PgServer server;
+    if (const std::string failure = server.start(); !failure.empty()) {
+        std::fprintf(stderr, "database_bench: %s\n", failure.c_str());
+        return 1;
+    }
+    const fs::path root = fs::temp_directory_path() / "registry-database-bench";
+    const fs::path previous = fs::current_path();
+    Report report;
+    const TableInfo& vehicles = *tableInfoOf<TransportTable>();
+    for (const auto& [label, count] : {std::pair{"100k", 100000}, std::pair{"1M", 1000000}}) {
+        if (quick && count > 100000) continue;
+        const fs::path dir = root / label;
+        fs::create_directories(dir);
+        writeRegistry(dir, {count, 1000, 100, 100, count, count}, 20240601);
+        fs::current_path(dir);
+        std::printf("Database and folder on %s vehicles...\n", label);
+        std::fflush(stdout);
+
+        TStringGrid grid(vehicles.columnCount(), 1);
+        const double fileLoad = bestOf3([&] { (void)vehicles.loadOutcome(grid); });
+        const double fileSave = bestOf3([&] { (void)vehicles.saveOutcome(grid, ReplaceOptions{}); });
+
+        std::string error;
+        auto db = Connection::open(server.freshDatabase(), error);
+        if (!db || initDatabase(*db) || !importFolder(*db, ".").ok()) {
+            std::fprintf(stderr, "database_bench: cannot make the database: %s\n", error.c_str());
+            return 1;
+        }
+        const DatabaseTable& table = databaseTableOf(vehicles);
+        std::int64_t version = 0;
+        const double dbLoad = bestOf3([&] { version = table.load(*db, grid).version; });
+        const double dbSave = bestOf3([&] { version = table.save(*db, grid, version).version; });
+
+        report.add({"database load / file load", label, dbLoad / fileLoad, false, 3.0, Report::Unit::Ratio, ""});
+        report.add({"database save / file save", label, dbSave / fileSave, false, 3.0, Report::Unit::Ratio, ""});
+        report.add({"vehicles file load", label, fileLoad, false, {}, Report::Unit::Milliseconds, ""});
+        report.add({"vehicles file save", label, fileSave, false, {}, Report::Unit::Milliseconds, ""});
+        report.add({"vehicles database load", label, dbLoad, false, {}, Report::Unit::Milliseconds, ""});
+        report.add({"vehicles database save", label, dbSave, false, {}, Report::Unit::Milliseconds,
+                    "keeps the replaced rows as a version"});
+        fs::current_path(previous);
+        fs::remove_all(dir);
+    }
+    server.stop();
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+    report.print("Goals of a registry in PostgreSQL (local server, Unix socket; best of 3 runs):");
+    return 0;
+}

@@ -1,0 +1,209 @@
+#include "db/Connection.h"
+
+namespace {
+
+bool startsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+// What libpq is given as its dbname, which it expands as a URI or as key=value settings.
+std::string settingsOf(const std::string& target) {
+    if (startsWith(target, "postgresql://") || startsWith(target, "postgres://")) return target;
+    if (target.find('=') != std::string::npos) return target;
+    return "service=" + target;
+}
+
+std::string trimmedMessage(const char* message) {
+    std::string text = message ? message : "";
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    return text;
+}
+
+}  // namespace
+
+bool ServerError::notPermitted() const {
+    // insufficient_privilege; read_only_sql_transaction (a standby, or a role whose
+    // transactions are read-only by default).
+    return sqlState == "42501" || sqlState == "25006";
+}
+
+bool ServerError::lockTimedOut() const { return sqlState == "55P03"; }
+
+bool Result::ok() const {
+    switch (status()) {
+        case PGRES_COMMAND_OK:
+        case PGRES_TUPLES_OK:
+        case PGRES_COPY_IN:
+        case PGRES_COPY_OUT:
+            return true;
+        default:
+            return false;
+    }
+}
+
+ServerError Result::error() const {
+    ServerError error;
+    if (const char* state = PQresultErrorField(result_.get(), PG_DIAG_SQLSTATE)) {
+        error.sqlState = state;
+    }
+    if (const char* primary = PQresultErrorField(result_.get(), PG_DIAG_MESSAGE_PRIMARY)) {
+        error.message = primary;
+    } else {
+        error.message = trimmedMessage(PQresultErrorMessage(result_.get()));
+    }
+    return error;
+}
+
+std::unique_ptr<Connection> Connection::open(const std::string& target, std::string& error) {
+    const std::string settings = settingsOf(target);
+    const char* keys[] = {"dbname", "client_encoding", "fallback_application_name", nullptr};
+    const char* values[] = {settings.c_str(), "WIN1251", "vehicle-registry", nullptr};
+    PGconn* conn = PQconnectdbParams(keys, values, 1);
+    if (conn == nullptr) {
+        error = "out of memory";
+        return nullptr;
+    }
+    if (PQstatus(conn) != CONNECTION_OK) {
+        error = trimmedMessage(PQerrorMessage(conn));
+        PQfinish(conn);
+        return nullptr;
+    }
+    // The server's notices ("already exists, skipping") are no errors and nobody's to read.
+    PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
+    return std::unique_ptr<Connection>(new Connection(conn));
+}
+
+Connection::~Connection() { PQfinish(conn_); }
+
+Result Connection::exec(const std::string& sql,
+                        std::initializer_list<std::optional<std::string>> params) {
+    return exec(sql, std::vector<std::optional<std::string>>(params));
+}
+
+Result Connection::exec(const std::string& sql,
+                        const std::vector<std::optional<std::string>>& params) {
+    std::vector<const char*> values;
+    std::vector<int> lengths;
+    values.reserve(params.size());
+    for (const std::optional<std::string>& param : params) {
+        values.push_back(param ? param->c_str() : nullptr);
+        lengths.push_back(param ? static_cast<int>(param->size()) : 0);
+    }
+    return Result(PQexecParams(conn_, sql.c_str(), static_cast<int>(params.size()), nullptr,
+                               values.data(), lengths.data(), nullptr, 0));
+}
+
+std::optional<ServerError> Connection::copyIn(const std::string& sql, std::string_view data) {
+    Result started = exec(sql);
+    if (started.status() != PGRES_COPY_IN) return started.error();
+    // In pieces: libpq buffers what it is given, and a piece of this size keeps that small.
+    constexpr std::size_t kPiece = 1 << 20;
+    std::optional<ServerError> failed;
+    for (std::size_t at = 0; at < data.size(); at += kPiece) {
+        const std::string_view piece = data.substr(at, kPiece);
+        if (PQputCopyData(conn_, piece.data(), static_cast<int>(piece.size())) != 1) {
+            failed = ServerError{"", connectionError()};
+            break;
+        }
+    }
+    if (PQputCopyEnd(conn_, failed ? "the rows could not be sent" : nullptr) != 1) {
+        return ServerError{"", connectionError()};
+    }
+    std::optional<ServerError> error = failed;
+    while (PGresult* raw = PQgetResult(conn_)) {
+        Result result(raw);
+        if (!result.ok() && !error) error = result.error();
+    }
+    return error;
+}
+
+std::optional<ServerError> Connection::copyOut(const std::string& sql,
+                                               const std::function<void(std::string_view)>& line) {
+    Result started = exec(sql);
+    if (started.status() != PGRES_COPY_OUT) return started.error();
+    char* buffer = nullptr;
+    int length = 0;
+    while ((length = PQgetCopyData(conn_, &buffer, 0)) > 0) {
+        std::string_view row(buffer, static_cast<std::size_t>(length));
+        if (!row.empty() && row.back() == '\n') row.remove_suffix(1);
+        line(row);
+        PQfreemem(buffer);
+    }
+    std::optional<ServerError> error;
+    if (length == -2) error = ServerError{"", connectionError()};
+    while (PGresult* raw = PQgetResult(conn_)) {
+        Result result(raw);
+        if (!result.ok() && !error) error = result.error();
+    }
+    return error;
+}
+
+std::string Connection::connectionError() const { return trimmedMessage(PQerrorMessage(conn_)); }
+
+std::string Connection::describe() const {
+    std::string where = PQuser(conn_);
+    where += '@';
+    const std::string host = PQhost(conn_) ? PQhost(conn_) : "";
+    where += host;
+    if (!host.empty() && host.front() != '/') {
+        where += ':';
+        where += PQport(conn_);
+    }
+    where += '/';
+    where += PQdb(conn_);
+    return where;
+}
+
+std::vector<Notification> Connection::notifications() {
+    std::vector<Notification> received;
+    PQconsumeInput(conn_);
+    while (PGnotify* notify = PQnotifies(conn_)) {
+        received.push_back({notify->relname, notify->extra, notify->be_pid});
+        PQfreemem(notify);
+        PQconsumeInput(conn_);
+    }
+    return received;
+}
+
+bool Connection::inTransaction() const {
+    const PGTransactionStatusType status = PQtransactionStatus(conn_);
+    return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
+}
+
+Transaction::Transaction(Connection& db, const char* begin) : db_(db) {
+    if (db_.inTransaction()) return;
+    Result started = db_.exec(begin);
+    if (!started.ok()) {
+        beginError_ = started.error();
+        done_ = true;
+        return;
+    }
+    own_ = true;
+}
+
+Transaction::~Transaction() {
+    if (own_ && !done_) (void)db_.exec("ROLLBACK");
+}
+
+std::optional<ServerError> Transaction::commit() {
+    if (beginError_) return beginError_;
+    if (!own_ || done_) return std::nullopt;
+    done_ = true;
+    Result committed = db_.exec("COMMIT");
+    if (!committed.ok()) return committed.error();
+    // A COMMIT of a transaction that failed is answered as a ROLLBACK, without an error.
+    if (std::string_view(PQcmdStatus(committed.get())) == "ROLLBACK") {
+        return ServerError{"40000", "the transaction was rolled back"};
+    }
+    return std::nullopt;
+}
+
+std::string quotedIdentifier(std::string_view name) {
+    std::string quoted = "\"";
+    for (const char c : name) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    quoted += '"';
+    return quoted;
+}

@@ -1,0 +1,127 @@
+#pragma once
+
+// One connection to a PostgreSQL server through libpq, and the results it gives.
+//
+//   std::unique_ptr<Connection> Connection::open(target, error)
+//       Connects to target: a connection URI ("postgresql://clerk@office/registry") or
+//       key=value settings ("service=registry"), or a bare service name from a service file.
+//       Whatever target leaves out libpq takes from the PG* variables, the service files and
+//       ~/.pgpass, so no password need ever stand on a command line or in settings; TLS is
+//       used where the server offers it (libpq's sslmode=prefer, unless target says more).
+//       The session speaks Windows-1251, the bytes every cell holds; the server converts to
+//       and from its own encoding. nullptr and error set when it fails.
+//
+// Every statement goes through PQexecParams: one statement at a time, values only ever as
+// parameters, never spliced into the text. Rows in bulk go through COPY. A connection is for
+// one thread; it is closed when the object goes.
+
+#include <libpq-fe.h>
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What the server said when a statement failed.
+struct ServerError {
+    std::string sqlState;  // "42501" for a missing privilege, ...
+    std::string message;   // the server's primary message
+
+    bool notPermitted() const;  // the role may not write, or the server only reads
+    bool lockTimedOut() const;  // lock_timeout ran out waiting
+};
+
+// An owning handle on a PGresult.
+class Result {
+  public:
+    explicit Result(PGresult* result = nullptr) : result_(result, &PQclear) {}
+
+    PGresult* get() const { return result_.get(); }
+    ExecStatusType status() const { return PQresultStatus(result_.get()); }
+    bool ok() const;  // the statement completed (commands, queries, COPY started)
+    int rows() const { return PQntuples(result_.get()); }
+    std::string_view value(int row, int col) const {
+        return {PQgetvalue(result_.get(), row, col),
+                static_cast<std::size_t>(PQgetlength(result_.get(), row, col))};
+    }
+    bool isNull(int row, int col) const { return PQgetisnull(result_.get(), row, col) != 0; }
+    ServerError error() const;
+
+  private:
+    std::unique_ptr<PGresult, void (*)(PGresult*)> result_;
+};
+
+// A notice another session sent with NOTIFY.
+struct Notification {
+    std::string channel;
+    std::string payload;
+    int senderPid = 0;
+};
+
+class Connection {
+  public:
+    static std::unique_ptr<Connection> open(const std::string& target, std::string& error);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Runs one statement with its parameters (nullopt: SQL NULL), all passed as text.
+    Result exec(const std::string& sql,
+                std::initializer_list<std::optional<std::string>> params = {});
+    Result exec(const std::string& sql, const std::vector<std::optional<std::string>>& params);
+
+    // COPY ... FROM STDIN with data in COPY's text form (CopyText.h). Nothing or the error.
+    std::optional<ServerError> copyIn(const std::string& sql, std::string_view data);
+    // COPY ... TO STDOUT: each row's line, without its line feed, handed to line in order.
+    std::optional<ServerError> copyOut(const std::string& sql,
+                                       const std::function<void(std::string_view)>& line);
+
+    // The last error of the connection itself (lost connection and the like).
+    std::string connectionError() const;
+
+    // Says who and where, for the title and status line: "clerk@office:5432/registry"
+    // (or the socket folder for a local server). Never a password.
+    std::string describe() const;
+    // The server process of this session, as NOTIFY names its sender.
+    int serverPid() const { return PQbackendPID(conn_); }
+    // The socket to watch for notifications, and the notifications that came in since the
+    // last call (reads what the socket holds without waiting).
+    int socket() const { return PQsocket(conn_); }
+    std::vector<Notification> notifications();
+
+    // Whether a transaction is open on the connection now.
+    bool inTransaction() const;
+
+  private:
+    explicit Connection(PGconn* conn) : conn_(conn) {}
+    PGconn* conn_;
+};
+
+// A transaction for the length of a scope, rolled back unless commit() succeeded. Inside a
+// transaction already open on the connection it does nothing, so that loads can be joined
+// into one snapshot by an outer one.
+class Transaction {
+  public:
+    // begin: "BEGIN" or "BEGIN ISOLATION LEVEL ..." as the caller needs.
+    Transaction(Connection& db, const char* begin = "BEGIN");
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    // The error BEGIN gave, if it failed.
+    const std::optional<ServerError>& beginError() const { return beginError_; }
+    std::optional<ServerError> commit();
+
+  private:
+    Connection& db_;
+    bool own_ = false;
+    bool done_ = false;
+    std::optional<ServerError> beginError_;
+};
+
+// An SQL identifier in double quotes, for names that come from the table descriptors.
+std::string quotedIdentifier(std::string_view name);

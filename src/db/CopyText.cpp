@@ -1,0 +1,99 @@
+#include "db/CopyText.h"
+
+void appendCopyField(std::string& line, std::string_view field) {
+    for (const char c : field) {
+        switch (c) {
+            case '\\':
+                line += "\\\\";
+                break;
+            case '\t':
+                line += "\\t";
+                break;
+            case '\n':
+                line += "\\n";
+                break;
+            case '\r':
+                line += "\\r";
+                break;
+            default:
+                line += c;
+        }
+    }
+}
+
+namespace {
+
+bool isOctal(char c) { return c >= '0' && c <= '7'; }
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+void splitCopyLine(std::string_view line, std::vector<std::string>& fields) {
+    fields.clear();
+    fields.emplace_back();
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '\t') {
+            fields.emplace_back();
+            continue;
+        }
+        if (c != '\\' || i + 1 == line.size()) {
+            fields.back() += c;
+            continue;
+        }
+        const char next = line[++i];
+        switch (next) {
+            case 'b':
+                fields.back() += '\b';
+                break;
+            case 'f':
+                fields.back() += '\f';
+                break;
+            case 'n':
+                fields.back() += '\n';
+                break;
+            case 'r':
+                fields.back() += '\r';
+                break;
+            case 't':
+                fields.back() += '\t';
+                break;
+            case 'v':
+                fields.back() += '\v';
+                break;
+            case 'N':
+                break;  // NULL
+            case 'x': {
+                int value = 0;
+                int digits = 0;
+                while (digits < 2 && i + 1 < line.size() && hexValue(line[i + 1]) >= 0) {
+                    value = value * 16 + hexValue(line[++i]);
+                    ++digits;
+                }
+                if (digits == 0) {
+                    fields.back() += 'x';
+                } else {
+                    fields.back() += static_cast<char>(value);
+                }
+                break;
+            }
+            default:
+                if (isOctal(next)) {
+                    int value = next - '0';
+                    for (int digits = 1; digits < 3 && i + 1 < line.size() && isOctal(line[i + 1]);
+                         ++digits) {
+                        value = value * 8 + (line[++i] - '0');
+                    }
+                    fields.back() += static_cast<char>(value);
+                } else {
+                    fields.back() += next;
+                }
+        }
+    }
+}

@@ -1,0 +1,343 @@
+#pragma once
+
+// The load and save protocols of one table whose rows live in a registry database (Schema.h),
+// written once for every table as TableProtocol.h writes them for the files. The rows go
+// through the very rules a folder's go through: a load resolves each reference through the
+// key index of the referenced table's rows, as the loader does through its file's; a save
+// writes exactly the rows a save of the folder would write, each as its file would hold it
+// (read back from the text a file save writes), in the same order.
+//
+//   DatabaseLoad loadFromDatabase<Table>(db, grid)
+//       Fills grid with the table's rows by position, then the empty input row, all from one
+//       snapshot of the database; the version says which save the rows are of.
+//   DatabaseSave saveToDatabase<Table>(db, grid, expected)
+//       In one transaction under the registry's advisory lock: refuses (ChangedOnDisk) when
+//       expected is given and the table has been saved since that version; else keeps the
+//       replaced rows as a version of their own (the newest kKeptVersions), writes the rows
+//       that pass the rule, counts the version up and announces the save on kSavedChannel.
+//       A role that may only read gets NotPermitted with the server's words; nothing changes.
+//   ImportedTable importRecords<Table>(db, in)
+//       Appends the records a file's reader gives from in, up to where reading ends, as rows
+//       holding the cells the loader gives before references are resolved.
+//   dumpRecords<Table>(db, text)
+//       Appends every row to text as the table's file would hold the record.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "db/Connection.h"
+#include "db/CopyText.h"
+#include "db/Schema.h"
+#include "platform/TStringGrid.h"
+#include "storage/KeyIndex.h"
+#include "storage/Outcome.h"
+#include "storage/RecordLayout.h"
+#include "storage/RecordStream.h"
+#include "storage/TableDescriptor.h"
+#include "storage/TableProtocol.h"
+
+struct DatabaseLoad {
+    LoadOutcome outcome;
+    std::int64_t version = 0;  // the table's version the rows are of
+};
+
+struct DatabaseSave {
+    SaveOutcome outcome;
+    // Written: the table's new version; ChangedOnDisk: the version the table has now.
+    std::int64_t version = 0;
+};
+
+struct ImportedTable {
+    int records = 0;
+    std::optional<ReadingStop> stop;  // reading of the file ended early
+    std::optional<ServerError> error;
+};
+
+namespace database_detail {
+// The table's version now; FOR UPDATE holds its row until the transaction ends.
+std::optional<std::int64_t> tableVersion(Connection& db, const TableInfo& table, bool forUpdate,
+                                         std::optional<ServerError>& error);
+LoadOutcome loadFailure(const ServerError& error);
+SaveOutcome saveFailure(const ServerError& error);
+// Runs sql with its parameters: nothing, or the server's error.
+std::optional<ServerError> run(Connection& db, const std::string& sql,
+                               const std::vector<std::optional<std::string>>& params = {});
+
+template <TableDescriptor Table>
+std::string selectRows() {
+    const TableInfo& info = *tableInfoOf<Table>();
+    return "COPY (SELECT " + sqlColumnList(info) + " FROM " + sqlTable(info) +
+           " ORDER BY position) TO STDOUT";
+}
+
+// Every row of the table, as its cells, to visit in position order.
+template <TableDescriptor Table, class Visit>
+std::optional<ServerError> forEachRow(Connection& db, Visit&& visit) {
+    std::vector<std::string> fields;
+    std::optional<ServerError> malformed;
+    std::optional<ServerError> error = db.copyOut(selectRows<Table>(), [&](std::string_view line) {
+        splitCopyLine(line, fields);
+        if (fields.size() != Table::kColumns.size()) {
+            if (!malformed) malformed = ServerError{"", "a row with too few or too many columns"};
+            return;
+        }
+        Cells<Table> cells;
+        for (std::size_t col = 0; col < cells.size(); ++col) cells[col] = std::move(fields[col]);
+        visit(std::move(cells));
+    });
+    return error ? error : malformed;
+}
+
+// The key index of a keyed table's rows.
+template <KeyedTableDescriptor Table>
+std::unique_ptr<KeyIndex> readKeyIndex(Connection& db, std::optional<ServerError>& error) {
+    using Key = typename Table::Key;
+    const TableInfo& info = *tableInfoOf<Table>();
+    const std::string sql =
+        "COPY (SELECT " + sqlColumn(Table::kColumns[keyColumn<Table>()]) + ", " +
+        sqlColumn(Table::kColumns[Table::kDetailColumn]) + " FROM " + sqlTable(info) +
+        " ORDER BY position) TO STDOUT";
+    std::vector<KeyAndDetail<Key>> records;
+    std::vector<std::string> fields;
+    error = db.copyOut(sql, [&](std::string_view line) {
+        splitCopyLine(line, fields);
+        if (fields.size() != 2) return;
+        // As the file's reader gives a key: a number by the number extraction, which reads
+        // back what the grid shows; a text as it stands.
+        if constexpr (std::is_same_v<Key, std::uint32_t>) {
+            records.push_back({cellNumber(AnsiString(fields[0])), AnsiString(std::move(fields[1]))});
+        } else {
+            records.push_back({AnsiString(std::move(fields[0])), AnsiString(std::move(fields[1]))});
+        }
+    });
+    FileIdentity identity;
+    identity.exists = true;
+    return std::make_unique<KeyIndexOf<Table>>(std::move(records), identity);
+}
+
+// The key indexes of the tables Table's columns refer to (nullptr elsewhere).
+template <TableDescriptor Table>
+struct ReferencedIndexes {
+    std::array<std::unique_ptr<KeyIndex>, Table::kColumns.size()> owned;
+    std::array<const KeyIndex*, Table::kColumns.size()> indexes{};
+};
+
+template <TableDescriptor Table>
+std::optional<ServerError> readReferencedIndexes(Connection& db, ReferencedIndexes<Table>& out) {
+    std::optional<ServerError> error;
+    layout_detail::forEachColumn<Table>([&](auto column) {
+        constexpr std::size_t col = column.value;
+        if constexpr (Table::kColumns[col].kind == ColumnKind::Reference) {
+            using Referenced = layout_detail::ReferencedTable<layout_detail::MemberOf<Table, col>>;
+            if (error) return;
+            out.owned[col] = readKeyIndex<Referenced>(db, error);
+            out.indexes[col] = out.owned[col].get();
+        }
+    });
+    return error;
+}
+
+// A row of cells in COPY's text form, its position first.
+template <class Cells>
+void appendRow(std::string& data, std::int64_t position, const Cells& cells) {
+    data += std::to_string(position);
+    for (const AnsiString& cell : cells) {
+        data += '\t';
+        appendCopyField(data, cell.str());
+    }
+    data += '\n';
+}
+
+template <TableDescriptor Table>
+std::string copyRowsIn() {
+    const TableInfo& info = *tableInfoOf<Table>();
+    return "COPY " + sqlTable(info) + " (position, " + sqlColumnList(info) + ") FROM STDIN";
+}
+}  // namespace database_detail
+
+template <TableDescriptor Table>
+DatabaseLoad loadFromDatabase(Connection& db, TStringGrid& grid) {
+    using namespace database_detail;
+    constexpr int columns = columnCount<Table>();
+    if (grid.ColCount() < columns) grid.setColCount(columns);
+    const auto empty = [&] {
+        grid.setRowCount(1);
+        protocol_detail::clearRow(grid, 0, columns);
+    };
+    empty();
+    DatabaseLoad load;
+    const auto failed = [&](const ServerError& error) {
+        empty();
+        load.outcome = loadFailure(error);
+        return load;
+    };
+    // One snapshot for the rows and the keys they are resolved by.
+    Transaction transaction(db, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    if (transaction.beginError()) return failed(*transaction.beginError());
+    ReferencedIndexes<Table> referenced;
+    if (auto error = readReferencedIndexes<Table>(db, referenced)) return failed(*error);
+    std::optional<ServerError> versionError;
+    const std::optional<std::int64_t> version =
+        tableVersion(db, *tableInfoOf<Table>(), false, versionError);
+    if (!version) return failed(*versionError);
+
+    std::vector<Cells<Table>> batch;
+    batch.reserve(protocol_detail::kResolvedTogether);
+    const auto showBatch = [&] {
+        for (Cells<Table>& cells : batch) protocol_detail::prefetchRow(referenced.indexes, cells);
+        for (Cells<Table>& cells : batch) {
+            const int row = grid.RowCount() - 1;
+            showResolved(protocol_detail::resolvedRow(referenced.indexes, std::move(cells)), grid,
+                         row);
+            grid.setRowCount(row + 2);
+        }
+        batch.clear();
+    };
+    if (auto error = forEachRow<Table>(db, [&](Cells<Table> cells) {
+            batch.push_back(std::move(cells));
+            ++load.outcome.records;
+            if (batch.size() == protocol_detail::kResolvedTogether) showBatch();
+        })) {
+        return failed(*error);
+    }
+    showBatch();
+    protocol_detail::clearRow(grid, grid.RowCount() - 1, columns);
+    if (auto error = transaction.commit()) return failed(*error);
+    load.version = *version;
+    load.outcome.identity.exists = true;
+    return load;
+}
+
+template <TableDescriptor Table>
+DatabaseSave saveToDatabase(Connection& db, const TStringGrid& grid,
+                            std::optional<std::int64_t> expected) {
+    using namespace database_detail;
+    const TableInfo& info = *tableInfoOf<Table>();
+    DatabaseSave save;
+    if (grid.ColCount() < columnCount<Table>()) {
+        save.outcome.status = SaveOutcome::Status::GridTooNarrow;
+        return save;
+    }
+    const auto failed = [&](const ServerError& error) {
+        save.outcome = saveFailure(error);
+        return save;
+    };
+    Transaction transaction(db);
+    if (transaction.beginError()) return failed(*transaction.beginError());
+    // Another clerk's save holds the lock for as long as its transaction; waiting longer than
+    // this is answered as a folder's lock that is held too long.
+    if (auto error = run(db, "SET LOCAL lock_timeout = '10s'")) return failed(*error);
+    if (auto error = run(db, "SELECT pg_advisory_xact_lock($1)", {std::to_string(kRegistryLock)})) {
+        return failed(*error);
+    }
+    std::optional<ServerError> versionError;
+    const std::optional<std::int64_t> current = tableVersion(db, info, true, versionError);
+    if (!current) return failed(*versionError);
+    if (expected && *expected != *current) {
+        save.outcome.status = SaveOutcome::Status::ChangedOnDisk;
+        save.version = *current;
+        return save;
+    }
+    ReferencedIndexes<Table> referenced;
+    if (auto error = readReferencedIndexes<Table>(db, referenced)) return failed(*error);
+
+    std::string data;
+    std::string text;
+    const int rows = grid.RowCount();
+    constexpr int kTogether = static_cast<int>(protocol_detail::kResolvedTogether);
+    for (int first = 0; first < rows; first += kTogether) {
+        const int end = std::min(rows, first + kTogether);
+        for (int row = first; row < end; ++row) {
+            protocol_detail::prefetchRow(referenced.indexes, protocol_detail::GridRowCells{grid, row});
+        }
+        for (int row = first; row < end; ++row) {
+            const auto resolved = protocol_detail::resolvedRow(
+                referenced.indexes, protocol_detail::GridRowCells{grid, row});
+            const RowFault fault = checkResolved<Table>(resolved);
+            if (!fault.ok()) {
+                save.outcome.leftOut.push_back({row, fault});
+                continue;
+            }
+            // The cells as the file a folder's save writes would give them back.
+            text.clear();
+            formatResolved<Table>(resolved, text);
+            RecordStream in(std::move(text));
+            text = std::string();
+            const std::optional<Cells<Table>> cells = readCells<Table>(in);
+            if (cells) {
+                appendRow(data, save.outcome.rowsWritten, *cells);
+            } else {
+                appendRow(data, save.outcome.rowsWritten, resolved.cells);
+            }
+            ++save.outcome.rowsWritten;
+        }
+    }
+    const std::string version = std::to_string(*current);
+    const std::string next = std::to_string(*current + 1);
+    // The rows replaced move to the table's versions in one pass; the oldest beyond the kept
+    // ones go.
+    if (auto error = run(db,
+                         "WITH replaced AS (DELETE FROM " + sqlTable(info) +
+                             " RETURNING *) INSERT INTO " + sqlReplacedTable(info) +
+                             " SELECT $1::bigint, * FROM replaced",
+                         {version})) {
+        return failed(*error);
+    }
+    if (auto error = run(db, "DELETE FROM " + sqlReplacedTable(info) + " WHERE version <= $1::bigint",
+                         {std::to_string(*current - kKeptVersions)})) {
+        return failed(*error);
+    }
+    if (auto error = db.copyIn(copyRowsIn<Table>(), data)) return failed(*error);
+    if (auto error = run(db,
+                         "UPDATE registry_tables SET version = $2::bigint, saved_at = now()"
+                         " WHERE name = $1",
+                         {tableKey(info), next})) {
+        return failed(*error);
+    }
+    if (auto error = run(db, "SELECT pg_notify($1, $2)",
+                         {std::string(kSavedChannel), tableKey(info) + " " + next})) {
+        return failed(*error);
+    }
+    if (auto error = transaction.commit()) return failed(*error);
+    save.version = *current + 1;
+    save.outcome.written.exists = true;
+    return save;
+}
+
+template <TableDescriptor Table>
+ImportedTable importRecords(Connection& db, RecordStream& in) {
+    ImportedTable imported;
+    std::string data;
+    imported.stop = forEachRead(in, readCells<Table>, [&](auto cells, std::size_t) {
+        database_detail::appendRow(data, imported.records++, *cells);
+        return true;
+    });
+    imported.error = db.copyIn(database_detail::copyRowsIn<Table>(), data);
+    return imported;
+}
+
+template <TableDescriptor Table>
+std::optional<ServerError> dumpRecords(Connection& db, std::string& text) {
+    return database_detail::forEachRow<Table>(db, [&](Cells<Table> cells) {
+        ResolvedRow<Table::kColumns.size()> row;
+        row.cells = std::move(cells);
+        formatResolved<Table>(row, text);
+    });
+}
+
+// The protocols of one table, for code that picks a table by a value.
+struct DatabaseTable {
+    const TableInfo* table;
+    DatabaseLoad (*load)(Connection& db, TStringGrid& grid);
+    DatabaseSave (*save)(Connection& db, const TStringGrid& grid,
+                         std::optional<std::int64_t> expected);
+    ImportedTable (*import)(Connection& db, RecordStream& in);
+    std::optional<ServerError> (*dump)(Connection& db, std::string& text);
+};
+
+// The database protocols of one of the six tables.
+const DatabaseTable& databaseTableOf(const TableInfo& table);

@@ -1,0 +1,319 @@
+// A registry in PostgreSQL against a real server: through the database and back gives the
+// files a folder's saves write; loads and saves follow the folder's rules; rights, the change
+// check, the kept versions and two clerks saving at once.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "DatabaseFixture.h"
+#include "RandomRegistry.h"
+#include "storage/RowMerge.h"
+#include "tables/owners.h"
+#include "tables/transports.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const TableInfo& owners() { return *tableInfoOf<OwnerTable>(); }
+
+void copySamplesTo(const fs::path& folder) {
+    fs::create_directories(folder);
+    for (const TableInfo* table : registryTables()) {
+        fs::copy_file(fs::path(REGISTRY_SAMPLES_DIR) / table->file, folder / table->file);
+    }
+}
+
+void fillGridOf(TStringGrid& grid, const TableInfo& table, Rows rows) {
+    fillGrid(grid, table, rows);
+}
+
+bool sameLeftOut(const SaveOutcome& a, const SaveOutcome& b) {
+    if (a.leftOut.size() != b.leftOut.size()) return false;
+    for (std::size_t i = 0; i < a.leftOut.size(); ++i) {
+        if (a.leftOut[i].row != b.leftOut[i].row || a.leftOut[i].fault.fault != b.leftOut[i].fault.fault ||
+            a.leftOut[i].fault.column != b.leftOut[i].fault.column) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST_F(DatabaseTest, SamplesThroughTheDatabaseGiveTheFilesSavesOfTheFolderWrite) {
+    copySamplesTo("folder");
+    copySamplesTo("baseline");
+    const ImportOutcome imported = importFolder(*db_, "folder");
+    ASSERT_TRUE(imported.ok()) << imported.refusal;
+    {
+        InFolder in("folder");
+        for (const TableInfo* table : registryTables()) {
+            EXPECT_EQ(loadedFromDatabase(*db_, *table), loadedFromFolder(*table)) << table->file;
+        }
+    }
+    {
+        InFolder in("baseline");
+        loadAndSaveEveryTable();
+    }
+    exportTo(*db_, "out");
+    EXPECT_EQ(filesOf("out"), filesOf("baseline"));
+}
+
+TEST_F(DatabaseTest, RandomRegistriesThroughTheDatabaseGiveTheFilesSavesOfTheFolderWrite) {
+    constexpr std::uint32_t kRegistries = 40;
+    for (std::uint32_t seed = 1; seed <= kRegistries; ++seed) {
+        SCOPED_TRACE("registry seed " + std::to_string(seed));
+        if (seed > 1) newDatabase();
+        for (const char* folder : {"folder", "baseline", "out"}) fs::remove_all(folder);
+        fs::create_directories("folder");
+        random_registry::RegistryMaker maker(seed);
+        {
+            InFolder in("folder");
+            maker.writeRegistry();
+        }
+        fs::copy("folder", "baseline");
+        const ImportOutcome imported = importFolder(*db_, "folder");
+        ASSERT_TRUE(imported.ok()) << imported.refusal;
+        {
+            InFolder in("folder");
+            for (const TableInfo* table : registryTables()) {
+                ASSERT_EQ(loadedFromDatabase(*db_, *table), loadedFromFolder(*table))
+                    << table->file;
+            }
+        }
+        // One table saved from random grid rows, in the folder and in the database alike.
+        const TableInfo& table = *registryTables()[seed % registryTables().size()];
+        SCOPED_TRACE(table.file);
+        TStringGrid grid(table.columnCount(), 1);
+        fillGridOf(grid, table, maker.rows(table));
+        SaveOutcome inFolder;
+        {
+            InFolder in("baseline");
+            inFolder = table.saveOutcome(grid, ReplaceOptions{});
+        }
+        if (inFolder.status != SaveOutcome::Status::ReferenceUnreadable) {
+            ASSERT_TRUE(inFolder.ok());
+            const DatabaseSave inDatabase = databaseTableOf(table).save(*db_, grid, std::nullopt);
+            ASSERT_TRUE(inDatabase.outcome.ok()) << inDatabase.outcome.serverMessage;
+            EXPECT_EQ(inDatabase.outcome.rowsWritten, inFolder.rowsWritten);
+            EXPECT_TRUE(sameLeftOut(inDatabase.outcome, inFolder));
+        }
+        {
+            InFolder in("baseline");
+            loadAndSaveEveryTable();
+        }
+        exportTo(*db_, "out");
+        ASSERT_EQ(filesOf("out"), filesOf("baseline"));
+    }
+}
+
+TEST_F(DatabaseTest, TextThatLooksLikeSqlIsStoredAndReadBackAsText) {
+    const std::vector<std::string> names{"'); DROP TABLE owners; --", "\\\"; SELECT 1; \\",
+                                         "Tab\there"};
+    TStringGrid grid(owners().columnCount(), 1);
+    Rows rows;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        rows.push_back({std::to_string(i + 1), names[i], "$1", "E'\\x00'", "1"});
+    }
+    fillGridOf(grid, owners(), rows);
+    const DatabaseSave saved = databaseTableOf(owners()).save(*db_, grid, std::nullopt);
+    ASSERT_TRUE(saved.outcome.ok()) << saved.outcome.serverMessage;
+    const Rows loaded = loadedFromDatabase(*db_, owners());
+    ASSERT_EQ(loaded.size(), names.size() + 1);
+    EXPECT_EQ(loaded[0][OwnerTable::Name], names[0]);
+    EXPECT_EQ(loaded[1][OwnerTable::Name], names[1]);
+    EXPECT_EQ(loaded[2][OwnerTable::Name], "Tab here");  // as the file would read it back
+    EXPECT_EQ(loaded[0][OwnerTable::Address], "$1");
+    EXPECT_EQ(loaded[0][OwnerTable::Phone], "E'\\x00'");
+    Result tables = db_->exec("SELECT count(*) FROM owners");
+    ASSERT_TRUE(tables.ok()) << tables.error().message;
+    EXPECT_EQ(tables.value(0, 0), "3");
+}
+
+TEST_F(DatabaseTest, RoleThatMayOnlyReadLoadsButItsSaveIsRefusedWithTheReason) {
+    copySamplesTo("folder");
+    ASSERT_TRUE(importFolder(*db_, "folder").ok());
+    const std::string database = PgServer::instance()->lastDatabaseName();
+    for (const std::string sql : {"CREATE ROLE clerk_reader LOGIN",
+                                  "GRANT SELECT ON ALL TABLES IN SCHEMA public TO clerk_reader"}) {
+        Result done = db_->exec(sql);
+        // The role belongs to the server: a test run before may have made it.
+        if (!done.ok()) {
+            EXPECT_EQ(done.error().sqlState, "42710") << done.error().message;
+        }
+    }
+    auto reader = connect(PgServer::instance()->target(database, "clerk_reader"));
+    ASSERT_NE(reader, nullptr);
+    std::int64_t version = 0;
+    const Rows before = loadedFromDatabase(*reader, owners(), &version);
+    ASSERT_GT(before.size(), 1u);
+
+    TStringGrid grid(owners().columnCount(), 1);
+    Rows changed = before;
+    changed[0][OwnerTable::Name] = "Changed";
+    fillGridOf(grid, owners(), changed);
+    const DatabaseSave saved = databaseTableOf(owners()).save(*reader, grid, version);
+    EXPECT_EQ(saved.outcome.status, SaveOutcome::Status::NotPermitted);
+    EXPECT_NE(saved.outcome.serverMessage.find("permission denied"), std::string::npos)
+        << saved.outcome.serverMessage;
+    EXPECT_EQ(loadedFromDatabase(*db_, owners()), before);
+    // Reading the whole registry out is allowed.
+    exportTo(*reader, "out");
+}
+
+TEST_F(DatabaseTest, SaveOfATableAnotherConnectionSavedSinceItsLoadIsRefused) {
+    copySamplesTo("folder");
+    ASSERT_TRUE(importFolder(*db_, "folder").ok());
+    auto other = connect(target_);
+    std::int64_t mine = 0;
+    std::int64_t theirs = 0;
+    const Rows rows = loadedFromDatabase(*db_, owners(), &mine);
+    (void)loadedFromDatabase(*other, owners(), &theirs);
+    ASSERT_EQ(mine, theirs);
+
+    TStringGrid grid(owners().columnCount(), 1);
+    fillGridOf(grid, owners(), rows);
+    const DatabaseSave first = databaseTableOf(owners()).save(*other, grid, theirs);
+    ASSERT_TRUE(first.outcome.ok()) << first.outcome.serverMessage;
+    EXPECT_EQ(first.version, theirs + 1);
+
+    const DatabaseSave refused = databaseTableOf(owners()).save(*db_, grid, mine);
+    EXPECT_EQ(refused.outcome.status, SaveOutcome::Status::ChangedOnDisk);
+    EXPECT_EQ(refused.version, first.version);
+    // Saving over, as a clerk may choose to.
+    const DatabaseSave over = databaseTableOf(owners()).save(*db_, grid, std::nullopt);
+    EXPECT_TRUE(over.outcome.ok());
+    EXPECT_EQ(over.version, first.version + 1);
+}
+
+TEST_F(DatabaseTest, TwoConnectionsSaveDifferentOwnersAndBothChangesAreThere) {
+    copySamplesTo("folder");
+    ASSERT_TRUE(importFolder(*db_, "folder").ok());
+    auto other = connect(target_);
+    ASSERT_TRUE(other->exec(std::string("LISTEN ") + kSavedChannel).ok());
+    std::int64_t mine = 0;
+    std::int64_t theirs = 0;
+    const Rows base = loadedFromDatabase(*db_, owners(), &mine);
+    const Rows otherBase = loadedFromDatabase(*other, owners(), &theirs);
+    ASSERT_GE(base.size(), 3u);
+
+    Rows myRows = base;
+    myRows[0][OwnerTable::Name] = "First Changed";
+    TStringGrid myGrid(owners().columnCount(), 1);
+    fillGridOf(myGrid, owners(), myRows);
+    const DatabaseSave minesSave = databaseTableOf(owners()).save(*db_, myGrid, mine);
+    ASSERT_TRUE(minesSave.outcome.ok()) << minesSave.outcome.serverMessage;
+
+    // The other connection hears of the save.
+    std::vector<Notification> heard;
+    for (int tries = 0; tries < 50 && heard.empty(); ++tries) {
+        heard = other->notifications();
+        if (heard.empty()) ::usleep(20000);
+    }
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].payload, "owners " + std::to_string(minesSave.version));
+    EXPECT_EQ(heard[0].senderPid, db_->serverPid());
+
+    Rows otherRows = otherBase;
+    otherRows[1][OwnerTable::Name] = "Second Changed";
+    TStringGrid otherGrid(owners().columnCount(), 1);
+    fillGridOf(otherGrid, owners(), otherRows);
+    const DatabaseSave refused = databaseTableOf(owners()).save(*other, otherGrid, theirs);
+    ASSERT_EQ(refused.outcome.status, SaveOutcome::Status::ChangedOnDisk);
+
+    // Merged as a window merges two saves of a folder's file, then saved on the new version.
+    std::int64_t now = 0;
+    const Rows current = loadedFromDatabase(*other, owners(), &now);
+    const auto withoutInputRow = [](Rows rows) {
+        rows.pop_back();
+        std::vector<MergeRow> merged;
+        for (const auto& row : rows) merged.emplace_back(row.begin(), row.end());
+        return merged;
+    };
+    const RowKeyRule rule{owners().keyColumn, owners().keyOf};
+    RowMergeResult merge = mergeRows(withoutInputRow(otherBase), withoutInputRow(current),
+                                     withoutInputRow(otherRows), rule);
+    ASSERT_TRUE(merge.conflicts.empty());
+    Rows mergedRows;
+    for (const MergeRow& row : finish(std::move(merge))) {
+        std::vector<std::string> cells;
+        for (const AnsiString& cell : row) cells.push_back(cell.str());
+        mergedRows.push_back(cells);
+    }
+    fillGridOf(otherGrid, owners(), mergedRows);
+    const DatabaseSave merged = databaseTableOf(owners()).save(*other, otherGrid, now);
+    ASSERT_TRUE(merged.outcome.ok()) << merged.outcome.serverMessage;
+
+    const Rows after = loadedFromDatabase(*db_, owners());
+    EXPECT_EQ(after[0][OwnerTable::Name], "First Changed");
+    EXPECT_EQ(after[1][OwnerTable::Name], "Second Changed");
+    EXPECT_EQ(after.size(), base.size());
+}
+
+TEST_F(DatabaseTest, EverySaveKeepsTheVersionItReplacedTheNewestTen) {
+    TStringGrid grid(owners().columnCount(), 1);
+    for (int save = 1; save <= 13; ++save) {
+        fillGridOf(grid, owners(), {{std::to_string(save), "Owner", "", "", "1"}});
+        ASSERT_TRUE(databaseTableOf(owners()).save(*db_, grid, std::nullopt).outcome.ok());
+    }
+    Result kept = db_->exec(
+        "SELECT min(version), max(version), count(DISTINCT version) FROM owners_replaced");
+    ASSERT_TRUE(kept.ok()) << kept.error().message;
+    // Version 13 is the table now; 3 to 12 are kept (version 12 held the number 12).
+    EXPECT_EQ(kept.value(0, 0), "3");
+    EXPECT_EQ(kept.value(0, 1), "12");
+    EXPECT_EQ(kept.value(0, 2), "10");
+    Result replaced = db_->exec("SELECT number FROM owners_replaced WHERE version = 12");
+    ASSERT_TRUE(replaced.ok());
+    EXPECT_EQ(replaced.value(0, 0), "12");
+}
+
+TEST_F(DatabaseTest, InitIsRunAgainSafelyAndAddsAColumnALaterTableHas) {
+    copySamplesTo("folder");
+    ASSERT_TRUE(importFolder(*db_, "folder").ok());
+    const Rows before = loadedFromDatabase(*db_, owners());
+    // A database made before the column was there.
+    ASSERT_TRUE(db_->exec("ALTER TABLE owners DROP COLUMN phone").ok());
+    ASSERT_TRUE(db_->exec("ALTER TABLE owners_replaced DROP COLUMN phone").ok());
+    const std::optional<ServerError> again = initDatabase(*db_);
+    ASSERT_FALSE(again) << again->message;
+    std::optional<ServerError> error;
+    EXPECT_EQ(schemaVersionOf(*db_, error), kSchemaVersion);
+    const Rows after = loadedFromDatabase(*db_, owners());
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(after[0][OwnerTable::Name], before[0][OwnerTable::Name]);
+    EXPECT_EQ(after[0][OwnerTable::Phone], "");
+}
+
+TEST_F(DatabaseTest, ImportRefusesADatabaseThatHoldsRows) {
+    copySamplesTo("folder");
+    ASSERT_TRUE(importFolder(*db_, "folder").ok());
+    const ImportOutcome again = importFolder(*db_, "folder");
+    EXPECT_FALSE(again.ok());
+    EXPECT_NE(again.refusal.find("not empty"), std::string::npos) << again.refusal;
+}
+
+TEST_F(DatabaseTest, ReferencesResolveThroughTheReferencedRowsInTheDatabase) {
+    copySamplesTo("folder");
+    ASSERT_TRUE(importFolder(*db_, "folder").ok());
+    const TableInfo& transports = *tableInfoOf<TransportTable>();
+    Rows rows = loadedFromDatabase(*db_, transports);
+    ASSERT_GE(rows.size(), 2u);
+    rows.pop_back();
+    rows[0][TransportTable::OwnerNumber] = "999999";  // names no owner
+    TStringGrid grid(transports.columnCount(), 1);
+    fillGridOf(grid, transports, rows);
+    const DatabaseSave saved = databaseTableOf(transports).save(*db_, grid, std::nullopt);
+    ASSERT_TRUE(saved.outcome.ok()) << saved.outcome.serverMessage;
+    // The samples hold one vehicle of an owner who is not there; it is left out too.
+    ASSERT_EQ(saved.outcome.leftOut.size(), 2u);
+    EXPECT_EQ(saved.outcome.leftOut[0].row, 0);
+    EXPECT_EQ(saved.outcome.leftOut[0].fault.fault, Fault::Unresolved);
+    EXPECT_EQ(saved.outcome.leftOut[0].fault.column, TransportTable::OwnerNumber);
+    EXPECT_EQ(saved.outcome.rowsWritten, static_cast<int>(rows.size()) - 2);
+    EXPECT_EQ(loadedFromDatabase(*db_, transports).size(), rows.size() - 1);
+}
