@@ -12,18 +12,22 @@ class GridFinder;
 class KeyReferences;
 class MainMenu;
 class Orientation;
+class RecordCard;
 class RecoveryKeeping;
 class RowCommands;
 class RowWarnings;
 class StatusLine;
+class TablePrint;
 class TableSession;
+class TableTransfer;
 
 // The main form: a table selector and two buttons on the left, and on the right the header
 // grid of column titles over the data grid of the chosen table's records. The controls are
 // owned by the form (Qt parents); the members only point at them. Besides its controls and
 // their handlers the form holds only the objects it hands its jobs to, and ties them together:
 // the shown table's session, the keeping of unsaved edits, finding rows, the orientation, the
-// menus, the row commands and the row warnings (each says what it does in its header).
+// menus, the row commands, the row warnings, the record card, printing and the CSV files (each
+// says what it does in its header).
 class TForm1 : public TForm {
   public:
     // Builds the controls as the form was designed (Unit1Form.cpp) and the objects it hands
@@ -62,6 +66,10 @@ class TForm1 : public TForm {
     TableSession& session() const { return *session_; }
     // The keeping of unsaved edits in recovery files.
     RecoveryKeeping& keeping() const { return *keeping_; }
+    // The record card, printing, and the CSV export and import.
+    RecordCard& card() const { return *card_; }
+    TablePrint& printing() const { return *print_; }
+    TableTransfer& transfer() const { return *transfer_; }
 
   protected:
     // Keeps the unsaved edits and remembers the window's geometry, table and column widths
@@ -83,6 +91,9 @@ class TForm1 : public TForm {
     std::unique_ptr<GridFinder> finder_;
     std::unique_ptr<Orientation> orientation_;
     std::unique_ptr<RecoveryKeeping> keeping_;
+    std::unique_ptr<RecordCard> card_;
+    std::unique_ptr<TablePrint> print_;
+    std::unique_ptr<TableTransfer> transfer_;
     std::unique_ptr<MainMenu> menus_;
 };
 
