@@ -85,7 +85,7 @@ class PrintTransferTest : public FormTest {
 TEST_F(PrintTransferTest, PdfOfAFilteredTableHoldsItsNameFolderRowsShownAndPageNumbers) {
     if (!havePdfToText()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     openShown();
-    filterOn("116");  // two of the seven sample vehicles
+    filterOn("116");                                  // two of the seven sample vehicles
     ASSERT_EQ(form->pTable->model()->rowCount(), 3);  // and the input row
     const QString path = QDir::current().filePath(QStringLiteral("vehicles.pdf"));
     answerFileDialog(path);
@@ -121,7 +121,8 @@ TEST_F(PrintTransferTest, ALongTablePrintsOnNumberedPagesInTheGridsSortOrder) {
     const int count = static_cast<int>(pages.size());
     for (int page = 0; page < count; ++page) {
         SCOPED_TRACE(page);
-        EXPECT_TRUE(pages[page].contains(QString::fromUtf8("Страница %1 из %2").arg(page + 1).arg(count)));
+        EXPECT_TRUE(
+            pages[page].contains(QString::fromUtf8("Страница %1 из %2").arg(page + 1).arg(count)));
         EXPECT_TRUE(pages[page].contains(QString::fromUtf8("Категории")));
         EXPECT_TRUE(pages[page].contains(QString::fromUtf8("Идентификатор")));
     }
@@ -202,7 +203,8 @@ TEST_F(PrintTransferTest, ImportTakesSpreadsheetFilesByTitleAndSaysWhatItRefused
     };
     const QString text = QString::fromUtf8(rows);
     QString commas = text;
-    commas.replace(';', ',').replace(QString::fromUtf8("Петров, Пётр"), QString::fromUtf8("Петров; Пётр"));
+    commas.replace(';', ',').replace(QString::fromUtf8("Петров, Пётр"),
+                                     QString::fromUtf8("Петров; Пётр"));
     const Case cases[] = {
         {"UTF-8 with a byte order mark", "\xEF\xBB\xBF" + text.toUtf8()},
         {"Windows-1251", QByteArray::fromStdString(ansiText(rows).str())},
@@ -214,7 +216,8 @@ TEST_F(PrintTransferTest, ImportTakesSpreadsheetFilesByTitleAndSaysWhatItRefused
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         writeFile("in.csv", c.bytes.toStdString());
-        const TableTransfer::Imported imported = form->transfer().importCsv(QStringLiteral("in.csv"));
+        const TableTransfer::Imported imported =
+            form->transfer().importCsv(QStringLiteral("in.csv"));
         EXPECT_TRUE(imported.read);
         EXPECT_EQ(imported.taken, 2);
         EXPECT_EQ(imported.refused, 1) << "the row with nothing but a colour";
@@ -240,10 +243,12 @@ TEST_F(PrintTransferTest, ImportTakesSpreadsheetFilesByTitleAndSaysWhatItRefused
     EXPECT_FALSE(form->transfer().importCsv(QStringLiteral("in.csv")).read);
     EXPECT_EQ(form->pTable->grid().RowCount(), before);
     EXPECT_TRUE(said().contains(QString::fromUtf8("Не импортировано"))) << said().toStdString();
-    writeFile("in.csv", QString::fromUtf8("Номер владельца,Имя\r\n79,<b> Жирный\r\n").toUtf8().toStdString());
+    writeFile("in.csv",
+              QString::fromUtf8("Номер владельца,Имя\r\n79,<b> Жирный\r\n").toUtf8().toStdString());
     const TableTransfer::Imported imported = form->transfer().importCsv(QStringLiteral("in.csv"));
     EXPECT_EQ(imported.taken, 1);
     EXPECT_EQ(imported.leftOutBySave, 1) << "no name: the row is marked";
-    EXPECT_TRUE(said().contains(QString::fromUtf8("Не вставлено ячеек: 1"))) << said().toStdString();
+    EXPECT_TRUE(said().contains(QString::fromUtf8("Не вставлено ячеек: 1")))
+        << said().toStdString();
     EXPECT_TRUE(said().contains(QString::fromUtf8("сохранение оставит без записи 1")));
 }

@@ -19,7 +19,7 @@ class RecordCardTest : public FormTest {
         press(Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
         QDialog* card = form->card().card();
         EXPECT_TRUE(card->isVisible());
-        EXPECT_TRUE(QTest::qWaitForWindowActive(card));
+        EXPECT_TRUE(QTest::qWaitFor([card] { return QApplication::activeWindow() == card; }));
         return card;
     }
     // The card's field under title.
@@ -120,7 +120,11 @@ TEST_F(RecordCardTest, AFieldEditedInTheCardIsAGridEditMarkedAsThereAndOneCtrlZA
 
 TEST_F(RecordCardTest, ATextTheGridRefusesIsRefusedInTheCardAndFlagsAreCheckBoxes) {
     openShown();
-    choose(4);  // the owners, whose last column is a flag
+    openCard(0);
+    // The owners shown while the card is open: their last column is a flag.
+    choose(4);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == form.get(); }));
     QDialog* card = openCard(0);
     const QString name = cell(1, 0);
     const int steps = form->undoStack->index();
@@ -133,7 +137,8 @@ TEST_F(RecordCardTest, ATextTheGridRefusesIsRefusedInTheCardAndFlagsAreCheckBoxe
     EXPECT_EQ(form->undoStack->index(), steps);
     bool refusalSaid = false;
     for (QLabel* label : card->findChildren<QLabel*>()) {
-        refusalSaid |= label->isVisible() && label->text().startsWith(QString::fromUtf8("Не принято"));
+        refusalSaid |=
+            label->isVisible() && label->text().startsWith(QString::fromUtf8("Не принято"));
     }
     EXPECT_TRUE(refusalSaid);
 
@@ -148,8 +153,9 @@ TEST_F(RecordCardTest, ATextTheGridRefusesIsRefusedInTheCardAndFlagsAreCheckBoxe
     ASSERT_EQ(QApplication::focusWidget(), flag);
     press(Qt::Key_Space);
     EXPECT_EQ(cell(4, 0), "0");
-    EXPECT_FALSE(form->pTable->model()->index(0, 4).data(Qt::CheckStateRole).value<Qt::CheckState>() ==
-                 Qt::Checked);
+    EXPECT_FALSE(
+        form->pTable->model()->index(0, 4).data(Qt::CheckStateRole).value<Qt::CheckState>() ==
+        Qt::Checked);
     EXPECT_EQ(form->undoStack->index(), steps + 1);
     press(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(cell(4, 0), "1");

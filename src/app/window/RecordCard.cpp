@@ -6,6 +6,7 @@
 #include <QFormLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -22,18 +23,21 @@ const char* const kBlamedField = "background: #FFB080;";
 const char* const kLeftOut = "background: #FFF0C0; padding: 4px;";
 const char* const kWarning = "background: #FFFAC8; padding: 4px;";
 const char* const kNoMark = "color: #606060; padding: 4px;";
+constexpr int kFieldWidth = 280;
 
 }  // namespace
 
 RecordCard::RecordCard(QWidget& window, TStringGridView& table, const TableSession& session,
                        QUndoStack& undo)
     : table_(table), session_(session), undo_(undo) {
-    action_ = commandOn(window, "&Карточка записи", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K)},
-                        Qt::WindowShortcut, *this, [this] { open(); });
+    action_ =
+        commandOn(window, "&Карточка записи", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K)},
+                  Qt::WindowShortcut, *this, [this] { open(); });
     card_ = new QDialog(&window);
     card_->setModal(false);
-    card_->setMinimumWidth(400);
     auto* layout = new QVBoxLayout(card_);
+    // The card grows with a long reason rather than squeezing its fields.
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
     place_ = new QLabel(card_);
     QFont bold = place_->font();
     bold.setBold(true);
@@ -68,7 +72,8 @@ RecordCard::RecordCard(QWidget& window, TStringGridView& table, const TableSessi
     connect(table_.selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
         if (!card_->isVisible()) return;
         keepAll();  // what was typed belongs to the row it was typed on
-        refresh();
+        // After the turn: a table being set up moves the current cell before it is whole.
+        refreshSoon();
     });
     QAbstractItemModel* shown = table_.model();
     connect(shown, &QAbstractItemModel::dataChanged, this, &RecordCard::refreshSoon);
@@ -81,8 +86,13 @@ RecordCard::RecordCard(QWidget& window, TStringGridView& table, const TableSessi
 
 void RecordCard::open() {
     table_.commitEdit();
+    // With no current row yet, the card starts on the first.
+    if (!table_.currentIndex().isValid() && table_.model()->rowCount() > 0) {
+        table_.setCurrentIndex(table_.model()->index(0, 0));
+    }
     // The fields are there before the card shows, so that it opens with the focus in one.
-    if (session_.shown() != builtFor_) build();
+    if (!builtForShown()) build();
+    if (!card_->isVisible() && !placed_) placeBesideWindow();
     card_->show();
     refresh();
     for (int col = 0; col < texts_.size(); ++col) {
@@ -94,6 +104,23 @@ void RecordCard::open() {
     }
     card_->raise();
     card_->activateWindow();
+}
+
+void RecordCard::placeBesideWindow() {
+    placed_ = true;
+    QWidget& window = *card_->parentWidget();
+    const QScreen* screen = window.screen();
+    if (!screen) return;
+    const QRect room = screen->availableGeometry();
+    const QRect frame = window.frameGeometry();
+    const QSize size = card_->sizeHint().expandedTo(card_->minimumSize());
+    // To the right of the window where the screen has room, so that the row stays in sight;
+    // else where the window system puts a dialog.
+    if (frame.right() + 8 + size.width() <= room.right()) {
+        card_->move(frame.right() + 8, frame.top());
+    } else if (frame.left() - 8 - size.width() >= room.left()) {
+        card_->move(frame.left() - 8 - size.width(), frame.top());
+    }
 }
 
 void RecordCard::build() {
@@ -113,12 +140,14 @@ void RecordCard::build() {
         QWidget* field = nullptr;
         if (table_.gridModel().isFlag(col)) {
             auto* flag = new QCheckBox(form_);
-            connect(flag, &QCheckBox::clicked, this, [this, col](bool on) { flagClicked(col, on); });
+            connect(flag, &QCheckBox::clicked, this,
+                    [this, col](bool on) { flagClicked(col, on); });
             flags_.push_back(flag);
             texts_.push_back(nullptr);
             field = flag;
         } else {
             auto* text = new QLineEdit(form_);
+            text->setMinimumWidth(kFieldWidth);
             text->installEventFilter(this);
             connect(text, &QLineEdit::editingFinished, this, [this, col] { keep(col); });
             texts_.push_back(text);
@@ -128,9 +157,20 @@ void RecordCard::build() {
         title->setBuddy(field);
         titles_.push_back(title);
         fields_->addRow(title, field);
+        // At once, not when the layout next runs: an open card may be given the focus in it now.
+        title->show();
+        field->show();
         if (previous) QWidget::setTabOrder(previous, field);
         previous = field;
     }
+}
+
+bool RecordCard::builtForShown() const {
+    if (session_.shown() != builtFor_) return false;
+    for (int col = 0; col < texts_.size(); ++col) {
+        if ((flags_[col] != nullptr) != table_.gridModel().isFlag(col)) return false;
+    }
+    return true;
 }
 
 int RecordCard::currentGridRow() const {
@@ -150,7 +190,7 @@ void RecordCard::refreshSoon() {
 
 void RecordCard::refresh() {
     if (!card_->isVisible()) return;
-    if (session_.shown() != builtFor_) build();
+    if (!builtForShown()) build();
     const int row = currentGridRow();
     if (row != row_) refusal_->hide();
     row_ = row;
@@ -177,6 +217,7 @@ void RecordCard::refresh() {
             // What is being typed stays until it is kept.
             if (!(text->hasFocus() && text->isModified()) && text->text() != cell) {
                 text->setText(cell);
+                text->setCursorPosition(0);  // a long text shows its start
             }
             field = text;
         } else {
@@ -213,6 +254,7 @@ void RecordCard::keep(int col) {
     }
     // The cell as it now is; the field's own typing is no longer there to undo.
     text->setText(toQString(table_.grid().Cells(col, row_)));
+    text->setCursorPosition(0);
 }
 
 void RecordCard::keepAll() {

@@ -47,6 +47,10 @@ class RecordCard : public QObject {
   private:
     // The fields for the shown table's columns, made anew when another table is shown.
     void build();
+    // Whether the fields are those of the shown table's columns, flags as check boxes.
+    bool builtForShown() const;
+    // The card's first place: beside the window, if the screen has room there.
+    void placeBesideWindow();
     // The fields show the current row (a field being typed into keeps its text).
     void refresh();
     void refreshSoon();
@@ -73,4 +77,5 @@ class RecordCard : public QObject {
     int builtFor_ = -1;  // the table the fields are for
     int row_ = -1;       // the grid row the fields show
     bool refreshPending_ = false;
+    bool placed_ = false;
 };

@@ -38,15 +38,14 @@ bool isEmptyRow(const TStringGrid& grid, int row) {
 TablePrint::TablePrint(QWidget& window, TStringGridView& table, const TableSession& session,
                        StatusLine& status)
     : window_(window), table_(table), session_(session), status_(status) {
-    actions_.print = commandOn(window, "&Печать…", {QKeySequence::Print}, Qt::WindowShortcut,
-                               *this, [this] { print(); });
+    actions_.print = commandOn(window, "&Печать…", {QKeySequence::Print}, Qt::WindowShortcut, *this,
+                               [this] { print(); });
     actions_.pdf = commandOn(window, "Экспорт в P&DF…", {}, Qt::WindowShortcut, *this, [this] {
         const int k = session_.shown();
         if (k < 0) return;
-        const QString suggested =
-            QDir::current().filePath(QFileInfo(QString::fromUtf8(tableChoice(k).table->file))
-                                         .completeBaseName() +
-                                     QStringLiteral(".pdf"));
+        const QString suggested = QDir::current().filePath(
+            QFileInfo(QString::fromUtf8(tableChoice(k).table->file)).completeBaseName() +
+            QStringLiteral(".pdf"));
         QString path = QFileDialog::getSaveFileName(&window_, QString::fromUtf8("Экспорт в PDF"),
                                                     suggested, QStringLiteral("PDF (*.pdf)"));
         if (path.isEmpty()) return;
@@ -122,10 +121,10 @@ bool TablePrint::exportPdf(const QString& path) {
         QPdfWriter pdf(&buffer);
         pdf.setTitle(printed->name);
         pdf.setCreator(QCoreApplication::applicationName());
-        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
-                                      printsAcross(*printed) ? QPageLayout::Landscape
-                                                             : QPageLayout::Portrait,
-                                      kMarginsMm, QPageLayout::Millimeter));
+        pdf.setPageLayout(
+            QPageLayout(QPageSize(QPageSize::A4),
+                        printsAcross(*printed) ? QPageLayout::Landscape : QPageLayout::Portrait,
+                        kMarginsMm, QPageLayout::Millimeter));
         pages = paint(*printed, pdf);
     }
     if (pages == 0) {

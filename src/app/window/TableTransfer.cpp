@@ -70,12 +70,13 @@ TableTransfer::TableTransfer(QWidget& window, TStringGridView& table, const Tabl
             if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".csv");
             exportCsv(path);
         });
-    actions_.importCsv = commandOn(window, "&Импорт из CSV…", {}, Qt::WindowShortcut, *this, [this] {
-        if (session_.shown() < 0) return;
-        const QString path = QFileDialog::getOpenFileName(
-            &window_, QString::fromUtf8("Импорт из CSV"), QDir::currentPath(), kCsvFilter);
-        if (!path.isEmpty()) importCsv(path);
-    });
+    actions_.importCsv =
+        commandOn(window, "&Импорт из CSV…", {}, Qt::WindowShortcut, *this, [this] {
+            if (session_.shown() < 0) return;
+            const QString path = QFileDialog::getOpenFileName(
+                &window_, QString::fromUtf8("Импорт из CSV"), QDir::currentPath(), kCsvFilter);
+            if (!path.isEmpty()) importCsv(path);
+        });
 }
 
 bool TableTransfer::exportCsv(const QString& path) {
@@ -104,8 +105,8 @@ TableTransfer::Imported TableTransfer::importCsv(const QString& path) {
     const QString name = QDir::toNativeSeparators(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        status_.setMessage(
-            QString::fromUtf8("Не импортировано: «%1» не открылся (%2).").arg(name, file.errorString()));
+        status_.setMessage(QString::fromUtf8("Не импортировано: «%1» не открылся (%2).")
+                               .arg(name, file.errorString()));
         return imported;
     }
     const CsvText csv = readCsv(file.readAll());
@@ -115,10 +116,10 @@ TableTransfer::Imported TableTransfer::importCsv(const QString& path) {
     }
     const std::vector<int> columns = columnsOf(csv.rows.front(), choice, imported.unknown);
     if (std::all_of(columns.begin(), columns.end(), [](int col) { return col < 0; })) {
-        status_.setMessage(QString::fromUtf8("Не импортировано: ни один столбец «%1» не назван как "
-                                             "столбец таблицы «%2» (%3).")
-                               .arg(name, QString::fromUtf8(choice.item),
-                                    quotedList(csv.rows.front())));
+        status_.setMessage(
+            QString::fromUtf8("Не импортировано: ни один столбец «%1» не назван как "
+                              "столбец таблицы «%2» (%3).")
+                .arg(name, QString::fromUtf8(choice.item), quotedList(csv.rows.front())));
         return imported;
     }
     imported.read = true;
@@ -150,7 +151,8 @@ TableTransfer::Imported TableTransfer::importCsv(const QString& path) {
     int at = grid.RowCount();
     if (at > 0) {
         bool inputRow = true;
-        for (int col = 0; col < grid.ColCount(); ++col) inputRow &= grid.Cells(col, at - 1).IsEmpty();
+        for (int col = 0; col < grid.ColCount(); ++col)
+            inputRow &= grid.Cells(col, at - 1).IsEmpty();
         if (inputRow) --at;
     }
     TStringGridView::PasteResult cells;

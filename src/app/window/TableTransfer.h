@@ -37,11 +37,11 @@ class TableTransfer : public QObject {
 
     // What an import did.
     struct Imported {
-        bool read = false;       // false: the file could not be read or names no column
-        int taken = 0;           // rows appended
-        int refused = 0;         // rows left out: nothing under a column of the table
-        QStringList unknown;     // the file's column titles the table has no column for
-        int leftOutBySave = 0;   // appended rows a save would leave out as they stand
+        bool read = false;      // false: the file could not be read or names no column
+        int taken = 0;          // rows appended
+        int refused = 0;        // rows left out: nothing under a column of the table
+        QStringList unknown;    // the file's column titles the table has no column for
+        int leftOutBySave = 0;  // appended rows a save would leave out as they stand
     };
     // Appends the rows of the CSV file at path; says in the status line what it did.
     Imported importCsv(const QString& path);

@@ -59,9 +59,9 @@ int printTable(const PrintedTable& table, QPagedPaintDevice& device,
     const auto cellText = [&](const QString& text, int col, double top) {
         const QRectF cell(left[col] + m.padding, top, left[col + 1] - left[col] - 2 * m.padding,
                           m.rowHeight);
-        painter.drawText(cell, Qt::AlignLeft | Qt::AlignVCenter,
-                         painter.fontMetrics().elidedText(text, Qt::ElideRight,
-                                                          static_cast<int>(cell.width())));
+        painter.drawText(
+            cell, Qt::AlignLeft | Qt::AlignVCenter,
+            painter.fontMetrics().elidedText(text, Qt::ElideRight, static_cast<int>(cell.width())));
     };
     for (int page = 0; page < pages; ++page) {
         if (page > 0 && !device.newPage()) break;
@@ -104,7 +104,8 @@ int printTable(const PrintedTable& table, QPagedPaintDevice& device,
 
         painter.setPen(Qt::black);
         painter.drawText(QRectF(0, pageHeight - m.lineHeight, pageWidth, m.lineHeight),
-                         Qt::AlignRight, QString::fromUtf8("Страница %1 из %2").arg(page + 1).arg(pages));
+                         Qt::AlignRight,
+                         QString::fromUtf8("Страница %1 из %2").arg(page + 1).arg(pages));
         if (pageDone) pageDone(page + 1, pages);
     }
     painter.end();

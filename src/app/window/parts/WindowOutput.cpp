@@ -6,9 +6,9 @@
 #include "app/window/parts/StatusReport.h"
 
 QString writeWindowOutput(const QString& path, const QByteArray& bytes) {
-    const OutputResult written =
-        writeOutputFile(QFile::encodeName(path).toStdString(),
-                        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    const OutputResult written = writeOutputFile(
+        QFile::encodeName(path).toStdString(),
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     if (written.error) return systemErrorText(*written.error);
     switch (written.refusal) {
         case OutputResult::Refusal::None:
