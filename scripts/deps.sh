@@ -12,6 +12,7 @@ packages=(
     qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core
     clang libclang-rt-dev
     xvfb xauth x11-apps imagemagick xdotool
+    poppler-utils  # pdftotext and pdftoppm: the window tests read the PDFs it prints
 )
 if [[ "${1:-}" == "package" ]]; then
     # dpkg-buildpackage (dpkg-dev) and debhelper build the package from debian/, whose

@@ -71,7 +71,7 @@ void MainMenu::fillFile(const Commands& commands) {
     fillUnsaved(unsaved, keeping);
     connect(unsaved, &QMenu::aboutToShow, this,
             [this, unsaved, &keeping] { fillUnsaved(unsaved, keeping); });
-    file->addSeparator();
+    beforeExit_ = file->addSeparator();
     QAction* quit = file->addAction(QString::fromUtf8("В&ыход"), &window_, &QWidget::close);
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 }
@@ -127,6 +127,16 @@ void MainMenu::fillHelp() {
                 .arg(QCoreApplication::applicationName().toHtmlEscaped(),
                      QCoreApplication::applicationVersion().toHtmlEscaped()));
     });
+}
+
+void MainMenu::addFileCommands(const QList<QAction*>& actions) {
+    menus_.file->insertSeparator(beforeExit_);
+    menus_.file->insertActions(beforeExit_, actions);
+}
+
+void MainMenu::addEditCommands(const QList<QAction*>& actions) {
+    menus_.edit->addSeparator();
+    menus_.edit->addActions(actions);
 }
 
 void MainMenu::tableEntered(int k) {

@@ -44,6 +44,11 @@ class MainMenu : public QObject {
     // Fills the menus; the save command also goes into the data grid's context menu.
     void fill(const Commands& commands);
 
+    // Puts actions into the file menu, after its commands on the folder's tables and before
+    // the exit, and into the edit menu, after the rest.
+    void addFileCommands(const QList<QAction*>& actions);
+    void addEditCommands(const QList<QAction*>& actions);
+
     // Table k is shown: its item is checked.
     void tableEntered(int k);
 
@@ -68,4 +73,5 @@ class MainMenu : public QObject {
     };
     Menus menus_;                   // owned by the menu bar
     QList<QAction*> tableActions_;  // item k of the selector; owned by the menu bar
+    QAction* beforeExit_ = nullptr;  // the file menu's separator above its exit
 };

@@ -10,12 +10,15 @@
 #include "app/window/MainMenu.h"
 #include "app/window/NewRecords.h"
 #include "app/window/Orientation.h"
+#include "app/window/RecordCard.h"
 #include "app/window/RecoveryKeeping.h"
 #include "app/window/ReferenceNames.h"
 #include "app/window/RowCommands.h"
 #include "app/window/RowWarnings.h"
 #include "app/window/SaveMerge.h"
+#include "app/window/TablePrint.h"
 #include "app/window/TableSession.h"
+#include "app/window/TableTransfer.h"
 #include "app/window/UndoBound.h"
 #include "app/window/parts/StatusLine.h"
 
@@ -45,6 +48,12 @@ void TForm1::makeParts() {
     keeping_->setJournals(journal_.get());
     menus_->fill(
         {*pTable, *undoStack, *session_, *keeping_, *finder_, *rows_, *orientation_, *merge_});
+    card_ = std::make_unique<RecordCard>(*this, *pTable, *session_, *undoStack);
+    print_ = std::make_unique<TablePrint>(*this, *pTable, *session_, status);
+    transfer_ = std::make_unique<TableTransfer>(*this, *pTable, *session_, status);
+    menus_->addEditCommands({card_->action()});
+    menus_->addFileCommands({print_->actions().print, print_->actions().pdf,
+                             transfer_->actions().exportCsv, transfer_->actions().importCsv});
 
     TableSession* session = session_.get();
     // Before another table is shown: its widths remembered, its view back to file order.

@@ -14,13 +14,16 @@ class KeyReferences;
 class MainMenu;
 class NewRecords;
 class Orientation;
+class RecordCard;
 class RecoveryKeeping;
 class ReferenceNames;
 class RowCommands;
 class RowWarnings;
 class SaveMerge;
 class StatusLine;
+class TablePrint;
 class TableSession;
+class TableTransfer;
 class UndoBound;
 
 // The main form: a table selector and two buttons on the left, and on the right the header
@@ -28,8 +31,9 @@ class UndoBound;
 // owned by the form (Qt parents); the members only point at them. Besides its controls and
 // their handlers the form holds only the objects it hands its jobs to, and ties them together:
 // the shown table's session, the keeping of unsaved edits, finding rows, the orientation, the
-// menus, the row commands, the row warnings, new records and the names beside numbers (each
-// says what it does in its header).
+// menus, the row commands, the row warnings, new records and the names beside numbers, merging
+// with a changed file, the undo bound, the journal, the record card, printing and the CSV files
+// (each says what it does in its header).
 class TForm1 : public TForm {
   public:
     // Builds the controls as the form was designed (Unit1Form.cpp) and the objects it hands
@@ -74,6 +78,10 @@ class TForm1 : public TForm {
     UndoBound& undoBound() const { return *bound_; }
     // The journal of unsaved edits, written as they are made.
     JournalKeeping& journal() const { return *journal_; }
+    // The record card, printing, and the CSV export and import.
+    RecordCard& card() const { return *card_; }
+    TablePrint& printing() const { return *print_; }
+    TableTransfer& transfer() const { return *transfer_; }
 
   protected:
     // Keeps the unsaved edits and remembers the window's geometry, table and column widths
@@ -100,6 +108,9 @@ class TForm1 : public TForm {
     std::unique_ptr<SaveMerge> merge_;
     std::unique_ptr<UndoBound> bound_;
     std::unique_ptr<JournalKeeping> journal_;
+    std::unique_ptr<RecordCard> card_;
+    std::unique_ptr<TablePrint> print_;
+    std::unique_ptr<TableTransfer> transfer_;
     std::unique_ptr<MainMenu> menus_;
 };
 
