@@ -19,6 +19,7 @@ install_check=1
 
 build=$root/build-package
 packages=$build/packages
+mkdir -p "$build"  # a fresh clone has none yet, and the log goes there
 make_packages() {
     bash scripts/package.sh --source >"$build/package.log" 2>&1 \
         || { cat "$build/package.log"; exit 1; }
