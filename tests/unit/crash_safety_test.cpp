@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "WorkDir.h"
+#include "storage/TableRow.h"
 #include "tables/categories.h"
 
 namespace {
@@ -28,7 +29,7 @@ void fillLargeGrid(TStringGrid& grid, int generation) {
     // Long descriptions, so that writing and syncing take a good share of a save's time.
     std::string filler;
     for (int word = 0; word < 60; ++word) filler += " of a  table \xCA\xE0\xF2";
-    grid.setColCount(2);
+    grid.setColCount(columnCount<CategoryTable>());
     grid.setRowCount(kRows + 1);  // and the empty input row, which is not saved
     for (int row = 0; row < kRows; ++row) {
         const std::string tag = std::to_string(generation) + "-" + std::to_string(row);
@@ -183,7 +184,7 @@ TEST_F(CrashSafetyTest, NextSaveRemovesOnlyTheStaleTemporariesOfItsOwnFile) {
     for (const std::string& name : stale) writeFile(name, "K1\n<br/>\nhalf a rec");
     for (const std::string& name : kept) writeFile(name, "other");
 
-    TStringGrid grid(2, 2);
+    TStringGrid grid = gridFor<CategoryTable>(2);
     grid.setCells(0, 0, "K1");
     grid.setCells(1, 0, "one");
     ASSERT_TRUE(saveCategories(grid));
@@ -201,7 +202,7 @@ TEST_F(CrashSafetyTest, TemporaryOfASaveStillRunningIsLeftAlone) {
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::flock(fd, LOCK_EX), 0);
 
-    TStringGrid grid(2, 2);
+    TStringGrid grid = gridFor<CategoryTable>(2);
     grid.setCells(0, 0, "K2");
     EXPECT_TRUE(saveCategories(grid));
     EXPECT_TRUE(exists(running));

@@ -24,6 +24,7 @@
 #include "storage/FailureInjection.h"
 #include "storage/FolderLock.h"
 #include "storage/RecordStream.h"
+#include "storage/TableRow.h"
 #include "tables/categories.h"
 
 namespace {
@@ -147,7 +148,7 @@ TEST_F(FileSafetyTest, FifoDirectoryOrDeviceUnderATableNameIsNeitherReadNorRepla
                   0);
         // Waiting for a writer that never comes would hang here: the alarm ends the test.
         ::alarm(10);
-        TStringGrid grid(2, 1);
+        TStringGrid grid = gridFor<CategoryTable>();
         loadCategories(grid);
         EXPECT_EQ(grid.RowCount(), 1);
         RecordStream in;

@@ -20,6 +20,7 @@
 #include "storage/EditJournal.h"
 #include "storage/FailureInjection.h"
 #include "storage/RecoveryFile.h"
+#include "storage/TableRow.h"
 
 namespace {
 
@@ -162,11 +163,10 @@ TEST_F(JournalTest, FailedJournalIsSaidAndEditingGoesOn) {
             [this] {
                 const std::optional<JournalContents> journal = readJournal("categories.txt");
                 if (!journal) return false;
-                TStringGrid grid(2, 1);
+                TStringGrid grid = gridFor<CategoryTable>();
                 for (const std::string& step : journal->steps) replayStep(step, grid);
-                return grid.RowCount() > 2 && grid.Cells(1, 2).str() == form->pTable->grid()
-                                                                             .Cells(1, 2)
-                                                                             .str();
+                return grid.RowCount() > 2 &&
+                       grid.Cells(1, 2).str() == form->pTable->grid().Cells(1, 2).str();
             },
             8000));
     }
@@ -326,7 +326,7 @@ TEST_F(JournalTest, KillAtRandomMomentsLosesNoSyncedStep) {
         std::filesystem::current_path("expected");
         writeFile("categories.txt", base);
         {
-            TStringGrid grid(2, 1);
+            TStringGrid grid = gridFor<CategoryTable>();
             std::ifstream in("../dumps/" + std::to_string(matched), std::ios::binary);
             int cols = 0;
             int rows = 0;

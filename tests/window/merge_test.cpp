@@ -16,6 +16,7 @@
 #include "app/window/parts/ConflictDialog.h"
 #include "app/window/parts/FileWatch.h"
 #include "app/window/parts/StatusLine.h"
+#include "storage/TableRow.h"
 #include "tables/owners.h"
 
 namespace {
@@ -79,11 +80,11 @@ class MergeTest : public FormTest {
 
     // How many owners the file holds, and a cell of one of them as a load shows it.
     static int ownersInFile() {
-        TStringGrid grid(5, 1);
+        TStringGrid grid = gridFor<OwnerTable>();
         return tableInfoOf<OwnerTable>()->loadOutcome(grid).records;
     }
     static QString ownerCell(int col, int row) {
-        TStringGrid grid(5, 1);
+        TStringGrid grid = gridFor<OwnerTable>();
         tableInfoOf<OwnerTable>()->loadOutcome(grid);
         return row < grid.RowCount() ? toQString(grid.Cells(col, row)) : QString();
     }
