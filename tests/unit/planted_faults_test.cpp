@@ -115,8 +115,8 @@ TEST_F(PlantedFaultsTest, ReplacementKeepsTheTablesSetIdAndStickyBitsWhoeverOwns
     };
     // Executable ones among them: a change of owner clears the set-ID bits of those, so the
     // bits must be set after the owner.
-    const Case cases[] = {{0664, false}, {04755, false}, {02775, false}, {06775, false},
-                          {01664, false}, {04755, true}, {02775, true},  {06775, true}};
+    const Case cases[] = {{0664, false},  {04755, false}, {02775, false}, {06775, false},
+                          {01664, false}, {04755, true},  {02775, true},  {06775, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(octal(c.mode) + (c.otherOwner ? " of another user" : " of the saver"));
         if (c.otherOwner && ::geteuid() != 0) {
@@ -232,7 +232,7 @@ TEST_F(PlantedFaultsTest, CopiedBackupHasTheTablesModeNotTheTemporarysOwn) {
         mode_t mode;
         bool otherOwner;
     };
-    const Case cases[] = {{0644, false}, {0640, false}, {0664, false}, {0604, false},
+    const Case cases[] = {{0644, false}, {0640, false},  {0664, false}, {0604, false},
                           {0600, false}, {02775, false}, {0640, true},  {06775, true}};
     ::umask(022);
     for (const Case& c : cases) {
@@ -283,9 +283,9 @@ TEST_F(PlantedFaultsTest, KilledSavesWithBackupsCopiedToAnotherFileSystemLeaveNo
     int kills = 40;
     if (const char* asked = std::getenv("REGISTRY_KILLS")) kills = std::atoi(asked);
     const bool ownFileSystem = mountBackupFolder();
-    if (!ownFileSystem) {
-        std::cout << "no file system can be mounted here: link fails with EXDEV instead\n";
-    }
+    std::cout << (ownFileSystem ? "backup/: a tmpfs of its own\n"
+                                : "backup/: no file system can be mounted here, so the link "
+                                  "fails with EXDEV by injection instead\n");
     // Large enough that a copy takes several reads and writes, and a kill lands inside one.
     constexpr std::size_t kSize = (3 << 20) + 12345;
     const auto version = [](int i) {
@@ -301,26 +301,36 @@ TEST_F(PlantedFaultsTest, KilledSavesWithBackupsCopiedToAnotherFileSystemLeaveNo
         failure_injection::clear();
         return outcome;
     };
-    // How long one save takes, for the kills to land anywhere in one.
-    const auto before = Clock::now();
+    const auto inChild = [&](int i) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            ::_exit(save(i).ok() ? 0 : 1);
+        }
+        return child;
+    };
     const FileReplacement first = save(1);
     ASSERT_TRUE(first.ok());
     ASSERT_TRUE(first.notes.empty()) << first.notes.front().error.describe();
     ASSERT_NE(statusOf(first.backup).st_ino, statusOf("t.txt").st_ino) << "linked, not copied";
     versions.insert(version(1));
+    // How long a save in a child takes from its fork, for the kills to land anywhere in one.
+    const auto before = Clock::now();
+    const pid_t timed = inChild(1);
+    ASSERT_GT(timed, 0);
+    int timedStatus = 0;
+    ASSERT_EQ(::waitpid(timed, &timedStatus, 0), timed);
+    ASSERT_TRUE(WIFEXITED(timedStatus) && WEXITSTATUS(timedStatus) == 0);
     const auto span = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - before);
 
     std::mt19937 random(20261222);
-    std::uniform_int_distribution<long> moment(0, span.count() * 3 / 2);
+    std::uniform_int_distribution<long> moment(0, span.count() * 6 / 5);
     int killed = 0;
+    int completed = 0;
     for (int i = 2; killed < kills && i < 20 * kills; ++i) {
         versions.insert(version(i));
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            ::_exit(save(i).ok() ? 0 : 1);
-        }
+        const pid_t child = inChild(i);
+        ASSERT_GT(child, 0);
         std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
         ::kill(child, SIGKILL);
         int status = 0;
@@ -329,6 +339,7 @@ TEST_F(PlantedFaultsTest, KilledSavesWithBackupsCopiedToAnotherFileSystemLeaveNo
             ++killed;
         } else {
             ASSERT_EQ(WEXITSTATUS(status), 0) << "save " << i << " failed";
+            ++completed;
         }
         ASSERT_EQ(versions.count(readFile("t.txt")), 1u) << "the table torn after save " << i;
         for (const std::string& name : backupsOf("t.txt")) {
@@ -338,6 +349,7 @@ TEST_F(PlantedFaultsTest, KilledSavesWithBackupsCopiedToAnotherFileSystemLeaveNo
         }
     }
     EXPECT_EQ(killed, kills);
+    std::cout << killed << " saves killed, " << completed << " let finish\n";
     // A save after them all removes what the killed copies left and keeps a whole backup.
     const FileReplacement last = save(0);
     ASSERT_TRUE(last.ok());

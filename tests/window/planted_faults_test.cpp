@@ -35,7 +35,8 @@ class PlantedFaultsTest : public FormTest {
         if (!std::filesystem::is_directory(kBackupFolder)) return names;
         for (const auto& entry : std::filesystem::directory_iterator(kBackupFolder)) {
             const std::string name = entry.path().filename().string();
-            if (name.rfind(file + ".2", 0) == 0) names.push_back(std::string(kBackupFolder) + "/" + name);
+            if (name.rfind(file + ".2", 0) == 0)
+                names.push_back(std::string(kBackupFolder) + "/" + name);
         }
         std::sort(names.begin(), names.end());
         return names;
@@ -92,14 +93,14 @@ TEST_F(PlantedFaultsTest, ValidZeroAndEmptyFlagAreNoWarning) {
         bool warned;
     };
     const Case cases[] = {
-        {kFuels, 1, 0, "0", false},       // a number the cell rule reads
-        {kFuels, 1, 0, "", false},        // an empty number is saved as 0, as it shows
-        {kOwners, 4, 0, "0", false},      // a flag unticked
-        {kOwners, 4, 0, "", false},       // an empty flag shows as unticked, as it is saved
+        {kFuels, 1, 0, "0", false},   // a number the cell rule reads
+        {kFuels, 1, 0, "", false},    // an empty number is saved as 0, as it shows
+        {kOwners, 4, 0, "0", false},  // a flag unticked
+        {kOwners, 4, 0, "", false},   // an empty flag shows as unticked, as it is saved
         {kInspections, 2, 1, "0", false},
         {kInspections, 2, 1, "", false},
         {kInspections, 2, 1, "1", false},
-        {kOwners, 4, 0, "2", true},       // the same cells do warn of what is no flag
+        {kOwners, 4, 0, "2", true},  // the same cells do warn of what is no flag
         {kFuels, 1, 0, "ноль", true},
     };
     openShown();
