@@ -195,6 +195,9 @@ void TableSession::show(const TableState& state) {
     // The grid as a whole changed: it is modified, unless it was shown unmodified.
     if (!state.modified && exact) tracker_->markClean();
     cleanAt_ = exact ? state.cleanAt : -1;
+    // A clean point brought back with a table: told by its command alone.
+    undo_.resetClean();
+    cleanTracked_ = false;
     cleanCommand_ = exact ? state.cleanCommand : nullptr;
     recorder_->endStep();
     showModified();
@@ -269,6 +272,15 @@ void TableSession::pushShown(const QString& text, TableState before) {
 void TableSession::setCleanAt(int index) {
     cleanAt_ = index;
     cleanCommand_ = index > 0 ? undo_.command(index - 1) : nullptr;
+    // The stack's own clean index is lost when a new step drops the one that led there, which
+    // a pointer alone cannot tell: a new command may be made where the dropped one was.
+    if (index >= 0 && index == undo_.index()) {
+        undo_.setClean();
+        cleanTracked_ = true;
+    } else {
+        undo_.resetClean();
+        cleanTracked_ = false;
+    }
 }
 
 void TableSession::markClean() {
@@ -289,8 +301,9 @@ void TableSession::keepUnsaved(const std::vector<int>& rows) {
 
 bool TableSession::modified() const {
     const int index = undo_.index();
-    const bool clean =
-        index == cleanAt_ && (index > 0 ? undo_.command(index - 1) : nullptr) == cleanCommand_;
+    const bool clean = index == cleanAt_ &&
+                       (index > 0 ? undo_.command(index - 1) : nullptr) == cleanCommand_ &&
+                       (!cleanTracked_ || undo_.cleanIndex() == cleanAt_);
     return !clean && tracker_->modified();
 }
 

@@ -136,6 +136,7 @@ class TableSession : public QObject {
     GridEditRecorder* recorder_;     // owned by the data grid
     int cleanAt_ = 0;
     const QUndoCommand* cleanCommand_ = nullptr;
+    bool cleanTracked_ = false;  // the undo stack's clean index follows cleanAt_
     KeyReferences* keys_ = nullptr;
     std::unique_ptr<SaveReview> review_;  // asked before a save writes
 };
