@@ -165,7 +165,7 @@ TEST_F(FindTest, RowsAddedWhileSortedOrFilteredAreInSightAndCurrent) {
     QTest::mouseClick(form->pHead->viewport(), Qt::LeftButton, {}, title);  // descending
     form->pTable->setFocus();
     press(Qt::Key_N, Qt::ControlModifier);
-    EXPECT_EQ(currentGridRow(), 51);
+    EXPECT_EQ(currentGridRow(), 50);  // before the input row
     EXPECT_EQ(form->pTable->currentIndex().column(), 0);
 
     press(Qt::Key_F, Qt::ControlModifier);

@@ -1,5 +1,6 @@
 #include "app/rows/RowJudging.h"
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 
@@ -166,7 +167,21 @@ RowMark warningFor(const TableChoice& choice, const TStringGrid& grid, int row,
 }  // namespace
 
 const KeyRows& GridKeys::of(const TableInfo& table, const TStringGrid& grid) {
-    if (rows_) return *rows_;
+    if (rows_) {
+        std::sort(changed_.begin(), changed_.end());
+        changed_.erase(std::unique(changed_.begin(), changed_.end()), changed_.end());
+        for (const int row : changed_) {
+            if (row >= grid.RowCount()) continue;
+            if (std::optional<AnsiString> key = keyOf(table, grid, row)) {
+                // Each key's rows stay in grid order: the warning names the earliest.
+                std::vector<int>& rows = (*rows_)[key->str()];
+                rows.insert(std::lower_bound(rows.begin(), rows.end(), row), row);
+            }
+        }
+        changed_.clear();
+        return *rows_;
+    }
+    changed_.clear();
     rows_.emplace();
     if (table.keyColumn < 0) return *rows_;
     for (int row = 0; row < grid.RowCount(); ++row) {
@@ -175,6 +190,22 @@ const KeyRows& GridKeys::of(const TableInfo& table, const TStringGrid& grid) {
         }
     }
     return *rows_;
+}
+
+void GridKeys::keyChanging(const TableInfo& table, const TStringGrid& grid, int row) {
+    if (!rows_ || table.keyColumn < 0) return;
+    // A row changed twice before it is taken in again is out of rows_ already, and the key it
+    // holds meanwhile finds no entry of it there.
+    if (std::optional<AnsiString> key = keyOf(table, grid, row)) {
+        const auto found = rows_->find(key->str());
+        if (found != rows_->end()) {
+            std::vector<int>& rows = found->second;
+            const auto at = std::lower_bound(rows.begin(), rows.end(), row);
+            if (at != rows.end() && *at == row) rows.erase(at);
+            if (rows.empty()) rows_->erase(found);
+        }
+    }
+    changed_.push_back(row);
 }
 
 bool GridKeys::repeated(const TableInfo& table, const TStringGrid& grid, int row) {
