@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "app/rows/KeyChoices.h"
@@ -122,6 +123,96 @@ std::optional<AnsiString> keyOf(const TableInfo& table, const TStringGrid& grid,
     return AnsiString(*number);
 }
 
+bool isDigitByte(unsigned char b) { return b >= '0' && b <= '9'; }
+
+// A real day written «ДД.ММ.ГГГГ» (day and month of one digit taken too).
+bool isDate(const std::string& text) {
+    int parts[3] = {0, 0, 0};
+    int digits[3] = {0, 0, 0};
+    int part = 0;
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b == '.') {
+            if (++part > 2) return false;
+        } else if (isDigitByte(b)) {
+            parts[part] = parts[part] * 10 + (b - '0');
+            ++digits[part];
+        } else {
+            return false;
+        }
+    }
+    if (part != 2 || digits[0] < 1 || digits[0] > 2 || digits[1] < 1 || digits[1] > 2 ||
+        digits[2] != 4) {
+        return false;
+    }
+    const int day = parts[0];
+    const int month = parts[1];
+    const int year = parts[2];
+    if (year < 1 || month < 1 || month > 12 || day < 1) return false;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
+// A letter a Russian plate may hold: А В Е К М Н О Р С Т У Х in either case, or the Latin
+// letters that look like them (typed on the other keyboard layout).
+bool isPlateLetter(unsigned char b) {
+    static constexpr std::string_view kLetters =
+        "\xC0\xC2\xC5\xCA\xCC\xCD\xCE\xD0\xD1\xD2\xD3\xD5"
+        "\xE0\xE2\xE5\xEA\xEC\xED\xEE\xF0\xF1\xF2\xF3\xF5"
+        "ABEKMHOPCTYXabekmhopctyx";
+    return kLetters.find(static_cast<char>(b)) != std::string_view::npos;
+}
+
+// A Russian plate: letter, three digits, two letters, then the region of two or three
+// digits, a blank before it or not.
+bool isPlate(const std::string& text) {
+    const auto at = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    if (text.size() < 8) return false;
+    if (!isPlateLetter(at(0)) || !isDigitByte(at(1)) || !isDigitByte(at(2)) ||
+        !isDigitByte(at(3)) || !isPlateLetter(at(4)) || !isPlateLetter(at(5))) {
+        return false;
+    }
+    std::size_t i = 6;
+    if (at(i) == ' ') ++i;
+    const std::size_t region = text.size() - i;
+    if (region < 2 || region > 3) return false;
+    for (; i < text.size(); ++i) {
+        if (!isDigitByte(at(i))) return false;
+    }
+    return true;
+}
+
+// What a column holds beyond its kind, by the column's name in its table's descriptor.
+enum class Looks { Any, Date, Plate };
+Looks looksOf(const TableInfo& table, int col) {
+    const std::string_view name = table.columns[static_cast<std::size_t>(col)].name;
+    if (name == "passed on") return Looks::Date;
+    if (name == "plate") return Looks::Plate;
+    return Looks::Any;
+}
+
+// A hint for a text that is kept as typed but does not look like what its column holds.
+std::optional<QString> lookHint(const TableChoice& choice, int col, const AnsiString& text) {
+    const AnsiString trimmed = Trim(text);
+    if (trimmed.IsEmpty()) return std::nullopt;
+    switch (looksOf(*choice.table, col)) {
+        case Looks::Date:
+            if (isDate(trimmed.str())) return std::nullopt;
+            return QString::fromUtf8("Внимание: «%1» в поле %2 — не дата вида ДД.ММ.ГГГГ "
+                                     "(например, 28.02.2024); сохранится как набрано.")
+                .arg(toQString(text), fieldName(choice, col));
+        case Looks::Plate:
+            if (isPlate(trimmed.str())) return std::nullopt;
+            return QString::fromUtf8("Внимание: «%1» в поле %2 не похоже на номер вида "
+                                     "А123ВС 77; сохранится как набрано.")
+                .arg(toQString(text), fieldName(choice, col));
+        case Looks::Any:
+            break;
+    }
+    return std::nullopt;
+}
+
 // What a save would write differently from what the row shows, for a row it keeps.
 RowMark warningFor(const TableChoice& choice, const TStringGrid& grid, int row,
                    const KeyRows& keys) {
@@ -146,9 +237,17 @@ RowMark warningFor(const TableChoice& choice, const TStringGrid& grid, int row,
             }
         }
     }
-    if (table.keyColumn < 0) return {};
+    const auto hints = [&]() -> RowMark {
+        for (int col = 0; col < table.columnCount(); ++col) {
+            if (std::optional<QString> hint = lookHint(choice, col, grid.Cells(col, row))) {
+                return {*hint, col, true};
+            }
+        }
+        return {};
+    };
+    if (table.keyColumn < 0) return hints();
     const std::optional<AnsiString> key = keyOf(table, grid, row);
-    if (!key) return {};
+    if (!key) return hints();
     const auto same = keys.find(key->str());
     if (same == keys.end()) return {};
     for (const int earlier : same->second) {
@@ -161,7 +260,7 @@ RowMark warningFor(const TableChoice& choice, const TStringGrid& grid, int row,
                     .arg(earlier + 1),
                 table.keyColumn, true};
     }
-    return {};
+    return hints();
 }
 
 }  // namespace

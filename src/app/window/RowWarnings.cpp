@@ -67,7 +67,17 @@ RowWarnings::~RowWarnings() { delete watch_; }
 
 void RowWarnings::sayMarkOf(int row) {
     const QString& mark = table_.gridModel().markOf(row).text;
-    if (!mark.isEmpty()) status_.setMessage(mark);
+    if (!mark.isEmpty()) {
+        status_.setMessage(mark);
+        markSaid_ = status_.messagesSaid();
+        return;
+    }
+    // A mark said last of a row that has none now (fixed, or another row current) would
+    // tell of what is no longer so; a message said since stays.
+    if (markSaid_ == status_.messagesSaid()) {
+        status_.setMessage(QString());
+        markSaid_ = -1;
+    }
 }
 
 void RowWarnings::cellChanging(int col, int row) {
