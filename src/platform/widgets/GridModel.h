@@ -55,6 +55,10 @@ class GridModel : public QAbstractTableModel, private GridObserver {
     void rejudge();
     static constexpr int kJudgedTogether = 256;  // rows judged in one go, as painting asks
 
+    // The title row (row 0) of column col shows an arrow after its text: up for an ascending
+    // sort, down for a descending one; col -1 shows none.
+    void setSortIndicator(int col, Qt::SortOrder order);
+
     // True if text can go into a cell: it has a Windows-1251 form and passes the text rule.
     bool acceptsText(const QString& text) const;
 
@@ -102,4 +106,6 @@ class GridModel : public QAbstractTableModel, private GridObserver {
     // One entry per grid row while a judge is set; nullopt: not judged since it changed.
     mutable std::vector<std::optional<RowMark>> marks_;
     std::pair<int, int> pending_{0, -1};  // the rows being inserted or removed
+    int sortIndicator_ = -1;
+    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
 };
