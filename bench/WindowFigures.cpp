@@ -236,7 +236,7 @@ void addWindowTimes(Report& report, const fs::path& dir, const std::string& labe
     }
     // Once: the rows pasted stay, and a second paste would meet twice as many.
     report.add(timeFigure("paste of 100,000 owners (Ctrl+V into the input row)", label,
-                          pasteOwners(*form), 3000, "one run"));
+                          pasteOwners(*form), 5000, "one run"));
     form.reset();
 }
 

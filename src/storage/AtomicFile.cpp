@@ -149,7 +149,7 @@ FileReplacement replaceFileAtomically(const std::string& path, std::string_view 
     if (::stat(target.c_str(), &old) == 0 && !S_ISREG(old.st_mode)) {
         return refuseNotRegular(old, target);
     }
-    const FolderLock lock(dir, options.lockWait);
+    const FolderLock lock(dir, options.lockWait, options.keepWaiting);
     if (lock.timedOut()) {
         outcome.refusal = FileReplacement::Refusal::Locked;
         outcome.error = lock.error();

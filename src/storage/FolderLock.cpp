@@ -20,7 +20,8 @@ bool lockUnsupported(int error) {
 
 }  // namespace
 
-FolderLock::FolderLock(const std::string& dir, std::chrono::milliseconds wait)
+FolderLock::FolderLock(const std::string& dir, std::chrono::milliseconds wait,
+                       const std::function<bool()>& keepWaiting)
     : path_(dir + "/" + kLockFileName) {
     const auto deadline = std::chrono::steady_clock::now() + wait;
     for (;;) {
@@ -38,6 +39,10 @@ FolderLock::FolderLock(const std::string& dir, std::chrono::milliseconds wait)
             locked = file_calls::injectedFailure("flock") ? -1 : ::flock(fd, LOCK_EX | LOCK_NB);
             if (locked == 0 || errno == EINTR) continue;
             if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) break;
+            if (keepWaiting && !keepWaiting()) {
+                errno = EWOULDBLOCK;
+                break;
+            }
             std::this_thread::sleep_for(kPollInterval);
         }
         if (locked != 0) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -15,8 +16,10 @@ class FolderLock {
   public:
     static constexpr const char* kLockFileName = ".registry.lock";
 
-    // Takes the lock on dir, trying again until wait has passed.
-    FolderLock(const std::string& dir, std::chrono::milliseconds wait);
+    // Takes the lock on dir, trying again until wait has passed or keepWaiting (asked between
+    // tries, if given) says no.
+    FolderLock(const std::string& dir, std::chrono::milliseconds wait,
+               const std::function<bool()>& keepWaiting = {});
     ~FolderLock();
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;

@@ -5,6 +5,7 @@
 #include "app/TableChoices.h"
 #include "app/window/KeyReferences.h"
 #include "app/window/SaveReview.h"
+#include "app/window/parts/LockWait.h"
 #include "app/window/parts/EditTracker.h"
 #include "app/window/parts/LongWork.h"
 #include "app/window/parts/SavedRows.h"
@@ -212,8 +213,12 @@ void TableSession::saveExpecting(const FileIdentity* expected) {
     const LongWork work(
         window_, table_,
         QString::fromUtf8("Сохранение таблицы «%1»…").arg(QString::fromUtf8(choice.item)));
+    // Another save of the folder may hold its lock: the window stays alive while this waits.
+    LockWait lockWait(window_);
     const SaveOutcome outcome = choice.table->saveOutcome(
-        table_.grid(), ReplaceOptions{.expected = expected, .keepBackups = kBackupsKept});
+        table_.grid(), ReplaceOptions{.expected = expected,
+                                      .keepBackups = kBackupsKept,
+                                      .keepWaiting = lockWait.keepWaiting()});
     if (outcome.ok()) loadedIdentity_ = outcome.written;
     emit saveOverOffered(outcome.status == SaveOutcome::Status::ChangedOnDisk);
     // A save that was refused or failed left the file as it was: the edits are still unsaved.
