@@ -54,7 +54,8 @@ TEST_F(HintsTest, DatesThatAreNoRealDayAreWarnedOfAndSavedAsTyped) {
 TEST_F(HintsTest, PlatesThatDoNotLookLikeOneAreWarnedOfLatinLookAlikesTaken) {
     openShown();
     choose(kVehicles);
-    for (const Hinted& c : {Hinted{"Х935ТУ 99", false}, Hinted{"Х935ТУ99", false},
+    for (const Hinted& c : {Hinted{"Х935ТУ 99", false}, Hinted{"3456 АК 18", false},
+                            Hinted{"3456АК18", false}, Hinted{"34567 АК 18", true}, Hinted{"Х935ТУ99", false},
                             Hinted{"X935TY 99", false}, Hinted{"х935ту 199", false},
                             Hinted{"935ТУ 99", true}, Hinted{"Х935ТУ", true},
                             Hinted{"Ж935ТУ 99", true}, Hinted{"Х935ТУ 9", true},

@@ -164,23 +164,38 @@ bool isPlateLetter(unsigned char b) {
     return kLetters.find(static_cast<char>(b)) != std::string_view::npos;
 }
 
-// A Russian plate: letter, three digits, two letters, then the region of two or three
-// digits, a blank before it or not.
+// A Russian plate: letter, three digits, two letters (or, as on a motorcycle or trailer, four
+// digits and two letters), then the region of two or three digits; a blank before the letters
+// of the second form and before the region, or none.
 bool isPlate(const std::string& text) {
-    const auto at = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    if (text.size() < 8) return false;
-    if (!isPlateLetter(at(0)) || !isDigitByte(at(1)) || !isDigitByte(at(2)) ||
-        !isDigitByte(at(3)) || !isPlateLetter(at(4)) || !isPlateLetter(at(5))) {
-        return false;
+    std::size_t i = 0;
+    const auto is = [&](bool (*kind)(unsigned char)) {
+        if (i >= text.size() || !kind(static_cast<unsigned char>(text[i]))) return false;
+        ++i;
+        return true;
+    };
+    const auto blank = [&] {
+        if (i < text.size() && text[i] == ' ') ++i;
+        return true;
+    };
+    const auto region = [&] {
+        blank();
+        const std::size_t from = i;
+        while (is(isDigitByte)) {
+        }
+        return i == text.size() && i - from >= 2 && i - from <= 3;
+    };
+    const auto digits = [&](int n) {
+        for (int k = 0; k < n; ++k) {
+            if (!is(isDigitByte)) return false;
+        }
+        return true;
+    };
+    if (is(isPlateLetter) && digits(3) && is(isPlateLetter) && is(isPlateLetter) && region()) {
+        return true;
     }
-    std::size_t i = 6;
-    if (at(i) == ' ') ++i;
-    const std::size_t region = text.size() - i;
-    if (region < 2 || region > 3) return false;
-    for (; i < text.size(); ++i) {
-        if (!isDigitByte(at(i))) return false;
-    }
-    return true;
+    i = 0;
+    return digits(4) && blank() && is(isPlateLetter) && is(isPlateLetter) && region();
 }
 
 // What a column holds beyond its kind, by the column's name in its table's descriptor.
