@@ -26,4 +26,11 @@ void fitToScreen(QWidget& window, QSize designedMinimum) {
     if (window.width() > room.width() || window.height() > room.height()) {
         window.resize(window.size().boundedTo(room));
     }
+    // And where it lies: the whole of it on the screen.
+    const QRect area = screen->availableGeometry();
+    const int x = std::clamp(window.x(), area.left(),
+                             std::max(area.left(), area.right() - kFrameWidth - window.width()));
+    const int y = std::clamp(window.y(), area.top(),
+                             std::max(area.top(), area.bottom() - kFrameHeight - window.height()));
+    if (x != window.x() || y != window.y()) window.move(x, y);
 }

@@ -17,5 +17,6 @@ void fitColumns(TStringGridView& head, TStringGridView& table);
 
 // The window's least size as designed, or as much of it as the screen it is on has room for
 // (the frame's own height left over): at a large scale factor a small screen holds fewer
-// logical pixels than the design asks. A size larger than the room gets the room as well.
+// logical pixels than the design asks. A size larger than the room gets the room as well,
+// and the window is moved where the whole of it is on the screen.
 void fitToScreen(QWidget& window, QSize designedMinimum);
