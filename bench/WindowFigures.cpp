@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <algorithm>
@@ -27,6 +28,7 @@
 #include "platform/widgets/TextCodec.h"
 #include "storage/EditJournal.h"
 #include "storage/KeyIndex.h"
+#include "tables/owners.h"
 
 namespace fs = std::filesystem;
 
@@ -97,6 +99,42 @@ void paintGrid(TForm1& form) {
 }
 
 QModelIndex cellAt(TForm1& form, int col, int row) { return form.pTable->model()->index(row, col); }
+
+// The selector item of the table kept in file, or -1.
+int itemOf(const char* file) {
+    for (int k = 0; k < kTableCount; ++k) {
+        if (std::strcmp(tableChoice(k).table->file, file) == 0) return k;
+    }
+    return -1;
+}
+
+// Ctrl+V (its action) into the input row of the owners: kPastedRows new owners, each with a
+// number no other owner has, as a spreadsheet puts them on the clipboard. The time runs from
+// the command to the rows judged and painted.
+constexpr int kPastedRows = 100000;
+double pasteOwners(TForm1& form) {
+    choose(form, itemOf(OwnerTable::kFile));
+    paintGrid(form);
+    QString text;
+    text.reserve(kPastedRows * 40);
+    for (int i = 0; i < kPastedRows; ++i) {
+        text += QString::fromUtf8("%1\tВладелец %2\tул. Новая, %3\t\t1\n")
+                    .arg(90000000 + i)
+                    .arg(i)
+                    .arg(i % 200);
+    }
+    QApplication::clipboard()->setText(text);
+    form.pTable->goToRow(form.pTable->grid().RowCount() - 1);
+    QAction* paste = nullptr;
+    for (QAction* action : form.pTable->actions()) {
+        if (action->shortcuts().contains(QKeySequence(QKeySequence::Paste))) paste = action;
+    }
+    if (paste == nullptr) return 0;
+    return msOf([&] {
+        paste->trigger();
+        paintGrid(form);
+    });
+}
 
 Report::Figure timeFigure(const char* name, const std::string& label, double ms, double goal,
                           const char* note = "median") {
@@ -252,6 +290,9 @@ void addWindowTimes(Report& report, const fs::path& dir, const std::string& labe
         report.add(timeFigure("find bar: filter turned on", label, median(filters), 50));
         report.add(timeFigure("find bar: filter per keystroke", label, median(keystrokes), 50));
     }
+    // Once: the rows pasted stay, and a second paste would meet twice as many.
+    report.add(timeFigure("paste of 100,000 owners (Ctrl+V into the input row)", label,
+                          pasteOwners(*form), 5000, "one run"));
     form.reset();
 }
 

@@ -157,7 +157,7 @@ FileReplacement replaceFileAtomically(const std::string& path, std::string_view 
     if (::fstatat(folder, name, &old, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(old.st_mode)) {
         return refuseNotRegular(old, target);
     }
-    const FolderLock lock(folder, dir, options.lockWait);
+    const FolderLock lock(folder, dir, options.lockWait, options.keepWaiting);
     if (lock.timedOut()) {
         outcome.refusal = FileReplacement::Refusal::Locked;
         outcome.error = lock.error();

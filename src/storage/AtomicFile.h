@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,10 @@ struct ReplaceOptions {
     // How long to wait for another save of the same folder to let go of the folder's lock
     // (see FolderLock.h) before refusing (Refusal::Locked).
     std::chrono::milliseconds lockWait{3000};
+    // Asked between tries while another save holds the lock (every few milliseconds), so that
+    // a waiting caller can keep its window alive and let its user stop waiting: false stops
+    // the wait there (Refusal::Locked, as when lockWait has passed). Empty: waits lockWait.
+    std::function<bool()> keepWaiting;
 };
 
 // The number of backups a table keeps.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -17,10 +18,13 @@ class FolderLock {
     // is locked too (such a version may be saving) and then removed.
     static constexpr const char* kLockFileName = ".registry.lock";
 
-    // Takes the lock on the folder dir, trying again until wait has passed.
-    FolderLock(const std::string& dir, std::chrono::milliseconds wait);
+    // Takes the lock on the folder dir, trying again until wait has passed or keepWaiting
+    // (asked between tries, if given) says no.
+    FolderLock(const std::string& dir, std::chrono::milliseconds wait,
+               const std::function<bool()>& keepWaiting = {});
     // The same for the folder dir, open as folderFd (which need not outlive the lock).
-    FolderLock(int folderFd, const std::string& dir, std::chrono::milliseconds wait);
+    FolderLock(int folderFd, const std::string& dir, std::chrono::milliseconds wait,
+               const std::function<bool()>& keepWaiting = {});
     ~FolderLock();
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
@@ -35,7 +39,8 @@ class FolderLock {
     const std::optional<SystemError>& error() const { return error_; }
 
   private:
-    void take(int folderFd, const std::string& dir, std::chrono::milliseconds wait);
+    void take(int folderFd, const std::string& dir, std::chrono::milliseconds wait,
+              const std::function<bool()>& keepWaiting);
 
     int fd_ = -1;
     std::optional<SystemError> error_;

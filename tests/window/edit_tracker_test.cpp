@@ -76,7 +76,7 @@ TEST_F(EditTrackerTest, PastedBlockIsOneChangeAndCopyingTheSameTextsIsNone) {
     EXPECT_EQ(reported, (std::vector<bool>{true}));
     ASSERT_EQ(paste(1, 1, "r1c1\tr1c2\nr2c1\tr2c2\n\t\n"), 0);
     EXPECT_TRUE(tracker->modified());  // the added row is still there
-    view.grid().deleteRows(4, 4);
+    view.grid().deleteRows(4, 5);        // with the input row that followed it
     EXPECT_FALSE(tracker->modified());
 }
 

@@ -158,7 +158,8 @@ TEST_F(EditingTest, PastedBlockFillsCellsFromTheCurrentOneAddingRows) {
     QApplication::clipboard()->setText(
         "Петров Пётр\tг. Тула\r\nООО <b>Север</b>\tг. Омск\r\nСидорова Анна\tг. Пермь\r\n");
     press(Qt::Key_V, Qt::ControlModifier);
-    ASSERT_EQ(form->pTable->grid().RowCount(), 8);
+    ASSERT_EQ(form->pTable->grid().RowCount(), 9);  // and a new input row
+    EXPECT_EQ(shown(form->pTable, 1, 8), "");
     EXPECT_EQ(shown(form->pTable, 1, 5), "Петров Пётр");
     EXPECT_EQ(shown(form->pTable, 2, 5), "г. Тула");
     EXPECT_EQ(shown(form->pTable, 1, 6), "");  // refused: a word begins with '<'

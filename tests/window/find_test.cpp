@@ -109,7 +109,8 @@ TEST_F(FindTest, ATitleClickSortsUpThenDownThenBackToTheFileOrderAndSavesKeepThe
     ASSERT_EQ(column(), (QStringList{"1", "2", "3", "3", "4", "5", "9", ""}));
     const QPoint title = form->pHead->visualRect(form->pHead->model()->index(0, 3)).center();
     QTest::mouseClick(form->pHead->viewport(), Qt::LeftButton, {}, title);
-    EXPECT_EQ(column(), (QStringList{"", "1", "2", "3", "3", "4", "5", "9"}));
+    // The input row stays last.
+    EXPECT_EQ(column(), (QStringList{"1", "2", "3", "3", "4", "5", "9", ""}));
     EXPECT_TRUE(statusPart().contains("сортировка: Номер владельца ↑"));
     QTest::mouseClick(form->pHead->viewport(), Qt::LeftButton, {}, title);
     EXPECT_EQ(column(), (QStringList{"9", "5", "4", "3", "3", "2", "1", ""}));
@@ -155,7 +156,8 @@ TEST(CellNeedleTest, MatchesLatinAndCyrillicWithoutRegardToCase) {
     EXPECT_FALSE(needle("abc").foundIn(text("ab")));
     EXPECT_TRUE(needle("").foundIn(text("")));
     EXPECT_FALSE(CellNeedle::nothing().foundIn(text("")));
-    EXPECT_FALSE(needle("a").foundIn(text("а")));  // Latin a is not Cyrillic а
+    EXPECT_TRUE(needle("a").foundIn(text("а")));  // Latin a looks like Cyrillic а
+    EXPECT_FALSE(needle("d").foundIn(text("д")));  // d and д do not look alike
 }
 
 TEST_F(FindTest, RowsAddedWhileSortedOrFilteredAreInSightAndCurrent) {
@@ -165,7 +167,7 @@ TEST_F(FindTest, RowsAddedWhileSortedOrFilteredAreInSightAndCurrent) {
     QTest::mouseClick(form->pHead->viewport(), Qt::LeftButton, {}, title);  // descending
     form->pTable->setFocus();
     press(Qt::Key_N, Qt::ControlModifier);
-    EXPECT_EQ(currentGridRow(), 51);
+    EXPECT_EQ(currentGridRow(), 50);  // before the input row
     EXPECT_EQ(form->pTable->currentIndex().column(), 0);
 
     press(Qt::Key_F, Qt::ControlModifier);

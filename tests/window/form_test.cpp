@@ -34,8 +34,9 @@ TEST_F(FormTest, StartUpShowsTheVehiclesWithTheirTitlesAndTheInputRow) {
     EXPECT_EQ(form->cmbSelect->ItemIndex(), 5);
     EXPECT_EQ(form->cmbSelect->currentText(), "Транспортные средства");
     EXPECT_EQ(form->pHead->grid().RowCount(), 1);
-    EXPECT_EQ(widths(form->pHead), (std::vector<int>{100, 100, 100, 100}));
-    EXPECT_EQ(widths(form->pTable), (std::vector<int>{100, 100, 100, 100}));
+    // At least the design's widths, wider where a title or a first row needs it.
+    EXPECT_EQ(widths(form->pHead), widths(form->pTable));
+    for (const int width : widths(form->pTable)) EXPECT_GE(width, 100);
     EXPECT_EQ(titles(form->pHead), (std::vector<QString>{"Гос. номер", "Номер тех. талона",
                                                          "Модель", "Номер владельца"}));
     // Seven vehicles and the input row; the last vehicle's owner is not in the registry.
@@ -63,10 +64,10 @@ TEST_P(ChoosingATable, SetsBothGridsAndLoadsTheTable) {
     choose(choice.item);
     EXPECT_EQ(form->pTable->grid().ColCount(), static_cast<int>(choice.widths.size()));
     EXPECT_EQ(form->pHead->grid().ColCount(), static_cast<int>(choice.widths.size()));
-    EXPECT_EQ(widths(form->pHead), choice.widths);
-    EXPECT_EQ(widths(form->pTable), choice.widths);
+    EXPECT_EQ(widths(form->pHead), widths(form->pTable));
     for (int col = 0; col < form->pTable->grid().ColCount(); ++col) {
-        EXPECT_EQ(form->pTable->grid().ColWidths(col), choice.widths[col]);
+        EXPECT_GE(form->pTable->grid().ColWidths(col), choice.widths[col]);
+        EXPECT_EQ(form->pTable->grid().ColWidths(col), form->pTable->columnWidth(col));
     }
     EXPECT_EQ(titles(form->pHead), choice.titles);
     EXPECT_EQ(form->pTable->grid().RowCount(), choice.sampleRows + 1);

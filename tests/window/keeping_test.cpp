@@ -153,14 +153,14 @@ TEST_F(KeepingTest, UndoAndRedoOfAPasteThatAddedRows) {
     press(Qt::Key_V, Qt::ControlModifier);
     settle();
     ASSERT_EQ(cell(0, 5), "Z");
-    ASSERT_EQ(form->pTable->grid().RowCount(), 6);
+    ASSERT_EQ(form->pTable->grid().RowCount(), 7);  // with a new input row
     form->undoStack->undo();
     EXPECT_EQ(cell(0, 3), "D");
     EXPECT_EQ(form->pTable->grid().RowCount(), 5);
     EXPECT_FALSE(form->session().modified());
     form->undoStack->redo();
     EXPECT_EQ(cell(1, 4), "Игрек");
-    EXPECT_EQ(form->pTable->grid().RowCount(), 6);
+    EXPECT_EQ(form->pTable->grid().RowCount(), 7);
     EXPECT_TRUE(form->session().modified());
 }
 

@@ -81,17 +81,18 @@ TEST_F(KeyboardTest, AddGoesToTheNewRowAndTypingIntoTheInputRowGivesANewOne) {
     press(Qt::Key_Space);  // the add button
     ASSERT_EQ(form->pTable->grid().RowCount(), 5002);
     EXPECT_EQ(QApplication::focusWidget(), form->pTable);
-    EXPECT_EQ(form->pTable->currentIndex(), cell(0, 5001));
+    EXPECT_EQ(form->pTable->currentIndex(), cell(0, 5000));  // before the input row
     EXPECT_GE(form->pTable->rowAt(form->pTable->viewport()->height() - 1), 5000);  // scrolled
 
     // Typing into the last row, the input row, gives a new input row below it.
+    form->pTable->setCurrentIndex(cell(0, 5001));
     press(Qt::Key_E);
     press(Qt::Key_Return);
     EXPECT_EQ(shown(form->pTable, 0, 5001), "e");
     EXPECT_EQ(form->pTable->grid().RowCount(), 5003);
     press(Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(form->pTable->grid().RowCount(), 5004);
-    EXPECT_EQ(form->pTable->currentIndex(), cell(0, 5003));
+    EXPECT_EQ(form->pTable->currentIndex(), cell(0, 5002));
 }
 
 TEST_F(KeyboardTest, InsertPutsAnEmptyRowAboveTheCurrentOne) {

@@ -69,7 +69,9 @@ TEST_F(LayoutTest, TheHeaderKeepsItsHeightAtTheSmallestWindow) {
 
 TEST_F(LayoutTest, DraggingATitleEdgeResizesBothGridsAndADoubleClickFitsTheColumn) {
     openShown();
-    choose(1);  // fuels: 100 and 150
+    choose(1);  // fuels: 100 and 150, as designed
+    form->pTable->grid().setColWidths(0, 100);
+    form->pTable->grid().setColWidths(1, 150);
     const int edge = form->pHead->columnViewportPosition(0) + form->pHead->columnWidth(0);
     mouse(QEvent::MouseButtonPress, edge, Qt::LeftButton);
     mouse(QEvent::MouseMove, edge + 60, Qt::LeftButton);

@@ -4,19 +4,14 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "platform/LookAlikes.h"
 #include "storage/TableDescriptor.h"
 
 namespace {
 
 using ByteMap = std::array<unsigned char, 256>;
 
-// Cyrillic letters of Windows-1251 and the Latin ones they look like, in both cases.
-constexpr std::pair<unsigned char, char> kTwins[] = {
-    {0xC0, 'A'}, {0xC2, 'B'}, {0xC5, 'E'}, {0xCA, 'K'}, {0xCC, 'M'}, {0xCD, 'H'},
-    {0xCE, 'O'}, {0xD0, 'P'}, {0xD1, 'C'}, {0xD2, 'T'}, {0xD5, 'X'}, {0xE0, 'a'},
-    {0xE5, 'e'}, {0xEE, 'o'}, {0xF0, 'p'}, {0xF1, 'c'}, {0xF3, 'y'}, {0xF5, 'x'},
-    {0xB2, 'I'}, {0xB3, 'i'}, {0xA3, 'J'}, {0xBC, 'j'}, {0xBD, 'S'}, {0xBE, 's'},
-};
+using lookalike::kTwins;
 
 // Each Cyrillic look-alike to its Latin twin; every other byte to itself.
 constexpr ByteMap kLookAlike = [] {
@@ -36,37 +31,7 @@ constexpr std::array<bool, 256> kHasTwin = [] {
     return has;
 }();
 
-constexpr unsigned char lower(unsigned char b) {
-    if ((b >= 'A' && b <= 'Z') || (b >= 0xC0 && b <= 0xDF))
-        return static_cast<unsigned char>(b + 32);
-    switch (b) {
-        case 0xA8:
-            return 0xB8;  // Ё
-        case 0xB2:
-            return 0xB3;  // І
-        case 0xA3:
-            return 0xBC;  // Ј
-        case 0xBD:
-            return 0xBE;  // Ѕ
-        default:
-            return b;
-    }
-}
-
-// For searching: lower case, then look-alikes folded, also those that look alike only in
-// upper case (в and b, к and k...), since case is not minded.
-constexpr ByteMap kSearched = [] {
-    ByteMap map{};
-    for (int b = 0; b < 256; ++b) {
-        const unsigned char low = lower(static_cast<unsigned char>(b));
-        unsigned char folded = kLookAlike[low];
-        for (const auto& [cyrillic, latin] : kTwins) {
-            if (lower(cyrillic) == low) folded = lower(static_cast<unsigned char>(latin));
-        }
-        map[b] = folded;
-    }
-    return map;
-}();
+using lookalike::kSearched;
 
 void appendMapped(std::string& out, std::string_view text, const ByteMap& map) {
     for (const char c : text) out += static_cast<char>(map[static_cast<unsigned char>(c)]);

@@ -1,6 +1,8 @@
 #include "app/rows/RowJudging.h"
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "app/rows/KeyChoices.h"
@@ -121,6 +123,111 @@ std::optional<AnsiString> keyOf(const TableInfo& table, const TStringGrid& grid,
     return AnsiString(*number);
 }
 
+bool isDigitByte(unsigned char b) { return b >= '0' && b <= '9'; }
+
+// A real day written «ДД.ММ.ГГГГ» (day and month of one digit taken too).
+bool isDate(const std::string& text) {
+    int parts[3] = {0, 0, 0};
+    int digits[3] = {0, 0, 0};
+    int part = 0;
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b == '.') {
+            if (++part > 2) return false;
+        } else if (isDigitByte(b)) {
+            parts[part] = parts[part] * 10 + (b - '0');
+            ++digits[part];
+        } else {
+            return false;
+        }
+    }
+    if (part != 2 || digits[0] < 1 || digits[0] > 2 || digits[1] < 1 || digits[1] > 2 ||
+        digits[2] != 4) {
+        return false;
+    }
+    const int day = parts[0];
+    const int month = parts[1];
+    const int year = parts[2];
+    if (year < 1 || month < 1 || month > 12 || day < 1) return false;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
+// A letter a Russian plate may hold: А В Е К М Н О Р С Т У Х in either case, or the Latin
+// letters that look like them (typed on the other keyboard layout).
+bool isPlateLetter(unsigned char b) {
+    static constexpr std::string_view kLetters =
+        "\xC0\xC2\xC5\xCA\xCC\xCD\xCE\xD0\xD1\xD2\xD3\xD5"
+        "\xE0\xE2\xE5\xEA\xEC\xED\xEE\xF0\xF1\xF2\xF3\xF5"
+        "ABEKMHOPCTYXabekmhopctyx";
+    return kLetters.find(static_cast<char>(b)) != std::string_view::npos;
+}
+
+// A Russian plate: letter, three digits, two letters (or, as on a motorcycle or trailer, four
+// digits and two letters), then the region of two or three digits; a blank before the letters
+// of the second form and before the region, or none.
+bool isPlate(const std::string& text) {
+    std::size_t i = 0;
+    const auto is = [&](bool (*kind)(unsigned char)) {
+        if (i >= text.size() || !kind(static_cast<unsigned char>(text[i]))) return false;
+        ++i;
+        return true;
+    };
+    const auto blank = [&] {
+        if (i < text.size() && text[i] == ' ') ++i;
+        return true;
+    };
+    const auto region = [&] {
+        blank();
+        const std::size_t from = i;
+        while (is(isDigitByte)) {
+        }
+        return i == text.size() && i - from >= 2 && i - from <= 3;
+    };
+    const auto digits = [&](int n) {
+        for (int k = 0; k < n; ++k) {
+            if (!is(isDigitByte)) return false;
+        }
+        return true;
+    };
+    if (is(isPlateLetter) && digits(3) && is(isPlateLetter) && is(isPlateLetter) && region()) {
+        return true;
+    }
+    i = 0;
+    return digits(4) && blank() && is(isPlateLetter) && is(isPlateLetter) && region();
+}
+
+// What a column holds beyond its kind, by the column's name in its table's descriptor.
+enum class Looks { Any, Date, Plate };
+Looks looksOf(const TableInfo& table, int col) {
+    const std::string_view name = table.columns[static_cast<std::size_t>(col)].name;
+    if (name == "passed on") return Looks::Date;
+    if (name == "plate") return Looks::Plate;
+    return Looks::Any;
+}
+
+// A hint for a text that is kept as typed but does not look like what its column holds.
+std::optional<QString> lookHint(const TableChoice& choice, int col, const AnsiString& text) {
+    const AnsiString trimmed = Trim(text);
+    if (trimmed.IsEmpty()) return std::nullopt;
+    switch (looksOf(*choice.table, col)) {
+        case Looks::Date:
+            if (isDate(trimmed.str())) return std::nullopt;
+            return QString::fromUtf8("Внимание: «%1» в поле %2 — не дата вида ДД.ММ.ГГГГ "
+                                     "(например, 28.02.2024); сохранится как набрано.")
+                .arg(toQString(text), fieldName(choice, col));
+        case Looks::Plate:
+            if (isPlate(trimmed.str())) return std::nullopt;
+            return QString::fromUtf8("Внимание: «%1» в поле %2 не похоже на номер вида "
+                                     "А123ВС 77; сохранится как набрано.")
+                .arg(toQString(text), fieldName(choice, col));
+        case Looks::Any:
+            break;
+    }
+    return std::nullopt;
+}
+
 // What a save would write differently from what the row shows, for a row it keeps.
 RowMark warningFor(const TableChoice& choice, const TStringGrid& grid, int row,
                    const KeyRows& keys) {
@@ -145,9 +252,17 @@ RowMark warningFor(const TableChoice& choice, const TStringGrid& grid, int row,
             }
         }
     }
-    if (table.keyColumn < 0) return {};
+    const auto hints = [&]() -> RowMark {
+        for (int col = 0; col < table.columnCount(); ++col) {
+            if (std::optional<QString> hint = lookHint(choice, col, grid.Cells(col, row))) {
+                return {*hint, col, true};
+            }
+        }
+        return {};
+    };
+    if (table.keyColumn < 0) return hints();
     const std::optional<AnsiString> key = keyOf(table, grid, row);
-    if (!key) return {};
+    if (!key) return hints();
     const auto same = keys.find(key->str());
     if (same == keys.end()) return {};
     for (const int earlier : same->second) {
@@ -160,13 +275,27 @@ RowMark warningFor(const TableChoice& choice, const TStringGrid& grid, int row,
                     .arg(earlier + 1),
                 table.keyColumn, true};
     }
-    return {};
+    return hints();
 }
 
 }  // namespace
 
 const KeyRows& GridKeys::of(const TableInfo& table, const TStringGrid& grid) {
-    if (rows_) return *rows_;
+    if (rows_) {
+        std::sort(changed_.begin(), changed_.end());
+        changed_.erase(std::unique(changed_.begin(), changed_.end()), changed_.end());
+        for (const int row : changed_) {
+            if (row >= grid.RowCount()) continue;
+            if (std::optional<AnsiString> key = keyOf(table, grid, row)) {
+                // Each key's rows stay in grid order: the warning names the earliest.
+                std::vector<int>& rows = (*rows_)[key->str()];
+                rows.insert(std::lower_bound(rows.begin(), rows.end(), row), row);
+            }
+        }
+        changed_.clear();
+        return *rows_;
+    }
+    changed_.clear();
     rows_.emplace();
     if (table.keyColumn < 0) return *rows_;
     for (int row = 0; row < grid.RowCount(); ++row) {
@@ -175,6 +304,22 @@ const KeyRows& GridKeys::of(const TableInfo& table, const TStringGrid& grid) {
         }
     }
     return *rows_;
+}
+
+void GridKeys::keyChanging(const TableInfo& table, const TStringGrid& grid, int row) {
+    if (!rows_ || table.keyColumn < 0) return;
+    // A row changed twice before it is taken in again is out of rows_ already, and the key it
+    // holds meanwhile finds no entry of it there.
+    if (std::optional<AnsiString> key = keyOf(table, grid, row)) {
+        const auto found = rows_->find(key->str());
+        if (found != rows_->end()) {
+            std::vector<int>& rows = found->second;
+            const auto at = std::lower_bound(rows.begin(), rows.end(), row);
+            if (at != rows.end() && *at == row) rows.erase(at);
+            if (rows.empty()) rows_->erase(found);
+        }
+    }
+    changed_.push_back(row);
 }
 
 bool GridKeys::repeated(const TableInfo& table, const TStringGrid& grid, int row) {

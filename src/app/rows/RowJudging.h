@@ -26,17 +26,27 @@
 // The rows of each key of a grid (a number key by its value), in grid order.
 using KeyRows = std::unordered_map<std::string, std::vector<int>>;
 
-// The rows of each key, found once and kept for later judgings until forgotten: whoever
-// changes the grid's keys or rows must forget it.
+// The rows of each key, found once and kept for later judgings, and kept up to date one key
+// cell at a time: whoever changes a key cell says so before (keyChanging), and whoever moves
+// rows (inserts or removes them above others) must forget it. Rows added at the end are
+// empty and hold no key: nothing to forget then.
 class GridKeys {
   public:
     const KeyRows& of(const TableInfo& table, const TStringGrid& grid);
-    void forget() { rows_.reset(); }
+    void forget() {
+        rows_.reset();
+        changed_.clear();
+    }
+    // The key cell of row is about to change (the grid still holds its old text): the row
+    // leaves the rows of its old key now and joins those of its new one when next asked. A
+    // paste of many rows thus costs a look at each pasted key, never a new pass over the grid.
+    void keyChanging(const TableInfo& table, const TStringGrid& grid, int row);
     // True if another row of grid has the key of row.
     bool repeated(const TableInfo& table, const TStringGrid& grid, int row);
 
   private:
     std::optional<KeyRows> rows_;
+    std::vector<int> changed_;  // rows out of rows_ until their new keys are taken in
 };
 
 std::vector<RowMark> judgeRows(const TableChoice& choice, const TStringGrid& grid, int first,

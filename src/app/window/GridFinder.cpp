@@ -22,8 +22,11 @@ GridFinder::GridFinder(QMainWindow& window, TStringGridView& head, TStringGridVi
     filterTimer_.setSingleShot(true);
     filterTimer_.setInterval(150);
     connect(&filterTimer_, &QTimer::timeout, this, [this] { applyFilter(); });
+    countTimer_.setSingleShot(true);
+    connect(&countTimer_, &QTimer::timeout, this, [this] { count(); });
     connect(bar_, &FindBar::textChanged, this, [this] {
         bar_->setNotFound(false);
+        countSoon();
         if (!bar_->filterOn()) {
             if (!bar_->text().isEmpty()) findNext(true, true);
         } else if (table_.grid().RowCount() > kImmediateFilterRows) {
@@ -84,6 +87,8 @@ void GridFinder::findNext(bool forward, bool fromCurrent) {
         current.isValid() ? static_cast<long long>(current.row()) * cols + current.column() : -1;
     if (fromCurrent && start >= 0) start -= forward ? 1 : -1;
     const int step = forward ? 1 : -1;
+    // Where the search passes the grid's end (or its start, backwards) to go on from the other.
+    const long long toWrap = forward ? cells - 1 - start : start;
     int lastRow = -1;
     int gridRow = -1;
     bool rowHolds = false;
@@ -103,6 +108,11 @@ void GridFinder::findNext(bool forward, bool fromCurrent) {
         table_.setCurrentIndex(found);
         table_.scrollTo(found);
         bar_->setNotFound(false);
+        countSoon();
+        if (n > toWrap && start >= 0) {
+            bar_->setNote(QString::fromUtf8(forward ? "Поиск продолжен с начала"
+                                                    : "Поиск продолжен с конца"));
+        }
         return;
     }
     bar_->setNotFound(true);
@@ -112,6 +122,31 @@ void GridFinder::applyFilter() {
     filterTimer_.stop();
     table_.gridProxy().setFilter(bar_->filterOn() ? needle() : CellNeedle(), bar_->column());
     showViewState();
+    countSoon();
+}
+
+void GridFinder::countSoon() {
+    bar_->setCount(QString());
+    // A pass over a large grid takes longer than a keystroke should.
+    countTimer_.start(table_.grid().RowCount() > kImmediateFilterRows ? 300 : 0);
+}
+
+void GridFinder::count() {
+    if (area_->isHidden() || bar_->text().isEmpty()) return;
+    const CellNeedle wanted = needle();
+    const GridProxy& proxy = table_.gridProxy();
+    const int only = bar_->column();
+    const QModelIndex current = table_.currentIndex();
+    const int currentRow = current.isValid() ? current.row() : -1;
+    int total = 0;
+    int at = 0;
+    for (int row = 0; row < proxy.rowCount(); ++row) {
+        if (!proxy.rowHolds(proxy.gridRow(row), wanted, only)) continue;
+        ++total;
+        if (row == currentRow) at = total;
+    }
+    bar_->setCount(at > 0 ? QString::fromUtf8("%1 из %2").arg(at).arg(total)
+                          : QString::fromUtf8("строк: %1").arg(total));
 }
 
 void GridFinder::sortBy(int col) {
@@ -128,6 +163,7 @@ void GridFinder::sortBy(int col) {
 
 void GridFinder::showViewState() {
     const GridProxy& proxy = table_.gridProxy();
+    head_.gridModel().setSortIndicator(proxy.sortColumn(), proxy.sortOrder());
     QStringList state;
     if (proxy.filtering()) state.push_back(QString::fromUtf8("фильтр: «%1»").arg(bar_->text()));
     const int col = proxy.sortColumn();
@@ -147,5 +183,6 @@ void GridFinder::reset() {
         bar_->setNotFound(false);
     }
     table_.gridProxy().setFilter(CellNeedle(), -1);
+    head_.gridModel().setSortIndicator(-1, Qt::AscendingOrder);
     emit viewStateChanged(QString());
 }

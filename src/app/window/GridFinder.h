@@ -42,12 +42,16 @@ class GridFinder : public QObject {
     void applyFilter();
     void sortBy(int col);
     void showViewState();
+    // Counts the rows holding the text, once typing pauses: a pass over every row.
+    void countSoon();
+    void count();
 
     TStringGridView& head_;
     TStringGridView& table_;
     FindBar* bar_;    // owned by area_
     QToolBar* area_;  // owned by the window
     QTimer filterTimer_;
+    QTimer countTimer_;
     // Up to this many rows a filter pass fits in a keystroke (about 10 ms per 100,000 rows).
     static constexpr int kImmediateFilterRows = 100000;
 };

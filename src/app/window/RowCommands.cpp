@@ -56,10 +56,7 @@ void RowCommands::appendRow() {
     for (int c = 0; c < n; ++c) table.setCells(c, table.RowCount() - 1, "");
 }
 
-void RowCommands::addRowAndGoThere() {
-    appendRow();
-    table_.goToRow(table_.grid().RowCount() - 1);
-}
+void RowCommands::addRowAndGoThere() { table_.addRowBeforeInputRow(); }
 
 void RowCommands::deleteRows() {
     // The keys of the rows going, for what refers to them.

@@ -37,7 +37,8 @@ class RowCommands : public QObject {
 
     // Appends one empty row to the data grid.
     void appendRow();
-    // A new row at the end, and the cursor in its first cell.
+    // A new row at the end, before the input row (which stays last and empty), and the
+    // cursor in its first cell.
     void addRowAndGoThere();
 
   private:

@@ -9,6 +9,7 @@
 #include "app/window/parts/ReferenceWatch.h"
 #include "app/window/parts/StatusLine.h"
 #include "app/window/parts/StatusReport.h"
+#include "platform/SysUtils.h"
 #include "platform/widgets/TextCodec.h"
 
 RowWarnings::RowWarnings(QWidget& window, TStringGridView& table, const TableSession& session,
@@ -38,10 +39,13 @@ RowWarnings::RowWarnings(QWidget& window, TStringGridView& table, const TableSes
             });
     connect(&model, &GridModel::cellChanging, this,
             [this](int col, int row) { cellChanging(col, row); });
-    // Row numbers move with inserted and removed rows, and a reset changes everything.
-    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
-        connect(&model, signal, this, [this] { keyIndex_.forget(); });
-    }
+    // Row numbers move with inserted and removed rows, and a reset changes everything. Rows
+    // added at the end (a paste's, the input row) move none and hold no key yet.
+    connect(&model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int /*first*/, int last) {
+                if (last < table_.grid().RowCount() - 1) keyIndex_.forget();
+            });
+    connect(&model, &QAbstractItemModel::rowsRemoved, this, [this] { keyIndex_.forget(); });
     connect(&model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { keyIndex_.forget(); });
     connect(&model, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& first, const QModelIndex& last, const QList<int>& roles) {
@@ -63,7 +67,17 @@ RowWarnings::~RowWarnings() { delete watch_; }
 
 void RowWarnings::sayMarkOf(int row) {
     const QString& mark = table_.gridModel().markOf(row).text;
-    if (!mark.isEmpty()) status_.setMessage(mark);
+    if (!mark.isEmpty()) {
+        status_.setMessage(mark);
+        markSaid_ = status_.messagesSaid();
+        return;
+    }
+    // A mark said last of a row that has none now (fixed, or another row current) would
+    // tell of what is no longer so; a message said since stays.
+    if (markSaid_ == status_.messagesSaid()) {
+        status_.setMessage(QString());
+        markSaid_ = -1;
+    }
 }
 
 void RowWarnings::cellChanging(int col, int row) {
@@ -77,8 +91,11 @@ void RowWarnings::cellChanging(int col, int row) {
         if (keyIndex_.repeated(table, table_.grid(), row)) rejudgeSoon();
         return;
     }
-    keyIndex_.forget();
+    keyIndex_.keyChanging(table, table_.grid(), row);
     rejudgeSoon();
+    // A key typed into an empty cell changes no key that others could name.
+    const AnsiString& old = table_.grid().Cells(col, row);
+    if (Trim(old).IsEmpty()) return;
     if (changedKeys_.empty()) {
         QTimer::singleShot(0, this, [this] {
             std::vector<AnsiString> keys;
@@ -86,7 +103,7 @@ void RowWarnings::cellChanging(int col, int row) {
             reportReferences(keys, false);
         });
     }
-    changedKeys_.push_back(table_.grid().Cells(col, row));
+    changedKeys_.push_back(old);
 }
 
 void RowWarnings::rejudge() { table_.gridModel().rejudge(); }

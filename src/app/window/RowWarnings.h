@@ -52,4 +52,5 @@ class RowWarnings : public QObject {
     GridKeys keyIndex_;                    // of the data grid, for the repeated-key warning
     std::vector<AnsiString> changedKeys_;  // keys changed in this turn of the event loop
     bool rejudgePending_ = false;
+    int markSaid_ = -1;  // the status line's count of messages when it was given a mark
 };

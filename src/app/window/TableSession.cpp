@@ -7,6 +7,7 @@
 #include "app/window/KeyReferences.h"
 #include "app/window/SaveReview.h"
 #include "app/window/parts/EditTracker.h"
+#include "app/window/parts/LockWait.h"
 #include "app/window/parts/LongWork.h"
 #include "app/window/parts/SavedRows.h"
 #include "app/window/parts/StatusLine.h"
@@ -329,8 +330,12 @@ void TableSession::saveExpecting(const FileIdentity* expected) {
     const LongWork work(
         window_, table_,
         QString::fromUtf8("Сохранение таблицы «%1»…").arg(QString::fromUtf8(choice.item)));
+    // Another save of the folder may hold its lock: the window stays alive while this waits.
+    LockWait lockWait(window_);
     const SaveOutcome outcome = choice.table->saveOutcome(
-        table_.grid(), ReplaceOptions{.expected = expected, .keepBackups = kBackupsKept});
+        table_.grid(), ReplaceOptions{.expected = expected,
+                                      .keepBackups = kBackupsKept,
+                                      .keepWaiting = lockWait.keepWaiting()});
     if (outcome.ok()) {
         loadedIdentity_ = outcome.written;
         loadedBytes_ = outcome.bytes;

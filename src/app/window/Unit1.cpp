@@ -21,6 +21,8 @@
 #include "app/window/TableTransfer.h"
 #include "app/window/UndoBound.h"
 #include "app/window/parts/StatusLine.h"
+#include "app/window/parts/WindowFit.h"
+#include "app/window/parts/WindowSettings.h"
 
 TForm1* Form1 = nullptr;
 
@@ -60,6 +62,12 @@ void TForm1::makeParts() {
     connect(session, &TableSession::leaving, orientation_.get(), &Orientation::rememberTable);
     connect(session, &TableSession::leaving, finder_.get(), &GridFinder::reset);
     connect(session, &TableSession::entered, orientation_.get(), &Orientation::tableEntered);
+    // A table whose widths nothing remembers yet gets columns that fit what it shows first.
+    connect(session, &TableSession::entered, this, [this](int k) {
+        if (k >= 0 && WindowSettings().widths(k, pTable->grid().ColCount()).empty()) {
+            fitColumns(*pHead, *pTable);
+        }
+    });
     connect(session, &TableSession::entered, menus_.get(), &MainMenu::tableEntered);
     connect(session, &TableSession::modifiedChanged, this, &QWidget::setWindowModified);
     connect(session, &TableSession::saved, keeping_.get(), &RecoveryKeeping::tableSaved);

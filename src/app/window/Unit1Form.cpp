@@ -24,6 +24,7 @@
 #include "app/window/TableTransfer.h"
 #include "app/window/UndoBound.h"
 #include "app/window/Unit1.h"
+#include "app/window/parts/WindowFit.h"
 #include "platform/widgets/Anchors.h"
 #include "storage/RecordStream.h"
 
@@ -37,7 +38,7 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
     setWindowTitle(QString::fromUtf8("Учет транспортных средств и их владельцев[*]"));
     move(210, 79);
     resize(739, 569);
-    setMinimumSize(700, 500);
+    fitToScreen(*this, QSize(700, 500));
     // The design font was an 11-pixel "MS Sans Serif"; the desktop's own sans-serif at the
     // same size stands in for it.
     QFont font = QApplication::font();

@@ -52,6 +52,10 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid)) return {};
     switch (role) {
         case Qt::DisplayRole:
+            if (index.row() == 0 && index.column() == sortIndicator_) {
+                return shownText(grid_.Cells(index.column(), 0)) +
+                       QString::fromUtf8(sortOrder_ == Qt::AscendingOrder ? " ▲" : " ▼");
+            }
             return shownText(grid_.Cells(index.column(), index.row()));
         case Qt::EditRole:
             return toQString(grid_.Cells(index.column(), index.row()));
@@ -105,6 +109,17 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
     if (editable_) flags |= Qt::ItemIsEditable;
     if (editable_ && isFlag(index.column())) flags |= Qt::ItemIsUserCheckable;
     return flags;
+}
+
+void GridModel::setSortIndicator(int col, Qt::SortOrder order) {
+    const int before = sortIndicator_;
+    sortIndicator_ = col;
+    sortOrder_ = order;
+    for (const int changed : {before, col}) {
+        if (changed >= 0 && changed < grid_.ColCount() && grid_.RowCount() > 0) {
+            emit dataChanged(index(0, changed), index(0, changed), {Qt::DisplayRole});
+        }
+    }
 }
 
 void GridModel::setFlagColumns(std::vector<int> columns) {

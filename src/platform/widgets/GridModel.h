@@ -64,6 +64,9 @@ class GridModel : public QAbstractTableModel, private GridObserver {
     bool hasNotes() const { return static_cast<bool>(notes_); }
     QString noteOf(int col, int row, const AnsiString& text) const;
     static constexpr int kNoteRole = Qt::UserRole + 1;  // the note of a cell's own text
+    // The title row (row 0) of column col shows an arrow after its text: up for an ascending
+    // sort, down for a descending one; col -1 shows none.
+    void setSortIndicator(int col, Qt::SortOrder order);
 
     // True if text can go into a cell: it has a Windows-1251 form and passes the text rule.
     bool acceptsText(const QString& text) const;
@@ -113,4 +116,6 @@ class GridModel : public QAbstractTableModel, private GridObserver {
     // One entry per grid row while a judge is set; nullopt: not judged since it changed.
     mutable std::vector<std::optional<RowMark>> marks_;
     std::pair<int, int> pending_{0, -1};  // the rows being inserted or removed
+    int sortIndicator_ = -1;
+    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
 };

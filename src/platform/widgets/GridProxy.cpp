@@ -4,6 +4,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/LookAlikes.h"
 #include "platform/widgets/TextCodec.h"
 
 namespace {
@@ -83,27 +84,11 @@ const std::array<unsigned char, 256>& CellNeedle::foldTable() {
     return table;
 }
 
-CellNeedle::CellNeedle(const AnsiString& bytes) : folded_(bytes.str()) {
-    for (char& c : folded_) c = static_cast<char>(fold(static_cast<unsigned char>(c)));
-    // Which bytes of a text can stand for each needle byte: itself, and its other case.
-    const std::array<unsigned char, 256>& table = foldTable();
-    exact_ = true;
-    for (const char c : folded_) {
-        for (int b = 0; b < 256; ++b) {
-            if (table[static_cast<std::size_t>(b)] == static_cast<unsigned char>(c) &&
-                b != static_cast<unsigned char>(c)) {
-                exact_ = false;
-            }
-        }
-    }
-    if (!folded_.empty()) {
-        const auto first = static_cast<unsigned char>(folded_[0]);
-        firstOther_ = first;
-        for (int b = 0; b < 256; ++b) {
-            if (table[static_cast<std::size_t>(b)] == first && b != first) {
-                firstOther_ = static_cast<unsigned char>(b);
-            }
-        }
+CellNeedle::CellNeedle(const AnsiString& bytes) {
+    folded_.reserve(bytes.str().size());
+    for (const char c : bytes.str()) {
+        const auto b = static_cast<unsigned char>(c);
+        if (!lookalike::isBlank(b)) folded_.push_back(static_cast<char>(lookalike::kSearched[b]));
     }
 }
 
@@ -121,21 +106,24 @@ bool CellNeedle::foundIn(const AnsiString& text) const {
     if (hay.size() < n) return false;
     const auto* h = reinterpret_cast<const unsigned char*>(hay.data());
     const auto* needle = reinterpret_cast<const unsigned char*>(folded_.data());
-    const std::size_t last = hay.size() - n;
+    const std::size_t size = hay.size();
     const unsigned char first = needle[0];
-    // Digits and signs have no other case: bytes compared as they are. Cells are short, so a
-    // plain loop beats calling the library's search for each.
-    if (exact_) {
-        for (std::size_t i = 0; i <= last; ++i) {
-            if (h[i] == first && std::memcmp(h + i + 1, needle + 1, n - 1) == 0) return true;
-        }
-        return false;
-    }
-    const std::array<unsigned char, 256>& table = foldTable();
-    for (std::size_t i = 0; i <= last; ++i) {
-        if (h[i] != first && h[i] != firstOther_) continue;
+    const std::array<unsigned char, 256>& table = lookalike::kSearched;
+    // Cells are short, so a plain loop beats calling the library's search for each.
+    for (std::size_t i = 0; i + n <= size; ++i) {
+        if (table[h[i]] != first) continue;
         std::size_t j = 1;
-        while (j < n && table[h[i + j]] == needle[j]) ++j;
+        std::size_t k = i + 1;
+        while (j < n && k < size) {
+            if (lookalike::isBlank(h[k])) {
+                ++k;
+            } else if (table[h[k]] == needle[j]) {
+                ++j;
+                ++k;
+            } else {
+                break;
+            }
+        }
         if (j == n) return true;
     }
     return false;
@@ -284,6 +272,10 @@ void GridProxy::takeRows() {
         if (passes(row)) rows_.push_back(row);
     }
     if (sortColumn_ < 0 || sortColumn_ >= grid_.ColCount()) return;
+    // The input row (the grid's last, empty) stays last whichever way the rows are sorted.
+    const bool inputRow =
+        !rows_.empty() && rows_.back() == count - 1 && isEmptyRow(count - 1);
+    if (inputRow) rows_.pop_back();
     // Each row's key once, instead of two in each of the n log n comparisons.
     std::vector<std::string> keys(rows_.size());
     for (std::size_t i = 0; i < rows_.size(); ++i) {
@@ -304,6 +296,7 @@ void GridProxy::takeRows() {
         order[i] = rows_[static_cast<std::size_t>(order[i])];
     }
     rows_ = std::move(order);
+    if (inputRow) rows_.push_back(count - 1);
 }
 
 void GridProxy::relayout() {

@@ -9,9 +9,10 @@
 #include "platform/TStringGrid.h"
 #include "platform/widgets/GridModel.h"
 
-// A text looked for in cells: its Windows-1251 bytes, compared without regard to letter case
-// (Latin and Cyrillic) through a table of bytes, so that a search reads the grid's own bytes
-// and converts nothing per cell.
+// A text looked for in cells: its Windows-1251 bytes, compared without regard to letter case,
+// to Latin and Cyrillic letters that look alike (a plate typed on either keyboard layout) and
+// to blanks (a plate or number with a space inside or not), through a table of bytes, so that
+// a search reads the grid's own bytes and converts nothing per cell.
 class CellNeedle {
   public:
     // An empty needle is found in every text.
@@ -30,10 +31,8 @@ class CellNeedle {
 
   private:
     static const std::array<unsigned char, 256>& foldTable();
-    std::string folded_;
+    std::string folded_;  // searched bytes (see LookAlikes.h), blanks left out
     bool nothing_ = false;
-    bool exact_ = true;             // no byte of the needle has another case
-    unsigned char firstOther_ = 0;  // the other case of the first byte (or the byte itself)
 };
 
 // The order and selection of rows that the data grid's view shows, over the grid's model:
@@ -65,7 +64,8 @@ class GridProxy : public QAbstractProxyModel {
 
     // Sorts by column (-1: the grid's order). Empty cells come first, then numbers (digits
     // alone) by value, then other texts by letters without regard to case, Ё next to Е.
-    // Rows with equal keys keep the grid's order, either way.
+    // Rows with equal keys keep the grid's order, either way; the input row (the grid's last
+    // row, when empty) stays last.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
     int sortColumn() const { return sortColumn_; }
     Qt::SortOrder sortOrder() const { return sortOrder_; }

@@ -68,6 +68,26 @@ void TStringGridView::insertRowAtCurrent() {
     goToRow(row, current.isValid() ? current.column() : 0);
 }
 
+void TStringGridView::addRowBeforeInputRow() {
+    commitEdit();
+    const int count = grid_.RowCount();
+    if (count > 0 && isEmptyRow(count - 1)) {
+        grid_.insertRows(count - 1, 1);
+        goToRow(count - 1, 0);
+        return;
+    }
+    // No input row: the new row, at the end, is one.
+    grid_.setRowCount(count + 1);
+    goToRow(count, 0);
+}
+
+bool TStringGridView::isEmptyRow(int row) const {
+    for (int col = 0; col < grid_.ColCount(); ++col) {
+        if (!grid_.Cells(col, row).IsEmpty()) return false;
+    }
+    return true;
+}
+
 void TStringGridView::setColumnsResizable(bool resizable) {
     resizable_ = resizable;
     viewport()->setMouseTracking(resizable);
@@ -146,7 +166,29 @@ void TStringGridView::keyPressEvent(QKeyEvent* event) {
         leaveGrid(event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier));
         return;
     }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        event->modifiers() == Qt::NoModifier && model_->isEditable() &&
+        state() != EditingState) {
+        goDown();
+        return;
+    }
     QTableView::keyPressEvent(event);
+}
+
+void TStringGridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    // The item delegate ends an edit with SubmitModelCache on Enter alone.
+    const bool down = hint == QAbstractItemDelegate::SubmitModelCache && model_->isEditable();
+    QTableView::closeEditor(editor, down ? QAbstractItemDelegate::NoHint : hint);
+    if (down) goDown();
+}
+
+void TStringGridView::goDown() {
+    const QModelIndex current = currentIndex();
+    if (!current.isValid()) return;
+    const QModelIndex below = model()->index(current.row() + 1, current.column());
+    if (!below.isValid()) return;
+    setCurrentIndex(below);
+    scrollTo(below);
 }
 
 QModelIndex TStringGridView::moveCursor(CursorAction cursorAction,
@@ -245,6 +287,7 @@ TStringGridView::PasteResult TStringGridView::pasteText(const QString& text) {
             start = cell;
         }
     }
+    const bool inputRowBefore = grid_.RowCount() > 0 && isEmptyRow(grid_.RowCount() - 1);
     const int top = start.isValid() ? start.row() : 0;
     const int left = start.isValid() ? start.column() : 0;
     // The lines go to the rows in sight from the current one down, then to new rows at the
@@ -278,6 +321,9 @@ TStringGridView::PasteResult TStringGridView::pasteText(const QString& text) {
             }
         }
     }
+    // Pasted into the input row, or past the last row: the rows pasted are rows, and there is
+    // an empty one after them again.
+    if (inputRowBefore || added > 0) keepInputRow();
     return result;
 }
 
@@ -305,10 +351,5 @@ void TStringGridView::deleteSelectedRows() {
 
 void TStringGridView::keepInputRow() {
     const int end = grid_.RowCount() - 1;
-    for (int col = 0; col < grid_.ColCount(); ++col) {
-        if (!grid_.Cells(col, end).IsEmpty()) {
-            grid_.setRowCount(end + 2);
-            return;
-        }
-    }
+    if (end >= 0 && !isEmptyRow(end)) grid_.setRowCount(end + 2);
 }

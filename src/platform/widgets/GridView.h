@@ -57,8 +57,8 @@ class TStringGridView : public QTableView {
         QString dropped;       // characters without a Windows-1251 code, left out of texts
         int shortened = 0;     // cells pasted without those characters
     };
-    // Puts tab-separated rows into the grid from the current cell on, adding rows as needed;
-    // columns past the last are dropped. A text with characters that Windows-1251 has no
+    // Puts tab-separated rows into the grid from the current cell on, adding rows as needed,
+    // and ends with an empty input row; columns past the last are dropped. A text with characters that Windows-1251 has no
     // code for goes in without them; a text the grid still cannot hold leaves its cell as it
     // was.
     PasteResult pasteText(const QString& text);
@@ -74,6 +74,10 @@ class TStringGridView : public QTableView {
     // Inserts an empty row above the current one (at the top when there is none) and goes to
     // it, keeping the column.
     void insertRowAtCurrent();
+    // Inserts an empty row just above the input row (the last row, when empty), so that the
+    // input row stays last and empty, and goes to the new row's first cell; without an input
+    // row the new row is appended (and is one).
+    void addRowBeforeInputRow();
 
     // Column edges can be dragged with the mouse (widths at least kMinColWidth); a double
     // click on an edge raises dividerDoubleClicked. Off by default.
@@ -101,8 +105,12 @@ class TStringGridView : public QTableView {
     // Tab on the last cell of the last row goes on to a new empty row, as spreadsheets do,
     // instead of wrapping to the top (when cells are editable).
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
-    // Ctrl+Tab and Ctrl+Shift+Tab leave the grid for the next or previous control.
+    // Ctrl+Tab and Ctrl+Shift+Tab leave the grid for the next or previous control; Enter on
+    // a cell goes to the one below (when cells are editable).
     void keyPressEvent(QKeyEvent* event) override;
+    // Enter in the cell editor commits the text and, as a spreadsheet does, goes on to the
+    // cell below (the new input row, when it was typed into the input row).
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
   private:
     friend class CellDelegate;
@@ -114,6 +122,9 @@ class TStringGridView : public QTableView {
     void leaveGrid(bool next) { QAbstractScrollArea::focusNextPrevChild(next); }
     // Appends an empty row when the last one is not empty, so that there is one for input.
     void keepInputRow();
+    // The cell below the current one made current, if there is one.
+    void goDown();
+    bool isEmptyRow(int row) const;
     QModelIndexList selectedCells() const;
     void applyWidths();
     void takeLeaderRange();

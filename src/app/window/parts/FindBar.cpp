@@ -21,7 +21,10 @@ FindBar::FindBar(QWidget* parent)
       text_(new QLineEdit(this)),
       column_(new QComboBox(this)),
       filter_(new QCheckBox(QString::fromUtf8("Только совпадающие стро&ки"), this)),
-      notFound_(new QLabel(QString::fromUtf8("Не найдено"), this)) {
+      notFound_(new QLabel(QString::fromUtf8("Не найдено"), this)),
+      count_(new QLabel(this)) {
+    count_->setObjectName(QStringLiteral("count"));
+    count_->setToolTip(QString::fromUtf8("Строка с найденным среди строк, где оно есть"));
     auto* label = new QLabel(QString::fromUtf8("&Найти:"), this);
     label->setBuddy(text_);
     text_->setClearButtonEnabled(true);
@@ -38,6 +41,7 @@ FindBar::FindBar(QWidget* parent)
     row->addWidget(text_);
     row->addWidget(previous);
     row->addWidget(next);
+    row->addWidget(count_);
     row->addWidget(column_);
     row->addWidget(filter_);
     row->addWidget(notFound_);
@@ -68,4 +72,13 @@ void FindBar::focusText() {
     text_->selectAll();
 }
 
-void FindBar::setNotFound(bool notFound) { notFound_->setVisible(notFound); }
+void FindBar::setNotFound(bool notFound) {
+    setNote(notFound ? QString::fromUtf8("Не найдено") : QString());
+}
+
+void FindBar::setCount(const QString& count) { count_->setText(count); }
+
+void FindBar::setNote(const QString& note) {
+    notFound_->setText(note);
+    notFound_->setVisible(!note.isEmpty());
+}

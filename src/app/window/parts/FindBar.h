@@ -28,6 +28,10 @@ class FindBar : public QWidget {
     void focusText();
     // Says that the text was not found (or that it was, again).
     void setNotFound(bool notFound);
+    // Says note beside the text until the text changes or another note comes (empty: none).
+    void setNote(const QString& note);
+    // Says how many rows hold the text, and which of them the current one is («3 из 17»).
+    void setCount(const QString& count);
 
   signals:
     // The text or the column changed (as typed, or chosen).
@@ -44,4 +48,5 @@ class FindBar : public QWidget {
     QComboBox* column_;
     QCheckBox* filter_;
     QLabel* notFound_;
+    QLabel* count_;
 };

@@ -1,6 +1,11 @@
 #include "app/window/parts/StatusLine.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QEvent>
+#include <QPlainTextEdit>
+#include <QShortcut>
+#include <QVBoxLayout>
 #include <algorithm>
 
 #include "platform/widgets/ToolTipText.h"
@@ -15,6 +20,21 @@ constexpr int kSlack = 4;
 constexpr int kLeastPathChars = 6;
 // Where the message begins, as the status bar's own messages did.
 constexpr int kMessageIndent = 4;
+
+bool inNumber(QChar c) { return c.isDigit() || c == QChar(0x00A0); }
+
+// Text cut to fit, as elided ends it ("…"), but never inside a number: «записей: 1…» would
+// read as one record. The number then goes whole, with the blanks before it.
+QString cutOutsideNumbers(const QString& text, const QString& elided) {
+    if (!elided.endsWith(QChar(0x2026))) return elided;
+    qsizetype kept = elided.size() - 1;
+    if (kept >= text.size() || !inNumber(text[kept]) || kept == 0 || !inNumber(text[kept - 1])) {
+        return elided;
+    }
+    while (kept > 0 && inNumber(text[kept - 1])) --kept;
+    while (kept > 0 && text[kept - 1].isSpace()) --kept;
+    return text.left(kept) + QChar(0x2026);
+}
 
 QLabel* plainLabel(QStatusBar& bar, const char* name) {
     auto* label = new QLabel(&bar);
@@ -37,12 +57,51 @@ StatusLine::StatusLine(QStatusBar& bar)
     messageLabel_->setContentsMargins(kMessageIndent, 0, 0, 0);
     bar.addWidget(messageLabel_, 1);
     bar.addPermanentWidget(place_);
+    // Adds no control to the bar: its room is the message's and the place's.
+    messageLabel_->setCursor(Qt::PointingHandCursor);
+    if (QWidget* window = bar.window()) {
+        auto* key = new QShortcut(historyKey(), window);
+        key->setContext(Qt::WindowShortcut);
+        connect(key, &QShortcut::activated, this, &StatusLine::showHistory);
+    }
     messageLabel_->installEventFilter(this);
+}
+
+QStringList StatusLine::history() const {
+    QStringList lines;
+    for (const auto& [when, text] : history_) {
+        lines.push_back(when.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("  ") + text);
+    }
+    return lines;
+}
+
+void StatusLine::showHistory() {
+    QDialog dialog(bar_.window());
+    dialog.setWindowTitle(QString::fromUtf8("Последние сообщения (%1)")
+                              .arg(historyKey().toString(QKeySequence::NativeText)));
+    auto* text = new QPlainTextEdit(&dialog);
+    text->setObjectName(QStringLiteral("messages"));
+    text->setReadOnly(true);
+    const QStringList lines = history();
+    text->setPlainText(lines.isEmpty() ? QString::fromUtf8("Сообщений пока не было.")
+                                       : lines.join(QStringLiteral("\n")));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(text);
+    layout->addWidget(buttons);
+    dialog.resize(560, 300);
+    text->setFocus();
+    dialog.exec();
 }
 
 void StatusLine::setMessage(const QString& text) {
     ++said_;
     message_ = text;
+    if (!text.isEmpty()) {
+        history_.emplace_front(QDateTime::currentDateTime(), text);
+        if (history_.size() > kHistory) history_.pop_back();
+    }
     bar_.setToolTip(text.isEmpty() ? QString() : toolTipText({text}));
     fit();
 }
@@ -58,6 +117,7 @@ bool StatusLine::eventFilter(QObject* watched, QEvent* event) {
         (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
         fit();
     }
+    if (watched == messageLabel_ && event->type() == QEvent::MouseButtonRelease) showHistory();
     return QObject::eventFilter(watched, event);
 }
 
@@ -97,8 +157,10 @@ void StatusLine::fit() {
     place_->setText(lead_ + path);
     place_->setToolTip(path == path_ ? QString() : toolTipText({whole}));
     const int messageRoom = room - width;
-    messageLabel_->setText(messageRoom >= needed
-                               ? message_
-                               : messageMetrics.elidedText(message_, Qt::ElideRight,
-                                                           messageRoom - kMessageIndent - kSlack));
+    messageLabel_->setText(
+        messageRoom >= needed
+            ? message_
+            : cutOutsideNumbers(message_,
+                                messageMetrics.elidedText(message_, Qt::ElideRight,
+                                                          messageRoom - kMessageIndent - kSlack)));
 }

@@ -3,11 +3,16 @@
 // The main window's status line: on the left the last message, on the right where the user
 // is (the table, its rows, the folder). Each part shows in one line whatever the width: the
 // message gets the room it needs, the folder gives way in its middle, and what still does not
-// fit of the message ends in "…" with the whole text in the status bar's tooltip.
+// fit of the message ends in "…" with the whole text in the status bar's tooltip; a number is
+// never cut, it goes whole or not at all. The last messages are kept: a click on the message
+// (or historyKey() anywhere in the window) shows them whole.
 
+#include <QDateTime>
+#include <QKeySequence>
 #include <QLabel>
 #include <QObject>
 #include <QStatusBar>
+#include <deque>
 
 class StatusLine : public QObject {
     Q_OBJECT
@@ -29,6 +34,13 @@ class StatusLine : public QObject {
     // The right-hand part: lead (the table and its rows) followed by the folder path.
     void setPlace(const QString& lead, const QString& path);
 
+    // The messages said last, the newest first, each with when it was said ("ЧЧ:ММ:СС  ...").
+    static constexpr std::size_t kHistory = 50;
+    QStringList history() const;
+    // Shows history() whole in a window of its own, over the status bar's window.
+    void showHistory();
+    static QKeySequence historyKey() { return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L); }
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -39,6 +51,7 @@ class StatusLine : public QObject {
     QStatusBar& bar_;
     QLabel* place_;         // owned by the status bar
     QLabel* messageLabel_;  // owned by the status bar
+    std::deque<std::pair<QDateTime, QString>> history_;  // the newest first
     QString message_;
     int said_ = 0;
     QString lead_;

@@ -10,6 +10,16 @@
 
 namespace {
 
+// A count in groups of three digits, as «1 234 567»: a long one reads at a glance. The blank
+// between groups does not break, so the status line never cuts between them.
+QString grouped(long long count) {
+    QString digits = QString::number(count);
+    for (qsizetype at = digits.size() - 3; at > (count < 0 ? 1 : 0); at -= 3) {
+        digits.insert(at, QChar(0x00A0));
+    }
+    return digits;
+}
+
 QString fileName(const std::string& path) { return QString::fromStdString(path); }
 
 // What the failed call was doing, as the user would say it.
@@ -153,7 +163,7 @@ QString loadReport(const TableChoice& choice, const LoadOutcome& outcome) {
             break;
     }
     QString text =
-        QString::fromUtf8("«%1»: прочитано записей: %2.").arg(table).arg(outcome.records);
+        QString::fromUtf8("«%1»: прочитано записей: %2.").arg(table, grouped(outcome.records));
     if (const std::optional<ReadingStop>& stop = outcome.stop) {
         text += QString::fromUtf8(
                     " Чтение %1 остановилось на строке %2: запись там не читается, %3 байт "
@@ -218,7 +228,7 @@ QString saveReport(const TableChoice& choice, const TStringGrid& grid, const Sav
         if (!first) first = &row;
     }
     QString text =
-        QString::fromUtf8("Сохранено в %1 записей: %2.").arg(file).arg(outcome.rowsWritten);
+        QString::fromUtf8("Сохранено в %1 записей: %2.").arg(file, grouped(outcome.rowsWritten));
     if (first) {
         const QString name = toQString(grid.Cells(0, first->row));
         text +=
