@@ -51,7 +51,10 @@ QString askForFolder(QWidget& parent, const QString& start) {
     // A desktop's own dialog speaks the desktop's language, which need not be the window's.
     dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
     if (dialog.exec() != QDialog::Accepted) return {};
-    return dialog.selectedFiles().value(0);
+    // An absolute path typed into Qt's dialog can leave it with two folders selected ("/" and
+    // the path's first folder): the first of them is not what was typed.
+    const QStringList chosen = dialog.selectedFiles();
+    return chosen.size() == 1 ? chosen.front() : QString();
 }
 
 FolderOpening::FolderOpening(QMainWindow& window, Orientation& orientation, StatusLine& status)
@@ -133,6 +136,7 @@ void FolderOpening::askAbout(const QString& folder, bool inFolder) {
     box->setEscapeButton(cancel);
     box->setAttribute(Qt::WA_DeleteOnClose);
     connect(box, &QMessageBox::finished, this, [this, box, other, here, folder, inFolder] {
+        question_ = nullptr;
         const QAbstractButton* clicked = box->clickedButton();
         if (clicked == here) {
             // Nothing is written now: a folder chosen by mistake stays as it was, and the

@@ -63,9 +63,10 @@ class FolderOpening : public QObject {
     QPointer<QMessageBox> question_;  // owned by the window while open
 };
 
-// Lets the user choose a folder in the folder dialog, from start; empty when cancelled. The
-// dialog is Qt's own, which speaks the window's language (Qt's translations, QtTranslation.h)
-// on every desktop.
+// Lets the user choose a folder in the folder dialog, from start; empty when cancelled, or
+// when the dialog ends with more than one folder selected, which opens none rather than the
+// first of them. The dialog is Qt's own, which speaks the window's language (Qt's
+// translations, QtTranslation.h) on every desktop.
 QString askForFolder(QWidget& parent, const QString& start);
 
 // Whether folder holds at least one of the six table files.
