@@ -30,8 +30,7 @@ class StartProgramTest : public WorkDirTest {
     static QString folderOf(QProcess& process, const QString& expected) {
         const QString cwd = QStringLiteral("/proc/%1/cwd").arg(process.processId());
         QString seen;
-        for (int i = 0; i < 100 && process.state() == QProcess::Running && seen != expected;
-             ++i) {
+        for (int i = 0; i < 100 && process.state() == QProcess::Running && seen != expected; ++i) {
             QThread::msleep(50);
             seen = QFileInfo(cwd).symLinkTarget();
         }
@@ -71,6 +70,7 @@ TEST_F(StartProgramTest, HelpsUsageLineNamesTheProgramNotItsPath) {
     QProcess process;
     start(process, {QStringLiteral("--help")}, QString::fromStdString(dir_.string()));
     ASSERT_TRUE(process.waitForFinished(30000));
-    const QString usage = QString::fromLocal8Bit(process.readAllStandardOutput()).section(u'\n', 0, 0);
+    const QString usage =
+        QString::fromLocal8Bit(process.readAllStandardOutput()).section(u'\n', 0, 0);
     EXPECT_EQ(usage, QStringLiteral("Usage: vehicle-registry [options] [FOLDER]"));
 }

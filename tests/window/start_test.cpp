@@ -80,7 +80,7 @@ class StartTest : public FormTest {
         }
         QCoreApplication::processEvents();
     }
-    static constexpr int kKeyHere = 0x041D;   // Н: «Начать новый реестр здесь»
+    static constexpr int kKeyHere = 0x041D;  // Н: «Начать новый реестр здесь»
     static constexpr int kKeyOther = 0x0412;  // В: «Выбрать другую папку…»
 
     static QStringList buttonTexts(const QWidget& dialog) {
@@ -123,8 +123,8 @@ TEST_F(StartTest, AFolderUsedLastThatIsGoneIsSaidAndTheWorkingDirectoryOpens) {
 TEST_F(StartTest, AtStartAFolderWithoutTablesIsAskedAboutAndANewRegistryWritesNothing) {
     const QString here = QDir::currentPath();
     openForm();
-    EXPECT_EQ(message(), QString::fromUtf8("В папке «%1» нет ни одной таблицы реестра.")
-                             .arg(native(here)));
+    EXPECT_EQ(message(),
+              QString::fromUtf8("В папке «%1» нет ни одной таблицы реестра.").arg(native(here)));
     QTest::qWait(50);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);  // not before the window is shown
     form->show();
@@ -168,7 +168,8 @@ TEST_F(StartTest, OpeningAFolderWithoutTablesAsksFirstAndEscapeStaysWhereTheWind
     EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
     EXPECT_EQ(QDir::currentPath(), empty);
     EXPECT_EQ(form->pTable->grid().RowCount(), 1);  // the input row
-    EXPECT_TRUE(message().startsWith(QString::fromUtf8("Новый реестр в папке"))) << message().toStdString();
+    EXPECT_TRUE(message().startsWith(QString::fromUtf8("Новый реестр в папке")))
+        << message().toStdString();
     EXPECT_EQ(WindowSettings().recentFolders(), (QStringList{empty, registry}));
     EXPECT_TRUE(std::filesystem::is_empty(empty.toStdString()));
 }

@@ -69,8 +69,9 @@ void FolderOpening::enterStartFolder() {
     // and the working directory is where the window can be until the user chooses.
     if (why.isEmpty() && orientation_.enterFolder(last)) return;
     startNotice_ =
-        QString::fromUtf8("Папка «%1», открытая в прошлый раз, недоступна: %2. Открыта рабочая "
-                          "папка.")
+        QString::fromUtf8(
+            "Папка «%1», открытая в прошлый раз, недоступна: %2. Открыта рабочая "
+            "папка.")
             .arg(shownPath(last), why.isEmpty() ? QString::fromUtf8("нет доступа") : why);
 }
 
