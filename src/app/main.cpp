@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -15,6 +16,8 @@
 #include "app/cli/DatabaseCommands.h"
 #include "app/cli/OutputFile.h"
 #include "app/window/Unit1.h"
+#include "app/window/parts/QtTranslation.h"
+#include "app/window/parts/WindowSettings.h"
 #include "platform/SysUtils.h"
 #include "platform/widgets/Forms.h"
 #include "storage/AtomicFile.h"
@@ -115,6 +118,9 @@ int main(int argc, char** argv) {
     qInstallMessageHandler(previous);
     for (const QString& message : heldMessages) printError(message + u'\n');
     heldMessages.clear();
+    const std::unique_ptr<QTranslator> qtTexts = installQtTranslation();
+    // The window opens in the most recent folder: the one given, or else the one used last.
+    if (command.folder) WindowSettings().addRecentFolder(QDir::currentPath());
     try {
         Application->Initialize();
         Application->CreateForm(Form1);

@@ -148,6 +148,9 @@ TEST_F(CommandLineTest, WindowOpensInTheFolderGiven) {
         QFileInfo(QStringLiteral("registry")).canonicalFilePath();  // as /proc shows it
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // The folder joins the recent ones: in settings of the test's own, not the user's.
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                       QString::fromStdString((dir_ / "config").string()));
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(REGISTRY_PROGRAM), {QStringLiteral("registry")});

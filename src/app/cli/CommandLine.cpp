@@ -34,6 +34,17 @@ CommandLine usageError(const QString& message) {
                                          .arg(QCoreApplication::applicationName()));
 }
 
+// The parser's help with the program named in its usage line as the user calls it, not by
+// the path it was started from (a build folder's, say).
+QString helpText(const QCommandLineParser& parser, const QString& started) {
+    QString text = parser.helpText();
+    const qsizetype at = text.indexOf(started);
+    if (!started.isEmpty() && at >= 0 && at < text.indexOf(u'\n')) {
+        text.replace(at, started.size(), QCoreApplication::applicationName());
+    }
+    return text;
+}
+
 }  // namespace
 
 CommandLine parseCommandLine(const QStringList& arguments) {
@@ -101,12 +112,13 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     parser.addOption(exportDatabase);
     parser.addPositionalArgument(
         QStringLiteral("FOLDER"),
-        QStringLiteral("The folder that holds the table files; the working directory if none "
-                       "is given."),
+        QStringLiteral("The folder that holds the table files. Without it the window opens the "
+                       "folder it used last (the working directory the first time), --check "
+                       "and --export-csv the working directory."),
         QStringLiteral("[FOLDER]"));
 
     if (!parser.parse(arguments)) return usageError(parser.errorText());
-    if (parser.isSet(help)) return ended(0, parser.helpText());
+    if (parser.isSet(help)) return ended(0, helpText(parser, arguments.value(0)));
     if (parser.isSet(version)) {
         return ended(0, QCoreApplication::applicationName() + u' ' +
                             QCoreApplication::applicationVersion() + u'\n');

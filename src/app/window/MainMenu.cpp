@@ -3,11 +3,11 @@
 #include <QActionGroup>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QMenuBar>
 #include <QMessageBox>
 
 #include "app/TableChoices.h"
+#include "app/window/FolderOpening.h"
 #include "app/window/GridFinder.h"
 #include "app/window/Orientation.h"
 #include "app/window/RecoveryKeeping.h"
@@ -44,8 +44,7 @@ void MainMenu::fillFile(const Commands& commands) {
 
     QMenu* file = menus_.file;
     QAction* open = file->addAction(QString::fromUtf8("&Открыть папку…"), this, [this] {
-        const QString folder = QFileDialog::getExistingDirectory(
-            &window_, QString::fromUtf8("Открыть папку с таблицами"), QDir::currentPath());
+        const QString folder = askForFolder(window_, QDir::currentPath());
         if (!folder.isEmpty()) emit folderChosen(folder);
     });
     open->setShortcut(QKeySequence::Open);

@@ -4,6 +4,7 @@
 #include <QStatusBar>
 
 #include "app/TableChoices.h"
+#include "app/window/FolderOpening.h"
 #include "app/window/GridFinder.h"
 #include "app/window/JournalKeeping.h"
 #include "app/window/KeyReferences.h"
@@ -41,6 +42,7 @@ void TForm1::makeParts() {
     names_ = std::make_unique<ReferenceNames>(*pTable, *session_, *newRecords_);
     finder_ = std::make_unique<GridFinder>(*this, *pHead, *pTable);
     orientation_ = std::make_unique<Orientation>(*this, *pTable, *session_, status);
+    folders_ = std::make_unique<FolderOpening>(*this, *orientation_, status);
     keeping_ = std::make_unique<RecoveryKeeping>(*session_, *pTable, *undoStack, status);
     merge_ = std::make_unique<SaveMerge>(
         SaveMerge::Parts{*this, *pTable, *session_, status, *statusBar()});
@@ -76,9 +78,11 @@ void TForm1::makeParts() {
     connect(finder_.get(), &GridFinder::viewStateChanged, orientation_.get(),
             &Orientation::setViewState);
     connect(menus_.get(), &MainMenu::folderChosen, this, &TForm1::openFolder);
+    connect(folders_.get(), &FolderOpening::entering, this, &TForm1::enterFolder);
 }
 
 void TForm1::FormCreate(TObject* Sender) {
+    folders_->enterStartFolder();
     cmbSelect->setItemIndex(orientation_->lastTable(kVehiclesItem));
     cmbSelectChange(Sender);
 }
@@ -89,7 +93,9 @@ void TForm1::pBtnAddClick(TObject* /*Sender*/) { rows_->appendRow(); }
 
 void TForm1::pBtnSaveClick(TObject* /*Sender*/) { session_->save(); }
 
-void TForm1::openFolder(const QString& folder) {
+void TForm1::openFolder(const QString& folder) { folders_->open(folder); }
+
+void TForm1::enterFolder(const QString& folder) {
     pTable->commitEdit();
     // The edits belong to the folder they were made in: kept there, not carried over.
     const QString failed = keeping_->keepUnsaved();

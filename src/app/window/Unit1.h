@@ -8,6 +8,7 @@
 #include "platform/widgets/GridView.h"
 #include "platform/widgets/StdControls.h"
 
+class FolderOpening;
 class GridFinder;
 class JournalKeeping;
 class KeyReferences;
@@ -59,9 +60,8 @@ class TForm1 : public TForm {
     // Opens the window on the table shown last time, or the vehicles.
     void FormCreate(TObject* Sender);
 
-    // Makes folder the working directory, where the table files are, and loads the shown
-    // table from there; the unsaved edits stay kept in the folder left. A folder that cannot
-    // be entered changes nothing.
+    // Opens folder as the user asks for it: one that cannot be entered changes nothing (the
+    // status line says why), of one without tables the user is asked first (FolderOpening.h).
     void openFolder(const QString& folder);
 
     // The edits that can be undone; owned by the form. Its undo and redo actions are in the
@@ -93,6 +93,10 @@ class TForm1 : public TForm {
     void placeControls();
     // Makes the objects the form hands its jobs to and ties them together.
     void makeParts();
+    // Makes folder the working directory, where the table files are, and loads the shown
+    // table from there; the unsaved edits stay kept in the folder left. A folder that cannot
+    // be entered changes nothing.
+    void enterFolder(const QString& folder);
 
     StatusLine* statusLine_ = nullptr;  // owned by the status bar
     // Let go of in the reverse of this order.
@@ -104,6 +108,7 @@ class TForm1 : public TForm {
     std::unique_ptr<ReferenceNames> names_;  // asks newRecords_
     std::unique_ptr<GridFinder> finder_;
     std::unique_ptr<Orientation> orientation_;
+    std::unique_ptr<FolderOpening> folders_;
     std::unique_ptr<RecoveryKeeping> keeping_;
     std::unique_ptr<SaveMerge> merge_;
     std::unique_ptr<UndoBound> bound_;

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "app/TableChoices.h"
+#include "app/window/FolderOpening.h"
 #include "app/window/GridFinder.h"
 #include "app/window/JournalKeeping.h"
 #include "app/window/KeyReferences.h"
@@ -50,7 +51,10 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
     OnCreate = [this](TObject* sender) {
         FormCreate(sender);
         session_->loaded();
+        folders_->started();
         keeping_->offerUnsaved();
+        // The keys work in the grid from the start, on a cell that shows where they are.
+        pTable->goToRow(0);
     };
 
     undoStack = new QUndoStack(this);
