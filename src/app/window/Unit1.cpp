@@ -4,6 +4,7 @@
 #include <QStatusBar>
 
 #include "app/TableChoices.h"
+#include "app/window/DatabaseSession.h"
 #include "app/window/GridFinder.h"
 #include "app/window/JournalKeeping.h"
 #include "app/window/KeyReferences.h"
@@ -21,6 +22,8 @@
 #include "app/window/TableTransfer.h"
 #include "app/window/UndoBound.h"
 #include "app/window/parts/StatusLine.h"
+#include "db/DatabasePlace.h"
+#include "storage/RegistryPlace.h"
 
 TForm1* Form1 = nullptr;
 
@@ -52,6 +55,11 @@ void TForm1::makeParts() {
     print_ = std::make_unique<TablePrint>(*this, *pTable, *session_, status);
     transfer_ = std::make_unique<TableTransfer>(*this, *pTable, *session_, status);
     menus_->addEditCommands({card_->action()});
+    database_ = std::make_unique<DatabaseSession>(
+        DatabaseSession::Parts{*this, *session_, *merge_, *warnings_, status});
+    // Opened on a database from the command line: its saves are listened for from the start.
+    database_->follow(std::dynamic_pointer_cast<DatabasePlace>(sharedRegistryPlace()));
+    menus_->addOpenCommand(database_->openAction());
     menus_->addFileCommands({print_->actions().print, print_->actions().pdf,
                              transfer_->actions().exportCsv, transfer_->actions().importCsv});
 
@@ -68,6 +76,7 @@ void TForm1::makeParts() {
     connect(finder_.get(), &GridFinder::viewStateChanged, orientation_.get(),
             &Orientation::setViewState);
     connect(menus_.get(), &MainMenu::folderChosen, this, &TForm1::openFolder);
+    connect(database_.get(), &DatabaseSession::databaseChosen, this, &TForm1::openDatabase);
 }
 
 void TForm1::FormCreate(TObject* Sender) {
@@ -81,16 +90,36 @@ void TForm1::pBtnAddClick(TObject* /*Sender*/) { rows_->appendRow(); }
 
 void TForm1::pBtnSaveClick(TObject* /*Sender*/) { session_->save(); }
 
-void TForm1::openFolder(const QString& folder) {
+bool TForm1::leaveRegistry() {
     pTable->commitEdit();
     // The edits belong to the folder they were made in: kept there, not carried over.
     const QString failed = keeping_->keepUnsaved();
     if (!failed.isEmpty()) {
         statusLine_->setMessage(failed);
-        return;
+        return false;
     }
     journal_->letGo();
+    return true;
+}
+
+void TForm1::openFolder(const QString& folder) {
+    if (!leaveRegistry()) return;
     if (!orientation_->enterFolder(folder)) return;
+    setRegistryPlace(nullptr);
+    database_->follow(nullptr);
+    enterRegistry();
+}
+
+void TForm1::openDatabase(const QString& target) {
+    pTable->commitEdit();
+    std::shared_ptr<DatabasePlace> place = database_->connectTo(target);
+    if (!place || !leaveRegistry()) return;
+    setRegistryPlace(place);
+    database_->follow(place);
+    enterRegistry();
+}
+
+void TForm1::enterRegistry() {
     session_->reread();
     // What undo held belongs to the folder left.
     undoStack->clear();

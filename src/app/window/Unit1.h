@@ -8,6 +8,7 @@
 #include "platform/widgets/GridView.h"
 #include "platform/widgets/StdControls.h"
 
+class DatabaseSession;
 class GridFinder;
 class JournalKeeping;
 class KeyReferences;
@@ -63,6 +64,10 @@ class TForm1 : public TForm {
     // table from there; the unsaved edits stay kept in the folder left. A folder that cannot
     // be entered changes nothing.
     void openFolder(const QString& folder);
+    // Opens the registry in the database target names (a connection URI or service name) and
+    // loads the shown table from there, as openFolder does for a folder; one that cannot be
+    // opened changes nothing and the status line says why.
+    void openDatabase(const QString& target);
 
     // The edits that can be undone; owned by the form. Its undo and redo actions are in the
     // menu.
@@ -93,6 +98,11 @@ class TForm1 : public TForm {
     void placeControls();
     // Makes the objects the form hands its jobs to and ties them together.
     void makeParts();
+    // The first and last steps of opening another registry: the unsaved edits kept where they
+    // were made (false: they could not be, as the status line says), and the shown table
+    // loaded from the new place with nothing of the old one left to undo.
+    bool leaveRegistry();
+    void enterRegistry();
 
     StatusLine* statusLine_ = nullptr;  // owned by the status bar
     // Let go of in the reverse of this order.
@@ -111,6 +121,7 @@ class TForm1 : public TForm {
     std::unique_ptr<RecordCard> card_;
     std::unique_ptr<TablePrint> print_;
     std::unique_ptr<TableTransfer> transfer_;
+    std::unique_ptr<DatabaseSession> database_;
     std::unique_ptr<MainMenu> menus_;
 };
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "app/TableChoices.h"
+#include "app/window/DatabaseSession.h"
 #include "app/window/GridFinder.h"
 #include "app/window/JournalKeeping.h"
 #include "app/window/KeyReferences.h"
