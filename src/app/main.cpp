@@ -18,6 +18,7 @@
 #include "app/window/Unit1.h"
 #include "app/window/parts/QtTranslation.h"
 #include "app/window/parts/WindowSettings.h"
+#include "db/DatabasePlace.h"
 #include "platform/SysUtils.h"
 #include "platform/widgets/Forms.h"
 #include "storage/AtomicFile.h"
@@ -112,6 +113,18 @@ int main(int argc, char** argv) {
         return *command.exitCode;
     }
     if (command.action != CommandLine::Action::Window) return runWithoutWindow(command);
+    // The window on a database: opened before the form, which loads its first table from it.
+    if (command.database) {
+        std::string error;
+        std::shared_ptr<DatabasePlace> place =
+            DatabasePlace::open(command.database->toStdString(), error);
+        if (!place) {
+            printError(QStringLiteral("vehicle-registry: cannot open the database: %1\n")
+                           .arg(QString::fromStdString(error).trimmed()));
+            return kExitUsage;
+        }
+        setRegistryPlace(std::move(place));
+    }
 
     const QtMessageHandler previous = qInstallMessageHandler(holdMessage);
     TApplication application(argc, argv);

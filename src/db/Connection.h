@@ -93,6 +93,9 @@ class Connection {
     int socket() const { return PQsocket(conn_); }
     std::vector<Notification> notifications();
 
+    // Whether the connection still stands (false once the server went away).
+    bool ok() const { return PQstatus(conn_) == CONNECTION_OK; }
+
     // Whether a transaction is open on the connection now.
     bool inTransaction() const;
 

@@ -94,28 +94,35 @@ std::optional<ServerError> forEachRow(Connection& db, Visit&& visit) {
 
 // The key index of a keyed table's rows.
 template <KeyedTableDescriptor Table>
-std::unique_ptr<KeyIndex> readKeyIndex(Connection& db, std::optional<ServerError>& error) {
+std::unique_ptr<KeyIndex> readKeyIndex(Connection& db, std::optional<ServerError>& error,
+                                       FileIdentity identity = FileIdentity{.exists = true}) {
     using Key = typename Table::Key;
     const TableInfo& info = *tableInfoOf<Table>();
+    // The column that tells namesakes apart (an owner's address), where the table has one.
+    constexpr int more = moreDetailColumnOf<Table>();
+    std::string columns = sqlColumn(Table::kColumns[keyColumn<Table>()]) + ", " +
+                          sqlColumn(Table::kColumns[Table::kDetailColumn]);
+    if constexpr (more >= 0) columns += ", " + sqlColumn(Table::kColumns[more]);
     const std::string sql =
-        "COPY (SELECT " + sqlColumn(Table::kColumns[keyColumn<Table>()]) + ", " +
-        sqlColumn(Table::kColumns[Table::kDetailColumn]) + " FROM " + sqlTable(info) +
-        " ORDER BY position) TO STDOUT";
+        "COPY (SELECT " + columns + " FROM " + sqlTable(info) + " ORDER BY position) TO STDOUT";
+    constexpr std::size_t fieldCount = more >= 0 ? 3 : 2;
     std::vector<KeyAndDetail<Key>> records;
     std::vector<std::string> fields;
     error = db.copyOut(sql, [&](std::string_view line) {
         splitCopyLine(line, fields);
-        if (fields.size() != 2) return;
+        if (fields.size() != fieldCount) return;
+        KeyAndDetail<Key> record;
         // As the file's reader gives a key: a number by the number extraction, which reads
         // back what the grid shows; a text as it stands.
         if constexpr (std::is_same_v<Key, std::uint32_t>) {
-            records.push_back({cellNumber(AnsiString(fields[0])), AnsiString(std::move(fields[1]))});
+            record.key = cellNumber(AnsiString(fields[0]));
         } else {
-            records.push_back({AnsiString(std::move(fields[0])), AnsiString(std::move(fields[1]))});
+            record.key = AnsiString(std::move(fields[0]));
         }
+        record.detail = AnsiString(std::move(fields[1]));
+        if constexpr (more >= 0) record.more = AnsiString(std::move(fields[2]));
+        records.push_back(std::move(record));
     });
-    FileIdentity identity;
-    identity.exists = true;
     return std::make_unique<KeyIndexOf<Table>>(std::move(records), identity);
 }
 
@@ -337,6 +344,9 @@ struct DatabaseTable {
                          std::optional<std::int64_t> expected);
     ImportedTable (*import)(Connection& db, RecordStream& in);
     std::optional<ServerError> (*dump)(Connection& db, std::string& text);
+    // Keyed tables: the key index of the rows, with identity as its own (nullptr elsewhere).
+    std::unique_ptr<KeyIndex> (*keyIndex)(Connection& db, std::optional<ServerError>& error,
+                                          FileIdentity identity);
 };
 
 // The database protocols of one of the six tables.

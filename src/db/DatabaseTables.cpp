@@ -57,8 +57,12 @@ namespace {
 
 template <TableDescriptor Table>
 DatabaseTable databaseTable() {
-    return {tableInfoOf<Table>(), loadFromDatabase<Table>, saveToDatabase<Table>,
-            importRecords<Table>, dumpRecords<Table>};
+    DatabaseTable table{tableInfoOf<Table>(), loadFromDatabase<Table>, saveToDatabase<Table>,
+                        importRecords<Table>, dumpRecords<Table>, nullptr};
+    if constexpr (KeyedTableDescriptor<Table>) {
+        table.keyIndex = database_detail::readKeyIndex<Table>;
+    }
+    return table;
 }
 
 }  // namespace

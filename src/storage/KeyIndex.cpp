@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "storage/RecordStream.h"
+#include "storage/RegistryPlace.h"
 #include "storage/TableDescriptor.h"
 
 namespace {
@@ -17,9 +18,10 @@ std::unordered_map<const TableInfo*, Kept>& kept() {
     return tables;
 }
 
-// The file is still the one that was read, as far as a stat can tell without reading it.
-bool unchanged(const FileIdentity& read, const std::string& file) {
-    return read.sameAs(identityOf(file));
+// The table is still the one that was read, as far as its place tells without reading it
+// (for a folder, a stat).
+bool unchanged(const FileIdentity& read, const TableInfo& table) {
+    return read.sameAs(registryPlace().identityNow(table));
 }
 
 }  // namespace
@@ -32,8 +34,8 @@ std::shared_ptr<const KeyIndex> readKeyIndexAfresh(const TableInfo& table) {
 
 std::shared_ptr<const KeyIndex> sharedKeyIndexOf(const TableInfo& table) {
     Kept& entry = kept()[&table];
-    if (!entry.index || !unchanged(entry.index->identity(), table.file)) {
-        if (std::unique_ptr<KeyIndex> fresh = table.readKeyIndex(entry.index)) {
+    if (!entry.index || !unchanged(entry.index->identity(), table)) {
+        if (std::unique_ptr<KeyIndex> fresh = registryPlace().readKeyIndex(table, entry.index)) {
             entry.index = std::move(fresh);
         }
     }

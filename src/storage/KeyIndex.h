@@ -6,8 +6,10 @@
 //
 //   const KeyIndex& keyIndexOf(const TableInfo& table);     // table.keyColumn >= 0
 //       The key index of a keyed table's file: whether a referring cell's text names a record
-//       and what the cell then shows, in O(1). Kept per file; every call compares the file's
-//       identity (device, inode, size, modification time: one stat) with the one the index
+//       and what the cell then shows, in O(1). Kept per table, read from the place in use
+//       (RegistryPlace.h: the working directory unless told otherwise); every call compares
+//       the identity the place gives now (for a file: device, inode, size, modification
+//       time: one stat) with the one the index
 //       was read from and reads the file again when they differ. A load or a save of a table
 //       that refers to others reads each referenced file and leaves its index here; an index
 //       kept from a file with the same identity and the same bytes is used again.

@@ -8,6 +8,7 @@
 
 #include "platform/SysUtils.h"
 #include "storage/CellRules.h"
+#include "storage/RegistryPlace.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ void forEachReferringFile(const TableInfo& table, Visit&& visit) {
         }
         if (columns.empty()) continue;
         TStringGrid scratch(choice.columns, 1);
-        choice.load(scratch);
+        (void)registryPlace().loadRows(*choice.table, scratch);
         visit(choice, columns, scratch);
     }
 }

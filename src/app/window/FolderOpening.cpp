@@ -10,6 +10,7 @@
 #include "app/TableChoices.h"
 #include "app/window/Orientation.h"
 #include "app/window/parts/StatusLine.h"
+#include "storage/RegistryPlace.h"
 
 namespace {
 
@@ -102,6 +103,8 @@ bool FolderOpening::eventFilter(QObject* watched, QEvent* event) {
 void FolderOpening::askSoon() {
     // Asked once the window is on the screen, over it, and without holding up its start.
     QTimer::singleShot(0, this, [this, start = QDir::currentPath()] {
+        // A registry opened elsewhere meanwhile (a database) has nothing to ask about here.
+        if (!registryPlace().isFolder()) return;
         if (QDir::currentPath() == start && !holdsTables(start)) askAbout(start, true);
     });
 }
@@ -118,6 +121,14 @@ void FolderOpening::open(const QString& folder) {
         return;
     }
     askAbout(folder, false);
+}
+
+void FolderOpening::dropQuestion() {
+    if (!question_) return;
+    QMessageBox* box = question_;
+    question_ = nullptr;
+    box->disconnect(this);
+    box->close();
 }
 
 void FolderOpening::askAbout(const QString& folder, bool inFolder) {

@@ -40,6 +40,9 @@ class FolderOpening : public QObject {
     // The question about a folder without tables while it is open (it does not block), or
     // nullptr.
     QMessageBox* openQuestion() const { return question_; }
+    // A registry was opened elsewhere (a database): the question about a folder, if open, is
+    // moot and goes without an answer.
+    void dropQuestion();
 
   signals:
     // folder is to become the one the window works in.

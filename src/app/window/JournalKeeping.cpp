@@ -9,6 +9,7 @@
 #include "app/window/parts/StatusReport.h"
 #include "storage/AtomicFile.h"
 #include "storage/RecoveryFile.h"
+#include "storage/RegistryPlace.h"
 
 namespace {
 
@@ -82,7 +83,8 @@ std::string JournalKeeping::fileOf(int k) const {
 
 void JournalKeeping::stepEnds() {
     const int k = session_.shown();
-    if (k < 0) return;
+    // A registry in a database has no folder beside it to keep journals in.
+    if (k < 0 || !registryPlace().keepsFilesBeside()) return;
     if (!session_.modified()) {
         cleanPoint();
         return;
@@ -142,7 +144,7 @@ void JournalKeeping::leaving() {
 }
 
 void JournalKeeping::saved(int k, bool written) {
-    if (k != session_.shown()) return;
+    if (k != session_.shown() || !registryPlace().keepsFilesBeside()) return;
     const FileIdentity& now = session_.identity();
     const bool rewritten = now.inode != base_.inode || now.size != base_.size ||
                            now.modifiedNs != base_.modifiedNs || now.hash != base_.hash;
@@ -172,6 +174,7 @@ void JournalKeeping::failed(const SystemError& error) {
 }
 
 std::optional<long long> JournalKeeping::kept(int k) const {
+    if (!registryPlace().keepsFilesBeside()) return std::nullopt;
     long long modified = 0;
     if (written_.contains(fileOf(k)) || !hasJournal(tableChoice(k).table->file, &modified)) {
         return std::nullopt;

@@ -96,7 +96,8 @@ bool KeyReferences::mayDelete(int rows, const std::vector<AnsiString>& keys) con
     return box.clickedButton() == yes;
 }
 
-std::optional<KeyReferences::Plan> KeyReferences::beforeSave(const EditTracker& tracker) const {
+std::optional<KeyReferences::Plan> KeyReferences::beforeSave(const EditTracker& tracker,
+                                                             bool carries) const {
     Plan plan;
     const int k = session_.shown();
     if (k < 0) return plan;
@@ -150,7 +151,7 @@ std::optional<KeyReferences::Plan> KeyReferences::beforeSave(const EditTracker& 
         const KeyChange& change = kept[i].change;
         const QString text =
             QString::fromUtf8("%1 → %2").arg(quoted(change.from), quoted(change.to));
-        if (rowsOfKey[kept[i].to] > 1) {
+        if (rowsOfKey[kept[i].to] > 1 || !carries) {
             plan.refused.push_back(change);
             refused.push_back(text);
         } else {
@@ -168,7 +169,13 @@ std::optional<KeyReferences::Plan> KeyReferences::beforeSave(const EditTracker& 
                    "записи других таблиц: %1. Ссылаются: %2.")
                    .arg(listed(carried), countsText(carriedCounts));
     }
-    if (!refused.isEmpty()) {
+    if (!refused.isEmpty() && !carries) {
+        text = QString::fromUtf8(
+                   "Изменены ключи, на которые ссылаются записи других таблиц: %1. Ссылаются: "
+                   "%2. В базе данных ссылки вместе с ключами не меняются: после сохранения "
+                   "эти записи никуда не будут вести.")
+                   .arg(listed(refused), countsText(each));
+    } else if (!refused.isEmpty()) {
         text += QString::fromUtf8(
                     "%1Ссылки не будут изменены при %2: новый ключ уже есть у другой строки, "
                     "и ссылки двух записей слились бы в одну. После сохранения они никуда не "

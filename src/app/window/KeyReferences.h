@@ -42,8 +42,10 @@ class KeyReferences {
     };
     // Before the shown table is saved: the key changes of the rows tracker saw edited whose
     // old keys saved records of other tables name, asked about all at once; an empty plan when
-    // there are none, nullopt when the clerk cancelled the save.
-    std::optional<Plan> beforeSave(const EditTracker& tracker) const;
+    // there are none, nullopt when the clerk cancelled the save. Where the references cannot be
+    // carried (carries false: a registry in a database), the question says so and offers only
+    // to save without them.
+    std::optional<Plan> beforeSave(const EditTracker& tracker, bool carries = true) const;
     // After the save that plan was made for (written: it replaced the file): carries the
     // agreed changes when it did, and returns what the status line adds to the save's report
     // (the records changed in each file, the files left as they were and why), or an empty text.

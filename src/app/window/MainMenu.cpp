@@ -54,6 +54,7 @@ void MainMenu::fillFile(const Commands& commands) {
     connect(recent, &QMenu::aboutToShow, this,
             [this, recent, &orientation] { fillRecentFolders(recent, orientation); });
     file->addAction(save);
+    afterOpen_ = save;
 
     // Says first what it would undo of the file's changes.
     SaveMerge& merge = commands.merge;
@@ -132,6 +133,8 @@ void MainMenu::addFileCommands(const QList<QAction*>& actions) {
     menus_.file->insertSeparator(beforeExit_);
     menus_.file->insertActions(beforeExit_, actions);
 }
+
+void MainMenu::addOpenCommand(QAction* action) { menus_.file->insertAction(afterOpen_, action); }
 
 void MainMenu::addEditCommands(const QList<QAction*>& actions) {
     menus_.edit->addSeparator();

@@ -48,6 +48,9 @@ class MainMenu : public QObject {
     // the exit, and into the edit menu, after the rest.
     void addFileCommands(const QList<QAction*>& actions);
     void addEditCommands(const QList<QAction*>& actions);
+    // Puts action into the file menu after the commands that open a folder (another place
+    // the registry can be opened in).
+    void addOpenCommand(QAction* action);
 
     // Table k is shown: its item is checked.
     void tableEntered(int k);
@@ -74,4 +77,5 @@ class MainMenu : public QObject {
     Menus menus_;                   // owned by the menu bar
     QList<QAction*> tableActions_;  // item k of the selector; owned by the menu bar
     QAction* beforeExit_ = nullptr;  // the file menu's separator above its exit
+    QAction* afterOpen_ = nullptr;   // the file menu's first command after those that open
 };

@@ -6,6 +6,7 @@
 #include "app/window/TableSession.h"
 #include "app/window/parts/StatusLine.h"
 #include "app/window/parts/WindowSettings.h"
+#include "storage/RegistryPlace.h"
 
 Orientation::Orientation(QMainWindow& window, TStringGridView& table, const TableSession& session,
                          StatusLine& status)
@@ -22,7 +23,12 @@ Orientation::Orientation(QMainWindow& window, TStringGridView& table, const Tabl
 
 void Orientation::show() {
     const int k = session_.shown();
-    const QString folder = QDir::toNativeSeparators(QDir::currentPath());
+    // A registry in a database is named by where it is; a folder by its path.
+    const std::string database = registryPlace().describe();
+    const QString folder = database.empty()
+                               ? QDir::toNativeSeparators(QDir::currentPath())
+                               : QString::fromUtf8("база данных %1")
+                                     .arg(QString::fromStdString(database));
     QStringList parts;
     if (k >= 0) parts.push_back(QString::fromUtf8(tableChoice(k).item));
     const int rows = table_.grid().RowCount();

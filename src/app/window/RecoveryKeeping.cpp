@@ -11,6 +11,7 @@
 #include "app/window/parts/StatusReport.h"
 #include "app/window/parts/UndoCommands.h"
 #include "storage/RecoveryFile.h"
+#include "storage/RegistryPlace.h"
 
 namespace {
 
@@ -23,11 +24,13 @@ RecoveryKeeping::RecoveryKeeping(TableSession& session, TStringGridView& table, 
     : session_(session), table_(table), undo_(undo), status_(status) {}
 
 void RecoveryKeeping::tableSaved(int k, bool written) {
+    givenUp_ = false;
     if (written && restored_.erase(k) > 0) removeRecovery(tableChoice(k).table->file);
 }
 
 bool RecoveryKeeping::keepState(const TableState& state) {
     if (state.table < 0 || state.table >= kTableCount) return false;
+    if (!registryPlace().keepsFilesBeside()) return false;
     return writeRecovery(tableChoice(state.table).table->file, session_.cellsOf(state)).ok();
 }
 
@@ -41,6 +44,7 @@ QString RecoveryKeeping::keepUnsaved() {
         }
     }
     if (session_.shown() >= 0 && !session_.modified()) kept.erase(session_.shown());
+    if (!registryPlace().keepsFilesBeside()) return cannotKeep(!kept.empty() || session_.modified());
     QStringList failures;
     const auto keep = [&](int k, const GridCells& cells) {
         const FileReplacement written = writeRecovery(tableChoice(k).table->file, cells);
@@ -72,8 +76,18 @@ bool RecoveryKeeping::mayClose() {
     return false;
 }
 
+QString RecoveryKeeping::cannotKeep(bool unsaved) {
+    if (!unsaved || givenUp_) return {};
+    // Asked once: a second try goes on without them.
+    givenUp_ = true;
+    return QString::fromUtf8(
+        "Несохранённые правки в базе данных не сберегаются в файлы восстановления: сохраните "
+        "их (Ctrl+S) или повторите, чтобы продолжить без них.");
+}
+
 std::vector<RecoveryKeeping::Kept> RecoveryKeeping::kept() const {
     std::vector<Kept> tables;
+    if (!registryPlace().keepsFilesBeside()) return tables;
     for (int k = 0; k < kTableCount; ++k) {
         long long modified = 0;
         const bool recovered = hasRecovery(tableChoice(k).table->file, &modified);

@@ -21,6 +21,9 @@ struct TableState;
 // others' stay until they are, whatever is saved meanwhile. What a crash left in an edit
 // journal (JournalKeeping) is offered and put back the same way, the newer of the two first.
 //
+// A registry in a database keeps no files beside it: nothing is kept there or offered, and
+// leaving it or closing with unsaved edits says so once before it goes on without them.
+//
 // Needs the session, the data grid, the undo stack and the status line, which must outlive
 // it. The form owns it.
 class RecoveryKeeping : public QObject {
@@ -58,11 +61,16 @@ class RecoveryKeeping : public QObject {
     void setJournals(JournalKeeping* journals) { journals_ = journals; }
 
   private:
+    // Where no recovery file can be written: the text to say when there are unsaved edits
+    // (unsaved) and it was not said since the last save, else an empty text.
+    QString cannotKeep(bool unsaved);
+
     TableSession& session_;
     TStringGridView& table_;
     QUndoStack& undo_;
     StatusLine& status_;
     std::set<int> restored_;    // tables whose kept edits were put back
     JournalKeeping* journals_ = nullptr;
-    bool closeAnyway_ = false;  // the unsaved edits could not be kept; a second close discards
+    bool closeAnyway_ = false;
+    bool givenUp_ = false;  // told that a database's edits are not kept; a second try goes on  // the unsaved edits could not be kept; a second close discards
 };

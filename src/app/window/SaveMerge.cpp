@@ -18,6 +18,7 @@
 #include "app/window/parts/TableVersions.h"
 #include "platform/widgets/TextCodec.h"
 #include "storage/RecoveryFile.h"
+#include "storage/RegistryPlace.h"
 
 // A merge read and waiting for the clerk's choices in its conflicts.
 struct SaveMerge::Pending {
@@ -161,7 +162,9 @@ void SaveMerge::tableEntered(int k) {
     closeQuestion();
     pending_.reset();
     offer(false);
-    watch_->watch(k >= 0 ? QDir::current().absoluteFilePath(fileOf(k)) : QString());
+    // A database tells of other clerks' saves itself (DatabaseSession).
+    const bool files = k >= 0 && registryPlace().isFolder();
+    watch_->watch(files ? QDir::current().absoluteFilePath(fileOf(k)) : QString());
 }
 
 void SaveMerge::saved(bool written) {
@@ -186,14 +189,26 @@ void SaveMerge::changedOnDisk() {
     offer(true);
 }
 
+void SaveMerge::changedElsewhere(const QString& message) {
+    if (session_.shown() < 0) return;
+    status_.setMessage(message);
+    offer(true);
+}
+
 void SaveMerge::askAboutRefusal() {
     const int k = session_.shown();
     if (k < 0) return;
     closeQuestion();
+    const bool files = registryPlace().isFolder();
     QMessageBox* box = question(
-        window_, QMessageBox::Question, QString::fromUtf8("Файл изменён"),
-        QString::fromUtf8("%1 изменён другой программой после загрузки, ничего не сохранено.")
-            .arg(fileOf(k)));
+        window_, QMessageBox::Question,
+        QString::fromUtf8(files ? "Файл изменён" : "Таблица изменена"),
+        files ? QString::fromUtf8("%1 изменён другой программой после загрузки, ничего не "
+                                  "сохранено.")
+                    .arg(fileOf(k))
+              : QString::fromUtf8("Таблицу «%1» после загрузки сохранил другой клерк, ничего "
+                                  "не сохранено.")
+                    .arg(itemOf(k)));
     box->setInformativeText(
         QString::fromUtf8("«Объединить» соединит его изменения с вашими; записи, изменённые "
                           "и там, и здесь, покажет для выбора. «Сохранить поверх» сначала "

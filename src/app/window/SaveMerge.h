@@ -55,6 +55,10 @@ class SaveMerge : public QObject {
     // changes; without asking when it undoes nothing (Файл › Сохранить поверх).
     void saveOver();
 
+    // The shown table was saved elsewhere, as message says (another clerk's save to a
+    // database): said with «Перечитать» and «Объединить» beside it, as a file changed on disk.
+    void changedElsewhere(const QString& message);
+
     // «Объединить», enabled while the file is known to differ from the one loaded.
     QAction* mergeAction() const { return mergeAction_; }
     // The question or dialog now open, if any.

@@ -11,6 +11,7 @@
 
 #include "app/window/parts/StatusLine.h"
 #include "storage/AtomicFile.h"
+#include "storage/RegistryPlace.h"
 
 namespace {
 
@@ -129,7 +130,9 @@ bool SaveReview::agreed(const TableChoice& choice) {
     const TableInfo& table = *choice.table;
     for (int col = 0; col < table.columnCount(); ++col) {
         const TableInfo* referenced = table.referencedBy(col);
-        if (referenced && !isReadableFile(referenced->file)) return true;
+        if (referenced && registryPlace().isFolder() && !isReadableFile(referenced->file)) {
+            return true;
+        }
     }
     std::vector<ReviewedRow> rows = reviewedRows(choice, table_.grid());
     if (rows.empty()) return true;

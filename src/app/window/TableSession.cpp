@@ -16,6 +16,7 @@
 #include "storage/AtomicFile.h"
 #include "storage/RecordStream.h"
 #include "storage/RecoveryFile.h"
+#include "storage/RegistryPlace.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ void TableSession::loadChosen() {
         QString::fromUtf8("Загрузка таблицы «%1»…").arg(QString::fromUtf8(choice.item)));
     const GridUpdate update(table);
     // The bytes are kept as the version loaded, for a merge (SaveMerge.h).
-    const LoadOutcome outcome = choice.table->loadKeeping(table);
+    const LoadOutcome outcome = registryPlace().load(*choice.table, table);
     loadedIdentity_ = outcome.identity;
     loadedBytes_ = outcome.bytes;
     cleanLayout_ = GridEdits::allOf(table.RowCount());
@@ -181,7 +182,7 @@ void TableSession::show(const TableState& state) {
                                     QString::fromUtf8("Загрузка таблицы «%1»…")
                                         .arg(QString::fromUtf8(choice.item)));
                 const GridUpdate update(grid);
-                const LoadOutcome outcome = choice.table->loadKeeping(grid);
+                const LoadOutcome outcome = registryPlace().load(*choice.table, grid);
                 loadedIdentity_ = outcome.identity;
                 loadedBytes_ = outcome.bytes;
             }
@@ -241,7 +242,8 @@ TableState TableSession::state() const {
     if (shown_ < 0) return state;
     const TStringGrid& grid = table_.grid();
     // A file changed since its load cannot give the grid back: the grid is kept whole.
-    state.fileChanged = !identityOf(tableChoice(shown_).table->file).sameAs(loadedIdentity_);
+    state.fileChanged =
+        !registryPlace().identityNow(*tableChoice(shown_).table).sameAs(loadedIdentity_);
     const std::optional<std::vector<EditTracker::RowRun>> origins = tracker_->rowOrigins();
     if (state.fileChanged || !origins || !cleanLayout_) {
         state.copy = GridCells::of(grid);
@@ -259,7 +261,7 @@ TableState TableSession::state() const {
 GridCells TableSession::cellsOf(const TableState& state) const {
     if (state.copy || state.table < 0) return state.copy.value_or(GridCells{});
     TStringGrid grid(tableChoice(state.table).columns, 1);
-    (void)tableChoice(state.table).table->loadOutcome(grid);
+    (void)registryPlace().loadRows(*tableChoice(state.table).table, grid);
     state.edits.applyTo(grid);
     return GridCells::of(grid);
 }
@@ -321,7 +323,7 @@ void TableSession::saveExpecting(const FileIdentity* expected) {
     // Changed keys that other tables' records name: asked about before anything is written.
     std::optional<KeyReferences::Plan> carry;
     if (keys_ != nullptr) {
-        carry = keys_->beforeSave(*tracker_);
+        carry = keys_->beforeSave(*tracker_, registryPlace().keepsFilesBeside());
         if (!carry) {
             status_.setMessage(QString::fromUtf8("Сохранение отменено: ничего не записано."));
             return;
@@ -332,10 +334,11 @@ void TableSession::saveExpecting(const FileIdentity* expected) {
         QString::fromUtf8("Сохранение таблицы «%1»…").arg(QString::fromUtf8(choice.item)));
     // Another save of the folder may hold its lock: the window stays alive while this waits.
     LockWait lockWait(window_);
-    const SaveOutcome outcome = choice.table->saveOutcome(
-        table_.grid(), ReplaceOptions{.expected = expected,
-                                      .keepBackups = kBackupsKept,
-                                      .keepWaiting = lockWait.keepWaiting()});
+    const SaveOutcome outcome =
+        registryPlace().save(*choice.table, table_.grid(),
+                             ReplaceOptions{.expected = expected,
+                                            .keepBackups = kBackupsKept,
+                                            .keepWaiting = lockWait.keepWaiting()});
     if (outcome.ok()) {
         loadedIdentity_ = outcome.written;
         loadedBytes_ = outcome.bytes;

@@ -4,6 +4,7 @@
 #include <QStatusBar>
 
 #include "app/TableChoices.h"
+#include "app/window/DatabaseSession.h"
 #include "app/window/FolderOpening.h"
 #include "app/window/GridFinder.h"
 #include "app/window/JournalKeeping.h"
@@ -24,6 +25,8 @@
 #include "app/window/parts/StatusLine.h"
 #include "app/window/parts/WindowFit.h"
 #include "app/window/parts/WindowSettings.h"
+#include "db/DatabasePlace.h"
+#include "storage/RegistryPlace.h"
 
 TForm1* Form1 = nullptr;
 
@@ -56,6 +59,11 @@ void TForm1::makeParts() {
     print_ = std::make_unique<TablePrint>(*this, *pTable, *session_, status);
     transfer_ = std::make_unique<TableTransfer>(*this, *pTable, *session_, status);
     menus_->addEditCommands({card_->action()});
+    database_ = std::make_unique<DatabaseSession>(
+        DatabaseSession::Parts{*this, *session_, *merge_, *warnings_, status});
+    // Opened on a database from the command line: its saves are listened for from the start.
+    database_->follow(std::dynamic_pointer_cast<DatabasePlace>(sharedRegistryPlace()));
+    menus_->addOpenCommand(database_->openAction());
     menus_->addFileCommands({print_->actions().print, print_->actions().pdf,
                              transfer_->actions().exportCsv, transfer_->actions().importCsv});
 
@@ -79,6 +87,7 @@ void TForm1::makeParts() {
             &Orientation::setViewState);
     connect(menus_.get(), &MainMenu::folderChosen, this, &TForm1::openFolder);
     connect(folders_.get(), &FolderOpening::entering, this, &TForm1::enterFolder);
+    connect(database_.get(), &DatabaseSession::databaseChosen, this, &TForm1::openDatabase);
 }
 
 void TForm1::FormCreate(TObject* Sender) {
@@ -96,15 +105,36 @@ void TForm1::pBtnSaveClick(TObject* /*Sender*/) { session_->save(); }
 void TForm1::openFolder(const QString& folder) { folders_->open(folder); }
 
 void TForm1::enterFolder(const QString& folder) {
+    if (!leaveRegistry()) return;
+    if (!orientation_->enterFolder(folder)) return;
+    setRegistryPlace(nullptr);
+    database_->follow(nullptr);
+    enterRegistry();
+}
+
+bool TForm1::leaveRegistry() {
     pTable->commitEdit();
     // The edits belong to the folder they were made in: kept there, not carried over.
     const QString failed = keeping_->keepUnsaved();
     if (!failed.isEmpty()) {
         statusLine_->setMessage(failed);
-        return;
+        return false;
     }
     journal_->letGo();
-    if (!orientation_->enterFolder(folder)) return;
+    return true;
+}
+
+void TForm1::openDatabase(const QString& target) {
+    pTable->commitEdit();
+    std::shared_ptr<DatabasePlace> place = database_->connectTo(target);
+    if (!place || !leaveRegistry()) return;
+    folders_->dropQuestion();
+    setRegistryPlace(place);
+    database_->follow(place);
+    enterRegistry();
+}
+
+void TForm1::enterRegistry() {
     session_->reread();
     // What undo held belongs to the folder left.
     undoStack->clear();

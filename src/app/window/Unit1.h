@@ -9,6 +9,7 @@
 #include "platform/widgets/StdControls.h"
 
 class FolderOpening;
+class DatabaseSession;
 class GridFinder;
 class JournalKeeping;
 class KeyReferences;
@@ -63,6 +64,10 @@ class TForm1 : public TForm {
     // Opens folder as the user asks for it: one that cannot be entered changes nothing (the
     // status line says why), of one without tables the user is asked first (FolderOpening.h).
     void openFolder(const QString& folder);
+    // Opens the registry in the database target names (a connection URI or service name) and
+    // loads the shown table from there, as openFolder does for a folder; one that cannot be
+    // opened changes nothing and the status line says why.
+    void openDatabase(const QString& target);
 
     // The edits that can be undone; owned by the form. Its undo and redo actions are in the
     // menu.
@@ -97,6 +102,11 @@ class TForm1 : public TForm {
     // table from there; the unsaved edits stay kept in the folder left. A folder that cannot
     // be entered changes nothing.
     void enterFolder(const QString& folder);
+    // The first and last steps of opening another registry: the unsaved edits kept where they
+    // were made (false: they could not be, as the status line says), and the shown table
+    // loaded from the new place with nothing of the old one left to undo.
+    bool leaveRegistry();
+    void enterRegistry();
 
     StatusLine* statusLine_ = nullptr;  // owned by the status bar
     // Let go of in the reverse of this order.
@@ -116,6 +126,7 @@ class TForm1 : public TForm {
     std::unique_ptr<RecordCard> card_;
     std::unique_ptr<TablePrint> print_;
     std::unique_ptr<TableTransfer> transfer_;
+    std::unique_ptr<DatabaseSession> database_;
     std::unique_ptr<MainMenu> menus_;
 };
 

@@ -8,6 +8,7 @@
 
 #include "app/TableChoices.h"
 #include "app/window/FolderOpening.h"
+#include "app/window/DatabaseSession.h"
 #include "app/window/GridFinder.h"
 #include "app/window/JournalKeeping.h"
 #include "app/window/KeyReferences.h"

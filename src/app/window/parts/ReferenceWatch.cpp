@@ -4,6 +4,7 @@
 
 #include "app/TableChoices.h"
 #include "storage/RecordStream.h"
+#include "storage/RegistryPlace.h"
 
 ReferenceWatch::ReferenceWatch(QObject& window, GridModel& model, std::function<int()> shownTable)
     : QObject(&window), model_(model), shownTable_(std::move(shownTable)) {
@@ -22,7 +23,7 @@ bool ReferenceWatch::referencedFileChanged() {
     for (const TableChoice::Reference& reference : tableChoice(k).references) {
         if (reference.column < 0) continue;
         const std::string file = reference.table->file;
-        const FileIdentity now = identityOf(file);
+        const FileIdentity now = registryPlace().identityNow(*reference.table);
         const auto [at, first] = seen_.try_emplace(file, now);
         if (!first && !at->second.sameAs(now)) changed = true;
         at->second = now;

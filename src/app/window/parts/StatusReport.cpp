@@ -7,6 +7,7 @@
 #include "platform/widgets/TextCodec.h"
 #include "storage/Backup.h"
 #include "storage/RecordStream.h"
+#include "storage/RegistryPlace.h"
 
 namespace {
 
@@ -193,6 +194,14 @@ QString saveReport(const TableChoice& choice, const TStringGrid& grid, const Sav
                        "устройство), он не заменяется.")
                 .arg(file);
         case SaveOutcome::Status::ChangedOnDisk:
+            if (!registryPlace().isFolder()) {
+                return QString::fromUtf8(
+                           "Не сохранено: таблицу «%1» после загрузки сохранил другой клерк. "
+                           "Файл › «Перечитать» загрузит её (ваши правки вернёт Ctrl+Z), "
+                           "«Объединить» соединит его изменения с вашими, «Сохранить поверх» "
+                           "запишет таблицу поверх них.")
+                    .arg(QString::fromUtf8(choice.item));
+            }
             return QString::fromUtf8(
                        "Не сохранено: %1 изменён другой программой после загрузки. Файл › "
                        "«Перечитать» загрузит его (ваши правки вернёт Ctrl+Z), «Сохранить "
@@ -227,8 +236,9 @@ QString saveReport(const TableChoice& choice, const TStringGrid& grid, const Sav
         ++leftOut;
         if (!first) first = &row;
     }
-    QString text =
-        QString::fromUtf8("Сохранено в %1 записей: %2.").arg(file, grouped(outcome.rowsWritten));
+    QString text = QString::fromUtf8("Сохранено в %1 записей: %2.")
+                       .arg(registryPlace().isFolder() ? file : QString::fromUtf8("базе данных"),
+                            grouped(outcome.rowsWritten));
     if (first) {
         const QString name = toQString(grid.Cells(0, first->row));
         text +=

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "storage/RegistryPlace.h"
+
 namespace {
 
 bool rowIsEmpty(const TStringGrid& grid, int row, int columns) {
@@ -47,7 +49,7 @@ TableVersions readVersions(const TableInfo& table,
     const int columns = table.columnCount();
     TableVersions versions;
     TStringGrid scratch(columns, 1);
-    versions.now = table.loadKeeping(scratch);
+    versions.now = registryPlace().load(table, scratch);
     const LoadOutcome::Status status = versions.now.status;
     if (status == LoadOutcome::Status::Read) versions.theirs = rowsOf(scratch, columns);
     if (loadedBytes) {

@@ -11,7 +11,7 @@
 
 // The three versions of a table that a merge of two windows' saves weighs, each as rows the
 // way the grid shows them (references resolved against the files as they are now, the same
-// for all three): the version loaded, the file as it is now and the grid.
+// for all three): the version loaded, the table as its place holds it now and the grid.
 struct TableVersions {
     std::vector<MergeRow> base;    // the version loaded
     std::vector<MergeRow> theirs;  // the file now
