@@ -7,6 +7,9 @@
 #include <QProcess>
 #include <QThread>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "WorkDir.h"
 
@@ -36,6 +39,23 @@ class StartProgramTest : public WorkDirTest {
         }
         return seen;
     }
+    // Waits (up to five seconds) until the settings folder holds text, as the program writes
+    // it once its window is on its way; a kill before that would find nothing remembered.
+    bool settingsHold(const QString& text) const {
+        for (int i = 0; i < 100; ++i) {
+            std::error_code ignored;
+            for (const auto& entry :
+                 std::filesystem::recursive_directory_iterator(dir_ / "config", ignored)) {
+                if (!entry.is_regular_file()) continue;
+                std::ifstream in(entry.path(), std::ios::binary);
+                const std::string bytes{std::istreambuf_iterator<char>(in),
+                                        std::istreambuf_iterator<char>()};
+                if (bytes.find(text.toStdString()) != std::string::npos) return true;
+            }
+            QThread::msleep(50);
+        }
+        return false;
+    }
     static void stop(QProcess& process) {
         process.kill();
         process.waitForFinished();
@@ -56,6 +76,7 @@ TEST_F(StartProgramTest, TheFolderGivenIsOpenedNextTimeWithoutOne) {
     QProcess given;
     start(given, {registry}, elsewhere);
     EXPECT_EQ(folderOf(given, registry), registry);
+    ASSERT_TRUE(settingsHold(registry));
     stop(given);
 
     // As from the desktop menu: no argument, started in another folder.
