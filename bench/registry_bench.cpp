@@ -369,7 +369,8 @@ void printGoals(const SummaryReporter& figures) {
         const auto* oneProcessor = figures.figure(p + "vehicles/load/one-processor");
         const int cores = processors();
         const bool parallelGoal = r == &gHuge && cores >= 4;
-        report.add({"vehicles load on " + std::to_string(cores) + " processors / floor load",
+        report.add({"vehicles load on " + std::to_string(cores) +
+                        (cores == 1 ? " processor" : " processors") + " / floor load",
                     r->name, ratio(load, floorLoad), false,
                     parallelGoal ? std::optional<double>(0.5) : std::nullopt, Report::Unit::Ratio,
                     of(load, floorLoad) + (cores < 4 ? " (goal needs 4 processors)" : "")});

@@ -35,7 +35,11 @@ std::size_t breakWords(std::string_view bytes, std::size_t begin, std::size_t en
 
 // Where the n-th break word (n >= 1) from begin on ends, or npos when there are fewer.
 std::size_t endOfBreakWord(std::string_view bytes, std::size_t begin, std::size_t n) {
+    const char* const data = bytes.data();
     for (std::size_t at = begin; at < bytes.size(); ++at) {
+        const void* found = std::memchr(data + at, '<', bytes.size() - at);
+        if (found == nullptr) break;
+        at = static_cast<std::size_t>(static_cast<const char*>(found) - data);
         if (!breakWordAt(bytes, at) || --n > 0) continue;
         while (at < bytes.size() && !isRecordSpace(static_cast<unsigned char>(bytes[at]))) ++at;
         return at;
@@ -117,8 +121,10 @@ std::vector<std::size_t> splitPoints(std::string_view bytes, std::size_t from,
     std::size_t before = 0;  // break words that begin before cuts[i]
     for (std::size_t i = 1; i < chunks; ++i) {
         before += counts[i - 1];
-        // The first record to end after the cut ends with the break word numbered so.
+        // The first record to end after the cut ends with the break word numbered so; where
+        // that word does not begin in this chunk (a field longer than a chunk), no split here.
         const std::size_t ending = (before / fieldsPerRecord + 1) * fieldsPerRecord;
+        if (ending - before > counts[i]) continue;
         const std::size_t guess = endOfBreakWord(bytes, cuts[i], ending - before);
         if (guess >= bytes.size()) break;
         if (guess > begins.back()) begins.push_back(guess);
