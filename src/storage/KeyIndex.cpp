@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <future>
+#include <system_error>
 #include <unordered_map>
 
 #include "storage/RecordStream.h"
@@ -50,8 +51,12 @@ std::vector<std::shared_ptr<const KeyIndex>> readKeyIndexesAfresh(
         std::shared_ptr<const KeyIndex>* place = &kept()[table].index;
         if (std::find(places.begin(), places.end(), place) != places.end()) continue;
         places.push_back(place);
-        reading.push_back(std::async(std::launch::async,
-                                     [table, place] { return table->readKeyIndex(*place); }));
+        const auto read = [table, place] { return table->readKeyIndex(*place); };
+        try {
+            reading.push_back(std::async(std::launch::async, read));
+        } catch (const std::system_error&) {
+            reading.push_back(std::async(std::launch::deferred, read));  // read here, at get()
+        }
     }
     for (std::size_t i = 0; i < reading.size(); ++i) {
         if (std::unique_ptr<KeyIndex> fresh = reading[i].get()) *places[i] = std::move(fresh);

@@ -10,9 +10,9 @@
 //     break word that ends its last field, so every record holds as many break words as its
 //     layout has fields; counting the break words before each cut (in parallel) puts a guess
 //     at the end of the break word that would end a record there.
-//   - Each chunk is read on a thread of its own from its guess, in the good state, as far as
-//     the first record that begins at or after the next chunk's guess; the thread remembers
-//     where each of its records began.
+//   - Each chunk is read by one of a thread per processor from its guess, in the good state,
+//     as far as the first record that begins at or after the next chunk's guess; the thread
+//     remembers where each of its records began.
 //   - The calling thread takes the records in file order. A reading in the good state at a
 //     position reads on alike, whoever runs it: where the reading taken so far stands at a
 //     position where a chunk's reading stood (its start, or where one of its records began),
@@ -29,7 +29,6 @@
 #include <span>
 #include <string_view>
 #include <system_error>
-#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -55,7 +54,7 @@ std::size_t splitReadingWorkers();
 // not whitespace, since a reader leaves the line feed after a record's last field unread.
 std::optional<ReadingStop> readingStopAt(const RecordStream& in, std::size_t start);
 
-// Where the chunks of a split reading of in's bytes from from on begin, first from itself,
+// Where the chunks of a split reading of bytes from from on begin, from itself first,
 // ascending: one chunk alone (no split) when the bytes are few or there is one processor.
 // fieldsPerRecord: the fields of a record's layout (0: never split).
 std::vector<std::size_t> splitPoints(std::string_view bytes, std::size_t from,
