@@ -5,6 +5,7 @@
 // grid. --quick leaves out the registry of a million vehicles and the plain protocols' runs.
 
 #include <benchmark/benchmark.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -109,6 +110,48 @@ void benchSave(benchmark::State& state, const Registry& registry, const TableCal
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(registry.*table.bytes));
 }
 
+// The processors this thread may run on.
+cpu_set_t allowedProcessors() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0) CPU_SET(0, &allowed);
+    return allowed;
+}
+
+// While it lives, this thread runs on one processor only, the first it may run on: a load then
+// reads on this thread alone, as on a machine of one processor.
+class OnOneProcessor {
+  public:
+    OnOneProcessor() : previous_(allowedProcessors()) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &previous_)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        }
+        ::sched_setaffinity(0, sizeof one, &one);
+    }
+    ~OnOneProcessor() { ::sched_setaffinity(0, sizeof previous_, &previous_); }
+    OnOneProcessor(const OnOneProcessor&) = delete;
+    OnOneProcessor& operator=(const OnOneProcessor&) = delete;
+
+  private:
+    cpu_set_t previous_;
+};
+
+int processors() {
+    const cpu_set_t allowed = allowedProcessors();
+    return CPU_COUNT(&allowed);
+}
+
+// The vehicles load with one reading per referenced file, on one processor.
+void benchLoadOnOneProcessor(benchmark::State& state, const Registry& registry) {
+    const OnOneProcessor one;
+    benchLoad(state, registry, kVehicles, Lookups::OneReading);
+}
+
 // The floor of a vehicles load: Floor.h's load of the six files.
 void benchFloorLoad(benchmark::State& state, const Registry& registry) {
     const InRegistry in(registry);
@@ -185,7 +228,8 @@ void printRates(const SummaryReporter& figures) {
     std::printf("\nMB/s (bytes of the files each run reads, per second):\n");
     for (const Registry* registry : measured()) {
         for (const char* run :
-             {"vehicles/load/one-reading", "vehicles/load/plain", "vehicles/save/one-reading",
+             {"vehicles/load/one-reading", "vehicles/load/one-processor", "vehicles/load/plain",
+              "vehicles/save/one-reading",
               "vehicles/save/plain", "models/load/one-reading", "models/load/plain",
               "models/save/one-reading", "models/save/plain", "floor/load", "floor/save"}) {
             const std::string name = std::string(registry->name) + "/" + run;
@@ -320,7 +364,21 @@ void printGoals(const SummaryReporter& figures) {
                     Report::Unit::Ratio, of(load, floorLoad)});
         report.add({"vehicles save / floor save", r->name, ratio(save, floorSave), false, 1.5,
                     Report::Unit::Ratio, of(save, floorSave)});
+        // Reading in parallel: on four processors or more, a large registry loads in half the
+        // time the single-threaded floor takes; on one, as fast as it always did.
+        const auto* oneProcessor = figures.figure(p + "vehicles/load/one-processor");
+        const int cores = processors();
+        const bool parallelGoal = r == &gHuge && cores >= 4;
+        report.add({"vehicles load on " + std::to_string(cores) +
+                        (cores == 1 ? " processor" : " processors") + " / floor load",
+                    r->name, ratio(load, floorLoad), false,
+                    parallelGoal ? std::optional<double>(0.5) : std::nullopt, Report::Unit::Ratio,
+                    of(load, floorLoad) + (cores < 4 ? " (goal needs 4 processors)" : "")});
+        report.add({"vehicles load on 1 processor / floor load", r->name,
+                    ratio(oneProcessor, floorLoad), false, 1.5, Report::Unit::Ratio,
+                    of(oneProcessor, floorLoad)});
         for (const auto& [name, f] : {std::pair{"vehicles load", load},
+                                      {"vehicles load on 1 processor", oneProcessor},
                                       {"vehicles save", save},
                                       {"floor load", floorLoad},
                                       {"floor save", floorSave}}) {
@@ -371,6 +429,9 @@ void registerRuns() {
                            lookups == Lookups::OneReading);
             }
         }
+        registered(benchmark::RegisterBenchmark((prefix + "vehicles/load/one-processor").c_str(),
+                                                benchLoadOnOneProcessor, reg),
+                   true);
         registered(
             benchmark::RegisterBenchmark((prefix + "floor/load").c_str(), benchFloorLoad, reg),
             true);

@@ -16,8 +16,10 @@
 #include "platform/SysUtils.h"
 #include "platform/TStringGrid.h"
 #include "storage/ReadingScope.h"
+#include "storage/KeyIndex.h"
 #include "storage/ReadingScopeTesting.h"
 #include "storage/RecordStream.h"
+#include "storage/SplitReadingTesting.h"
 #include "storage/TableProtocol.h"
 #include "storage/TableRow.h"
 #include "tables/categories.h"
@@ -130,13 +132,49 @@ inline std::vector<std::vector<std::string>> rowsOf(const TStringGrid& grid) {
     return rows;
 }
 
+// What a load of the table's file gives, and the keys of the file as its key list holds them.
+template <TableDescriptor Ops>
+std::vector<std::vector<std::string>> readingOf(LoadOutcome& outcome) {
+    TStringGrid grid(columnCount<Ops>(), 1);
+    forgetKeyIndexes();
+    outcome = loadTableOutcome<Ops>(grid);
+    std::vector<std::vector<std::string>> rows = rowsOf(grid);
+    if constexpr (KeyedTableDescriptor<Ops>) {
+        forgetKeyIndexes();
+        const KeyList& keys = keyListOf(*tableInfoOf<Ops>());
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            rows.push_back({std::string(keys.key(i)), std::string(keys.detail(i))});
+        }
+    }
+    return rows;
+}
+
+// The table's file, read in chunks on several threads (split where records end, or on any
+// byte, as the input's ends choose), gives what reading it from its start gives.
+template <TableDescriptor Ops>
+void checkSplitReading(const std::uint8_t* data, std::size_t size) {
+    LoadOutcome whole;
+    const auto sequential = readingOf<Ops>(whole);
+    const std::size_t chunk = size == 0 ? 1 : 1 + data[0] % 24;
+    const SmallChunks small(chunk, size > 0 && (data[size - 1] & 1) != 0);
+    LoadOutcome split;
+    FUZZ_CHECK(readingOf<Ops>(split) == sequential, "a split reading gave other rows or keys");
+    FUZZ_CHECK(split.records == whole.records, "a split reading counted other records");
+    FUZZ_CHECK(split.stop.has_value() == whole.stop.has_value() &&
+                   (!split.stop || (split.stop->offset == whole.stop->offset &&
+                                    split.stop->line == whole.stop->line &&
+                                    split.stop->bytesLeft == whole.stop->bytesLeft)),
+               "a split reading ended elsewhere");
+}
+
 // The checks for one table, given by its descriptor:
 // - reading the input record by record never fails, and every record that passes the
 //   validity rule formats to a text that reads back to a record with the same text;
 // - loading the input as the table file, saving that grid and loading again gives the rows
 //   of the first load that pass the rule, normalized, and a second save writes the same
 //   bytes as the first;
-// - the finder, where the table has one, runs over the input with a key taken from it.
+// - the finder, where the table has one, runs over the input with a key taken from it;
+// - reading the input in chunks gives what reading it from its start gives.
 template <TableDescriptor Ops>
 void checkTable(const std::uint8_t* data, std::size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
@@ -158,6 +196,7 @@ void checkTable(const std::uint8_t* data, std::size_t size) {
 
     writeFile(Ops::kFile, bytes);
     constexpr int columns = columnCount<Ops>();
+    checkSplitReading<Ops>(data, size);
     TStringGrid loaded(columns, 1);
     loadTable<Ops>(loaded);
     FUZZ_CHECK(loaded.RowCount() >= 1, "a load left no row");

@@ -1,9 +1,13 @@
 #include "storage/KeyIndex.h"
 
+#include <algorithm>
+#include <future>
+#include <system_error>
 #include <unordered_map>
 
 #include "storage/RecordStream.h"
 #include "storage/RegistryPlace.h"
+#include "storage/SplitReading.h"
 #include "storage/TableDescriptor.h"
 
 namespace {
@@ -30,6 +34,37 @@ std::shared_ptr<const KeyIndex> readKeyIndexAfresh(const TableInfo& table) {
     std::shared_ptr<const KeyIndex>& index = kept()[&table].index;
     if (std::unique_ptr<KeyIndex> fresh = table.readKeyIndex(index)) index = std::move(fresh);
     return index;
+}
+
+std::vector<std::shared_ptr<const KeyIndex>> readKeyIndexesAfresh(
+    std::span<const TableInfo* const> tables) {
+    std::vector<std::shared_ptr<const KeyIndex>> indexes;
+    std::size_t bytes = 0;
+    for (const TableInfo* table : tables) bytes += identityOf(table->file).size;
+    if (tables.size() < 2 || !worthThreads(bytes)) {
+        for (const TableInfo* table : tables) indexes.push_back(readKeyIndexAfresh(*table));
+        return indexes;
+    }
+    // The kept places are found here, so that each thread touches only the index of its own
+    // file (a table named twice is read once).
+    std::vector<std::shared_ptr<const KeyIndex>*> places;
+    std::vector<std::future<std::unique_ptr<KeyIndex>>> reading;
+    for (const TableInfo* table : tables) {
+        std::shared_ptr<const KeyIndex>* place = &kept()[table].index;
+        if (std::find(places.begin(), places.end(), place) != places.end()) continue;
+        places.push_back(place);
+        const auto read = [table, place] { return table->readKeyIndex(*place); };
+        try {
+            reading.push_back(std::async(std::launch::async, read));
+        } catch (const std::system_error&) {
+            reading.push_back(std::async(std::launch::deferred, read));  // read here, at get()
+        }
+    }
+    for (std::size_t i = 0; i < reading.size(); ++i) {
+        if (std::unique_ptr<KeyIndex> fresh = reading[i].get()) *places[i] = std::move(fresh);
+    }
+    for (const TableInfo* table : tables) indexes.push_back(kept()[table].index);
+    return indexes;
 }
 
 std::shared_ptr<const KeyIndex> sharedKeyIndexOf(const TableInfo& table) {

@@ -27,12 +27,13 @@
 //
 // The references these return stay valid until the next call of any of them for the same
 // table, or the next load or save that reads its file. All of it is for the one thread that
-// runs the loads and saves.
+// runs the loads and saves; the threads readKeyIndexesAfresh starts touch nothing else of it.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -122,6 +123,11 @@ RowFault judgeRow(const TableInfo& table, const TStringGrid& grid, int row);
 // Reads table's file now and keeps its key index (loads and saves): the kept index when it was
 // read from the same bytes, else one read afresh.
 std::shared_ptr<const KeyIndex> readKeyIndexAfresh(const TableInfo& table);
+
+// The same for each of tables at once, each file read on a thread of its own where there is
+// more than one processor and the files are large (worthThreads); in the order of tables.
+std::vector<std::shared_ptr<const KeyIndex>> readKeyIndexesAfresh(
+    std::span<const TableInfo* const> tables);
 
 // Forgets every kept index and list, to free their memory.
 void forgetKeyIndexes();

@@ -1,5 +1,7 @@
 #include "storage/ReadingScope.h"
 
+#include <vector>
+
 #include "storage/KeyIndex.h"
 #include "storage/ReadingScopeTesting.h"
 
@@ -31,6 +33,15 @@ const KeyIndex& ReadingScope::keyIndex(const TableInfo& table) {
     std::shared_ptr<const KeyIndex>& index = keyIndexes_[&table];
     if (!index) index = readKeyIndexAfresh(table);
     return *index;
+}
+
+void ReadingScope::readKeyIndexes(std::span<const TableInfo* const> tables) {
+    std::vector<const TableInfo*> unread;
+    for (const TableInfo* table : tables) {
+        if (!keyIndexes_[table]) unread.push_back(table);
+    }
+    const std::vector<std::shared_ptr<const KeyIndex>> read = readKeyIndexesAfresh(unread);
+    for (std::size_t i = 0; i < unread.size(); ++i) keyIndexes_[unread[i]] = read[i];
 }
 
 bool ReadingScope::keepsRecords(std::size_t fileBytes) {

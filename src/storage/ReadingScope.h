@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <typeindex>
 #include <unordered_map>
 
@@ -21,7 +22,8 @@ struct TableInfo;
 // referenced files each time it runs, unless a scope is open around it.
 //
 // Scopes are for one thread: the one that runs every load and save (the window's). The scope
-// in force is a plain global, neither locked nor per thread.
+// in force is a plain global, neither locked nor per thread. The threads that read several
+// files at once (readKeyIndexes) never look at it.
 class ReadingScope {
   public:
     // What a scope keeps of one table: built on first use, dropped with the scope.
@@ -57,6 +59,10 @@ class ReadingScope {
     // The key index of a keyed table's file (KeyIndex.h), read afresh on first use in this
     // scope and left in the window's keeping for after it.
     const KeyIndex& keyIndex(const TableInfo& table);
+
+    // The key indexes of these tables' files, those not yet read in this scope read at once
+    // (readKeyIndexesAfresh); keyIndex then gives each.
+    void readKeyIndexes(std::span<const TableInfo* const> tables);
 
   private:
     std::unordered_map<std::type_index, std::unique_ptr<Reading>> readings_;

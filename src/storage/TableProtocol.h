@@ -8,10 +8,13 @@
 #include <absl/hash/hash.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -29,6 +32,7 @@
 #include "storage/RecordLayout.h"
 #include "storage/RecordStream.h"
 #include "storage/RowFault.h"
+#include "storage/SplitReading.h"
 #include "storage/TableDescriptor.h"
 
 namespace protocol_detail {
@@ -36,18 +40,19 @@ inline void clearRow(TStringGrid& grid, int row, int columns) {
     for (int col = 0; col < columns; ++col) grid.setCells(col, row, AnsiString());
 }
 
-// Where reading stopped short of the end, if anything but whitespace is left from start, where
-// the read that gave no record began. The record is taken to begin at its first byte that is
-// not whitespace, since a reader leaves the line feed after a record's last field unread.
+// Where reading stopped short of the end (SplitReading.h).
 inline std::optional<ReadingStop> stopAt(const RecordStream& in, std::size_t start) {
-    const std::string_view bytes = in.bytes();
-    const auto begin = std::find_if(
-        bytes.begin() + static_cast<std::ptrdiff_t>(std::min(start, bytes.size())), bytes.end(),
-        [](char c) { return !isRecordSpace(static_cast<unsigned char>(c)); });
-    if (begin == bytes.end()) return std::nullopt;
-    const std::size_t offset = static_cast<std::size_t>(begin - bytes.begin());
-    const int line = 1 + static_cast<int>(std::count(bytes.begin(), begin, '\n'));
-    return ReadingStop{offset, line, bytes.size() - offset};
+    return readingStopAt(in, start);
+}
+
+// The text fields of a record of Table: the break words a record as the savers write it holds.
+template <TableDescriptor Table>
+constexpr std::size_t fieldsPerRecord() {
+    std::size_t fields = 0;
+    for (const LayoutPiece& piece : Table::kLayout) {
+        if (piece.kind == LayoutPiece::Kind::Field) ++fields;
+    }
+    return fields;
 }
 
 }  // namespace protocol_detail
@@ -95,6 +100,11 @@ struct GridRowCells {
 // in the scope in force.
 template <TableDescriptor Table>
 std::array<const KeyIndex*, Table::kColumns.size()> referencedIndexes(ReadingScope& scope) {
+    std::vector<const TableInfo*> tables;
+    for (const ColumnSpec& column : Table::kColumns) {
+        if (column.referenced) tables.push_back(column.referenced());
+    }
+    scope.readKeyIndexes(tables);  // the files at once, each on a thread of its own
     std::array<const KeyIndex*, Table::kColumns.size()> indexes{};
     for (std::size_t col = 0; col < indexes.size(); ++col) {
         if (const auto referenced = Table::kColumns[col].referenced) {
@@ -107,6 +117,30 @@ std::array<const KeyIndex*, Table::kColumns.size()> referencedIndexes(ReadingSco
 // Rows resolved together: a lookup in a large key set waits on memory, so the keys of this
 // many rows are fetched ahead at once, before the first of them is looked up.
 inline constexpr std::size_t kResolvedTogether = 16;
+
+// Resolves the references of rows in place, as resolvedRow does, the keys of kResolvedTogether
+// rows fetched together first.
+template <std::size_t N>
+void resolveInPlace(const std::array<const KeyIndex*, N>& indexes,
+                    std::span<std::array<AnsiString, N>> rows) {
+    for (std::size_t first = 0; first < rows.size(); first += kResolvedTogether) {
+        const std::size_t end = std::min(rows.size(), first + kResolvedTogether);
+        for (std::size_t row = first; row < end; ++row) {
+            for (std::size_t col = 0; col < N; ++col) {
+                if (indexes[col] != nullptr) indexes[col]->prefetch(rows[row][col]);
+            }
+        }
+        for (std::size_t row = first; row < end; ++row) {
+            for (std::size_t col = 0; col < N; ++col) {
+                if (indexes[col] == nullptr) continue;
+                // A key that names nothing stays in sight, as it was given.
+                if (std::optional<AnsiString> shown = indexes[col]->resolve(rows[row][col])) {
+                    rows[row][col] = std::move(*shown);
+                }
+            }
+        }
+    }
+}
 
 template <std::size_t N, class Cells>
 void prefetchRow(const std::array<const KeyIndex*, N>& indexes, const Cells& cells) {
@@ -217,6 +251,45 @@ LoadOutcome loadTableFrom(TStringGrid& grid, std::shared_ptr<const std::string> 
         // Keys, not records: each referenced file read once into its key index, the keys of a
         // batch of records fetched together before they are resolved.
         std::array<const KeyIndex*, Table::kColumns.size()> indexes{};
+        const std::vector<std::size_t> begins =
+            splitPoints(in.bytes(), in.position(), protocol_detail::fieldsPerRecord<Table>());
+        if (begins.size() > 1) {
+            // Read on several threads while the referenced files are read here, resolved there
+            // once they are, and put into the grid here in file order.
+            std::promise<void> indexesRead;
+            const std::shared_future<void> read = indexesRead.get_future().share();
+            const auto resolve = [&indexes, &read](std::span<Cells<Table>> rows) {
+                read.get();
+                protocol_detail::resolveInPlace(indexes, rows);
+            };
+            const auto readIndexes = [&] {
+                try {
+                    if (current != nullptr) {
+                        indexes = protocol_detail::referencedIndexes<Table>(*current);
+                    }
+                    indexesRead.set_value();
+                } catch (...) {
+                    indexesRead.set_exception(std::current_exception());
+                    throw;
+                }
+            };
+            outcome.stop = forEachReadSplit<Cells<Table>>(
+                in, begins, readCells<Table>, resolve,
+                [&](std::span<Cells<Table>> rows) {
+                    int row = grid.RowCount() - 1;
+                    grid.setRowCount(row + 1 + static_cast<int>(rows.size()));
+                    for (Cells<Table>& cells : rows) {
+                        for (std::size_t col = 0; col < cells.size(); ++col) {
+                            grid.setCells(static_cast<int>(col), row, std::move(cells[col]));
+                        }
+                        ++row;
+                    }
+                    outcome.records += static_cast<int>(rows.size());
+                },
+                readIndexes);
+            protocol_detail::clearRow(grid, grid.RowCount() - 1, columns);
+            return outcome;
+        }
         if (current != nullptr) indexes = protocol_detail::referencedIndexes<Table>(*current);
         std::vector<Cells<Table>> batch;
         batch.reserve(protocol_detail::kResolvedTogether);
@@ -519,11 +592,31 @@ class KeyIndexOf final : public KeyIndex {
             for (KeyAndDetail<Key>& read : batch) add(std::move(read));
             batch.clear();
         };
-        forEachRead(in, readKeyAndDetail<Table>, [&](auto read, std::size_t) {
-            batch.push_back(std::move(*read));
-            if (batch.size() == protocol_detail::kResolvedTogether) insertBatch();
-            return true;
-        });
+        const std::vector<std::size_t> begins =
+            splitPoints(in.bytes(), in.position(), protocol_detail::fieldsPerRecord<Table>());
+        if (begins.size() > 1) {
+            // Read on several threads, inserted here in file order: the first record of a key
+            // counts.
+            forEachReadSplit<KeyAndDetail<Key>>(
+                in, begins, readKeyAndDetail<Table>, [](std::span<KeyAndDetail<Key>>) {},
+                [&](std::span<KeyAndDetail<Key>> reads) {
+                    // Each place fetched a batch ahead of its insertion, as insertBatch does.
+                    constexpr std::size_t kAhead = protocol_detail::kResolvedTogether;
+                    for (std::size_t i = 0; i < std::min(kAhead, reads.size()); ++i) {
+                        keys_.prefetch(reads[i].key);
+                    }
+                    for (std::size_t i = 0; i < reads.size(); ++i) {
+                        if (i + kAhead < reads.size()) keys_.prefetch(reads[i + kAhead].key);
+                        add(std::move(reads[i]));
+                    }
+                });
+        } else {
+            forEachRead(in, readKeyAndDetail<Table>, [&](auto read, std::size_t) {
+                batch.push_back(std::move(*read));
+                if (batch.size() == protocol_detail::kResolvedTogether) insertBatch();
+                return true;
+            });
+        }
         insertBatch();
     }
 

@@ -85,8 +85,10 @@ TEST(ManualPage, ListsNoTableFileBesidesTheDescriptors) {
     for (const auto& entry : fileEntries(readText(REGISTRY_MANUAL_PAGE))) {
         const std::string& name = entry.first;
         if (!name.ends_with(".txt")) continue;
+        // clang 14 cannot capture a structured binding.
+        const auto& file = name;
         const bool known = std::any_of(std::begin(kTables), std::end(kTables),
-                                       [&](const TableInfo* table) { return name == table->file; });
+                                       [&](const TableInfo* table) { return file == table->file; });
         EXPECT_TRUE(known) << "the manual page lists " << name << ", which no table has";
     }
 }

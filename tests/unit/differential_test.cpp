@@ -15,6 +15,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "GridRows.h"
@@ -24,6 +25,7 @@
 #include "WorkDir.h"
 #include "storage/KeyIndex.h"
 #include "storage/ReadingScope.h"
+#include "storage/SplitReadingTesting.h"
 #include "tables/categories.h"
 #include "tables/fuels.h"
 #include "tables/inspections.h"
@@ -137,6 +139,59 @@ TEST_F(OneReadingTest, RandomRegistriesLoadSaveAndFindAsThePlainProtocolsDo) {
             const InLookupMode mode(lookups);
             const ReadingScope scope;
             ASSERT_EQ(foundRecords(keys), plain) << "finders";
+        }
+    }
+}
+
+// Files read in chunks on several threads, split where records end or on any byte: loads,
+// saves and key lists as one reading from the start gives them, and so as the plain protocols.
+TEST_F(OneReadingTest, RandomRegistriesReadInChunksAsFromTheirStart) {
+    constexpr std::uint32_t kRegistries = 30;
+    for (std::uint32_t seed = 1; seed <= kRegistries; ++seed) {
+        SCOPED_TRACE("registry seed " + std::to_string(seed));
+        RegistryMaker maker(seed + 2000);
+        maker.writeRegistry();
+        for (const TableInfo* info : kTableInfos) {
+            const TableInfo& table = *info;
+            SCOPED_TRACE(table.file);
+            const Rows rows = maker.rows(table);
+            const auto run = [&] {
+                forgetKeyIndexes();
+                TStringGrid grid(table.columnCount(), 1);
+                const LoadOutcome outcome = table.loadOutcome(grid);
+                std::vector<std::string> keys;
+                if (table.keyColumn >= 0) {
+                    forgetKeyIndexes();
+                    const KeyList& list = keyListOf(table);
+                    for (std::size_t i = 0; i < list.size(); ++i) {
+                        keys.emplace_back(std::string(list.key(i)) + "|" +
+                                          std::string(list.detail(i)));
+                    }
+                }
+                const std::string stop =
+                    outcome.stop ? std::to_string(outcome.stop->offset) + ":" +
+                                       std::to_string(outcome.stop->line) + ":" +
+                                       std::to_string(outcome.stop->bytesLeft)
+                                 : "-";
+                return std::tuple{gridRows(grid), outcome.records, stop, keys,
+                                  saved(table, rows)};
+            };
+            const auto plain = [&] {
+                const InLookupMode mode(LookupMode::ReadAtEveryLookup);
+                return std::pair{loaded(table), saved(table, rows)};
+            }();
+            const auto fromStart = run();
+            ASSERT_EQ(std::get<0>(fromStart), plain.first) << "load";
+            ASSERT_EQ(std::get<4>(fromStart), plain.second) << "save";
+            for (const auto& [bytes, anywhere] : {std::pair{std::size_t{1}, false},
+                                                  {std::size_t{9}, false},
+                                                  {std::size_t{40}, false},
+                                                  {std::size_t{2}, true},
+                                                  {std::size_t{17}, true}}) {
+                SCOPED_TRACE("chunks of " + std::to_string(bytes) + (anywhere ? ", anywhere" : ""));
+                const SmallChunks small(bytes, anywhere);
+                ASSERT_EQ(run(), fromStart);
+            }
         }
     }
 }

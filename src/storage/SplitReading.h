@@ -1,0 +1,210 @@
+#pragma once
+
+// Reading one large table file on several threads at once, with exactly the records, in
+// exactly the order, and the same end of reading as reading it from its start does.
+//
+// Where a record may begin depends on everything before it: a text field holds any words but
+// a break word, a word that begins with '<' ends a field wherever it stands, a cut record
+// shifts every field after it. So a split point is only a guess, and each guess is checked:
+//   - The file is cut into chunks. In a file as the savers write it, a record ends with the
+//     break word that ends its last field, so every record holds as many break words as its
+//     layout has fields; counting the break words before each cut (in parallel) puts a guess
+//     at the end of the break word that would end a record there.
+//   - Each chunk is read by one of a thread per processor from its guess, in the good state,
+//     as far as the first record that begins at or after the next chunk's guess; the thread
+//     remembers where each of its records began.
+//   - The calling thread takes the records in file order. A reading in the good state at a
+//     position reads on alike, whoever runs it: where the reading taken so far stands at a
+//     position where a chunk's reading stood (its start, or where one of its records began),
+//     that chunk's records from there on are the ones reading on would give. Where no chunk's
+//     reading stood there, the calling thread reads the next record itself and looks again.
+// A wrong guess costs time, never a record.
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <exception>
+#include <future>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "storage/Outcome.h"
+#include "storage/Progress.h"
+#include "storage/RecordStream.h"
+
+// How many threads a reading may keep busy: one per processor (1: everything is read on the
+// calling thread, as it always was).
+std::size_t readingThreads();
+
+// Whether reading files of this many bytes in all on threads of their own saves time: there is
+// more than one processor and the files are large (or SmallChunks is in force).
+bool worthThreads(std::size_t bytes);
+
+// How many threads one split reading starts: readingThreads(), or a few while SmallChunks
+// (SplitReadingTesting.h) is in force.
+std::size_t splitReadingWorkers();
+
+// Where reading stopped short of the end, if anything but whitespace is left from start, where
+// the read that gave no record began. The record is taken to begin at its first byte that is
+// not whitespace, since a reader leaves the line feed after a record's last field unread.
+std::optional<ReadingStop> readingStopAt(const RecordStream& in, std::size_t start);
+
+// Where the chunks of a split reading of bytes from from on begin, from itself first,
+// ascending: one chunk alone (no split) when the bytes are few or there is one processor.
+// fieldsPerRecord: the fields of a record's layout (0: never split).
+std::vector<std::size_t> splitPoints(std::string_view bytes, std::size_t from,
+                                     std::size_t fieldsPerRecord);
+
+namespace split_detail {
+
+// What one thread read of one chunk.
+template <class Record>
+struct Chunk {
+    std::size_t begin = 0;
+    std::vector<Record> records;
+    std::vector<std::size_t> starts;  // where each record began
+    std::size_t end = 0;              // where the reading stood after it, in the good state
+    bool ended = false;               // the end test held: the reading ends in this chunk
+    std::optional<ReadingStop> stop;  // where it ended early, if ended
+};
+
+// Reads in's records from begin in the good state until one would begin at or after limit, or
+// the end test holds, exactly as the record loop of forEachRead reads them.
+template <class Record, class Read>
+Chunk<Record> readChunk(const RecordStream& in, std::size_t begin, std::size_t limit,
+                        const Read& read) {
+    Chunk<Record> chunk;
+    chunk.begin = begin;
+    RecordStream stream = in.resumedAt(begin);
+    for (;;) {
+        const std::size_t start = stream.position();
+        if (start >= limit) {
+            chunk.end = start;
+            return chunk;
+        }
+        if (auto record = read(stream)) {
+            chunk.starts.push_back(start);
+            chunk.records.push_back(std::move(*record));
+        } else if (atEnd(stream)) {
+            chunk.ended = true;
+            chunk.stop = readingStopAt(stream, start);
+            return chunk;
+        }
+        if (atEnd(stream)) {
+            chunk.ended = true;
+            return chunk;
+        }
+    }
+}
+
+}  // namespace split_detail
+
+// Reads the records of in from where it stands, as forEachRead does, in the chunks that begins
+// gives (splitPoints; begins.front() == in.position()), one thread per processor reading them.
+// read gives the next record as an optional (nullopt where the table's reader gives none) and
+// runs on those threads, as does prepare(std::span<Record>), which may change the records of a
+// chunk in place (resolve their references); both must be safe to run on several threads at
+// once. take(std::span<Record>) gets every record read, once, in file order, on the calling
+// thread. meanwhile() runs on the calling thread once the threads have started, before the
+// first take: other work done while they read (prepare may wait for it, never take). Returns
+// where reading ended early, as forEachRead does. in is not moved.
+template <class Record, class Read, class Prepare, class Take, class Meanwhile>
+std::optional<ReadingStop> forEachReadSplit(const RecordStream& in,
+                                            const std::vector<std::size_t>& begins,
+                                            const Read& read, const Prepare& prepare, Take&& take,
+                                            Meanwhile&& meanwhile) {
+    using Chunk = split_detail::Chunk<Record>;
+    const std::size_t chunks = begins.size();
+    const auto limitOf = [&](std::size_t k) {
+        return k + 1 < chunks ? begins[k + 1] : std::string_view::npos;
+    };
+    std::vector<std::promise<Chunk>> promised(chunks);
+    std::vector<std::future<Chunk>> pending;
+    pending.reserve(chunks);
+    for (std::promise<Chunk>& promise : promised) pending.push_back(promise.get_future());
+
+    // Chunks are handed out in file order, so that the first ones, which are taken first, are
+    // read first. Leaving early (an exception while taking) hands out no more.
+    std::atomic<std::size_t> next{0};
+    struct HandOutNoMore {
+        std::atomic<std::size_t>& next;
+        std::size_t chunks;
+        ~HandOutNoMore() { next.store(chunks); }
+    };
+    const auto readChunks = [&] {
+        for (std::size_t k = next++; k < chunks; k = next++) {
+            try {
+                Chunk chunk = split_detail::readChunk<Record>(in, begins[k], limitOf(k), read);
+                prepare(std::span<Record>(chunk.records));
+                promised[k].set_value(std::move(chunk));
+            } catch (...) {
+                promised[k].set_exception(std::current_exception());
+            }
+        }
+    };
+    std::vector<std::jthread> threads;
+    const HandOutNoMore guard{next, chunks};  // destroyed before the threads are joined
+    const std::size_t workers = std::min(chunks, splitReadingWorkers());
+    threads.reserve(workers);
+    threads.emplace_back(readChunks);  // without one thread, nothing is read: the call fails
+    for (std::size_t t = 1; t < workers; ++t) {
+        try {
+            threads.emplace_back(readChunks);
+        } catch (const std::system_error&) {
+            break;  // where the system gives fewer threads, those it gives read every chunk
+        }
+    }
+    meanwhile();
+    std::vector<std::optional<Chunk>> got(chunks);
+    std::size_t at = begins.front();  // where the reading taken so far stands, in the good state
+    std::size_t k = 0;                // the chunk whose part of the bytes holds at
+    for (;;) {
+        while (k + 1 < chunks && at >= begins[k + 1]) got[k++].reset();
+        if (!got[k]) got[k] = pending[k].get();
+        Chunk& chunk = *got[k];
+        std::optional<std::size_t> from;
+        if (at == chunk.begin) {
+            from = 0;
+        } else if (const auto found = std::lower_bound(chunk.starts.begin(), chunk.starts.end(), at);
+                   found != chunk.starts.end() && *found == at) {
+            from = static_cast<std::size_t>(found - chunk.starts.begin());
+        }
+        if (from) {
+            take(std::span<Record>(chunk.records).subspan(*from));
+            if (chunk.ended) {
+                reportProgress(in.size(), in.size());
+                return chunk.stop;
+            }
+            at = chunk.end;
+            reportProgress(at, in.size());
+            continue;
+        }
+        // No chunk's reading passed here: read the next record on this thread.
+        RecordStream alone = in.resumedAt(at);
+        if (auto record = read(alone)) {
+            Record one[1] = {std::move(*record)};
+            prepare(std::span<Record>(one));
+            take(std::span<Record>(one));
+        } else if (atEnd(alone)) {
+            reportProgress(in.size(), in.size());
+            return readingStopAt(alone, at);
+        }
+        if (atEnd(alone)) {
+            reportProgress(in.size(), in.size());
+            return std::nullopt;
+        }
+        at = alone.position();
+    }
+}
+
+template <class Record, class Read, class Prepare, class Take>
+std::optional<ReadingStop> forEachReadSplit(const RecordStream& in,
+                                            const std::vector<std::size_t>& begins,
+                                            const Read& read, const Prepare& prepare, Take&& take) {
+    return forEachReadSplit<Record>(in, begins, read, prepare, std::forward<Take>(take), [] {});
+}

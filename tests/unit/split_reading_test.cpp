@@ -1,0 +1,198 @@
+// A file read in chunks on several threads must give exactly what reading it from its start
+// gives: the same rows in the same order, the same count and the same place where reading
+// ended early, and the same keys in the same order for the tables others refer to. Small
+// chunks split files of a few records as large files are split, at every chunk size, with the
+// split points put where records end and, to prove that a wrong guess costs no record, on any
+// byte.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "GridRows.h"
+#include "RegistryFiles.h"
+#include "WorkDir.h"
+#include "storage/KeyIndex.h"
+#include "storage/SplitReading.h"
+#include "storage/SplitReadingTesting.h"
+#include "tables/categories.h"
+#include "tables/fuels.h"
+#include "tables/inspections.h"
+#include "tables/models.h"
+#include "tables/owners.h"
+#include "tables/transports.h"
+
+namespace {
+
+using namespace registry_files;
+
+// What a load gave: its rows and what its outcome says of the reading.
+struct Loaded {
+    Rows rows;
+    LoadOutcome::Status status;
+    int records;
+    std::optional<ReadingStop> stop;
+    std::vector<std::pair<std::string, std::string>> keys;  // the key list, if the table has one
+
+    bool operator==(const Loaded& other) const {
+        const auto sameStop = [](const std::optional<ReadingStop>& a,
+                                 const std::optional<ReadingStop>& b) {
+            if (a.has_value() != b.has_value()) return false;
+            return !a || (a->offset == b->offset && a->line == b->line &&
+                          a->bytesLeft == b->bytesLeft);
+        };
+        return rows == other.rows && status == other.status && records == other.records &&
+               sameStop(stop, other.stop) && keys == other.keys;
+    }
+};
+
+Loaded loaded(const TableInfo& table) {
+    TStringGrid grid(table.columnCount(), 2);
+    grid.setCells(0, 1, "stale");
+    forgetKeyIndexes();
+    const LoadOutcome outcome = table.loadOutcome(grid);
+    Loaded result{gridRows(grid), outcome.status, outcome.records, outcome.stop, {}};
+    if (table.keyColumn >= 0) {
+        forgetKeyIndexes();
+        const KeyList& keys = keyListOf(table);
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            result.keys.emplace_back(std::string(keys.key(i)), std::string(keys.detail(i)));
+        }
+    }
+    return result;
+}
+
+std::string described(const Loaded& load) {
+    std::string text = std::to_string(load.records) + " records, stop ";
+    text += load.stop ? std::to_string(load.stop->offset) : "none";
+    for (const auto& row : load.rows) {
+        text += "\n ";
+        for (const std::string& cell : row) text += " [" + cell + "]";
+    }
+    return text;
+}
+
+void PrintTo(const Loaded& load, std::ostream* out) { *out << described(load); }
+
+struct Case {
+    const char* name;
+    const TableInfo* table;
+    std::string bytes;
+};
+
+std::string crlf(std::string bytes) {
+    std::string out;
+    for (const char c : bytes) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+std::vector<Case> cases() {
+    const TableInfo* vehicles = tableInfoOf<TransportTable>();
+    const TableInfo* owners = tableInfoOf<OwnerTable>();
+    const TableInfo* inspections = tableInfoOf<InspectionTable>();
+    const TableInfo* models = tableInfoOf<ModelTable>();
+    const TableInfo* fuels = tableInfoOf<FuelTable>();
+    const std::string plain = transport("A1", "4", "M1", "17") +
+                              transport("B  2 long plate text", "9", "Hauler", "4294967295") +
+                              transport("C3", "5", "Sedan X", "17");
+    return {
+        {"vehicles as saved", vehicles, plain + plain},
+        // A word that begins with '<' ends a field where it stands: every later field shifts.
+        {"a break word inside a text", vehicles,
+         transport("A1", "4", "M1", "17") + "X <i> Y" + kBreak + transport("A2", "9", "M1", "17") +
+             plain},
+        {"a break word glued to a word", vehicles,
+         plain + "a<b <b>c" + kBreak + plain + "<" + kBreak + plain},
+        {"CRLF line ends", vehicles, crlf(plain + plain)},
+        {"a record cut at the end", vehicles, plain + "D4" + kBreak + "4" + kBreak + "M"},
+        {"a record cut inside its break word", vehicles, plain + plain.substr(0, 30)},
+        {"blank fields and long runs of blanks", vehicles,
+         transport("", "", "", "") + "   \t  " + plain + transport(" x  y\t z ", " 4", "M1 ", "")},
+        {"owners as saved", owners,
+         owner(17, true, "Test Owner", "12 Main Street", "555 0102") +
+             owner(4294967295, false, "Big Fleet", "Depot 1", "") +
+             owner(5, true, "Third", "Road <3", "9")},
+        {"a non-number in a number position", owners,
+         owner(17, true, "A", "B", "C") + owner(18, false, "D", "E", "F") + "x7 1\nG" + kBreak +
+             "H" + kBreak + "\nI" + kBreak + owner(19, true, "J", "K", "L")},
+        {"digits glued to a break word", owners,
+         owner(17, true, "A", "B", "C") + "18<br/> 1\nD" + kBreak + owner(19, true, "J", "K", "L")},
+        {"a number too large", inspections,
+         inspection(4, true, "12.03.2024") + "4294967296 1\nx" + kBreak +
+             inspection(9, false, "01.02.2023")},
+        {"inspections with CRLF and a missing flag", inspections,
+         crlf(inspection(4, true, "12.03.2024") + inspection(9, false, "01.02.2023") + "7\n" +
+              "x" + kBreak + inspection(5, true, "d"))},
+        {"models with a break word in a name", models,
+         model("M1", "a", "b", "B", "Diesel") + model("<M2>", "a", "b", "C", "Diesel") +
+             model("Hauler", "Gamma", "Delta Works", "C", "Diesel") +
+             model("M1", "again", "b", "B", "Petrol")},
+        {"fuels cut in a number", fuels, fuel(1, "Diesel") + fuel(2, "Gas") + "12"},
+        {"whitespace alone", vehicles, " \n\r\n\t "},
+        {"empty", vehicles, ""},
+    };
+}
+
+class SplitReadingTest : public WorkDirTest {
+  protected:
+    void SetUp() override {
+        WorkDirTest::SetUp();
+        writeSmallRegistry();
+    }
+};
+
+TEST_F(SplitReadingTest, EverySplitOfAFileReadsAsReadingItFromItsStart) {
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.name);
+        writeTableFile(c.table->file, c.bytes);
+        const Loaded sequential = loaded(*c.table);
+        for (const bool anywhere : {false, true}) {
+            // Every size up to a few records, then ever larger ones up to the whole file.
+            for (std::size_t chunk = 1; chunk <= c.bytes.size() + 1;
+                 chunk = chunk < 48 ? chunk + 1 : chunk * 3 / 2) {
+                SCOPED_TRACE((anywhere ? "anywhere, chunks of " : "at records, chunks of ") +
+                             std::to_string(chunk));
+                const SmallChunks small(chunk, anywhere);
+                const Loaded split = loaded(*c.table);
+                ASSERT_EQ(split, sequential);
+            }
+        }
+        writeSmallRegistry();
+    }
+}
+
+// The guesses themselves: in a file as the savers write it, each lands where a record ends, so
+// that no chunk has to be read again; and a file that holds no break word is not split.
+TEST_F(SplitReadingTest, SplitPointsOfASavedFileLieWhereRecordsBegin) {
+    std::string bytes;
+    std::vector<std::size_t> recordEnds;
+    for (int i = 0; i < 50; ++i) {
+        bytes += transport("P" + std::to_string(i * 7919), std::to_string(i), "M1", "17");
+        recordEnds.push_back(bytes.size() - 1);  // the line feed after the last break stays
+    }
+    constexpr std::size_t kFields = 4;
+    for (std::size_t chunk : {1, 10, 33, 100, 1000}) {
+        SCOPED_TRACE(chunk);
+        const SmallChunks small(chunk);
+        const std::vector<std::size_t> begins = splitPoints(bytes, 0, kFields);
+        ASSERT_FALSE(begins.empty());
+        EXPECT_EQ(begins.front(), 0u);
+        if (chunk < bytes.size() / 2) {
+            EXPECT_GT(begins.size(), 1u);
+        }
+        for (std::size_t i = 1; i < begins.size(); ++i) {
+            EXPECT_GT(begins[i], begins[i - 1]);
+            EXPECT_NE(std::find(recordEnds.begin(), recordEnds.end(), begins[i]), recordEnds.end())
+                << begins[i];
+        }
+        EXPECT_EQ(splitPoints(std::string(500, 'x'), 0, kFields).size(), 1u);
+    }
+}
+
+}  // namespace
