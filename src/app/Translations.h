@@ -1,0 +1,21 @@
+#pragma once
+
+// The program's languages. The window's texts are written in Russian, the product's own
+// language, and translated into English; the command line's texts are written in English and
+// translated into Russian. Both translations are compiled at build into the program's
+// resources (translations/*.ts).
+
+#include <QLocale>
+
+class QCoreApplication;
+
+enum class Language { Russian, English, Other };
+
+// The first of the locale's interface languages (LANGUAGE, LC_ALL, LC_MESSAGES, LANG for the
+// system locale) that is Russian or English; Other when none is (C, POSIX, German...).
+Language languageOf(const QLocale& locale);
+
+// Installs in application the translations for language: the English window under English,
+// the Russian command line under Russian, none otherwise (the window stays Russian, the
+// command line English). The translators belong to application and live as long as it.
+void installTranslations(QCoreApplication& application, Language language);
