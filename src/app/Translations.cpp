@@ -1,6 +1,7 @@
 #include "app/Translations.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QString>
 #include <QTranslator>
 
@@ -15,10 +16,11 @@ Language languageOf(const QLocale& locale) {
 
 namespace {
 
-void install(QCoreApplication& application, const QString& name) {
+void install(QCoreApplication& application, const QString& name, const QString& folder,
+             std::vector<QTranslator*>& installed) {
     auto* translator = new QTranslator(&application);
-    if (translator->load(name, QStringLiteral(":/i18n"))) {
-        QCoreApplication::installTranslator(translator);
+    if (translator->load(name, folder) && QCoreApplication::installTranslator(translator)) {
+        installed.push_back(translator);
     } else {
         delete translator;
     }
@@ -26,7 +28,18 @@ void install(QCoreApplication& application, const QString& name) {
 
 }  // namespace
 
-void installTranslations(QCoreApplication& application, Language language) {
-    if (language == Language::English) install(application, QStringLiteral("window_en"));
-    if (language == Language::Russian) install(application, QStringLiteral("command_ru"));
+std::vector<QTranslator*> installTranslations(QCoreApplication& application, Language language) {
+    std::vector<QTranslator*> installed;
+    const QString ours = QStringLiteral(":/i18n");
+    if (language == Language::English) {
+        install(application, QStringLiteral("window_en"), ours, installed);
+    }
+    if (language == Language::Russian) {
+        install(application, QStringLiteral("command_ru"), ours, installed);
+        // Qt's translations are the system's (qt6-translations-l10n); without them its few
+        // texts stay English.
+        install(application, QStringLiteral("qtbase_ru"),
+                QLibraryInfo::path(QLibraryInfo::TranslationsPath), installed);
+    }
+    return installed;
 }

@@ -6,8 +6,10 @@
 // resources (translations/*.ts).
 
 #include <QLocale>
+#include <vector>
 
 class QCoreApplication;
+class QTranslator;
 
 enum class Language { Russian, English, Other };
 
@@ -15,7 +17,8 @@ enum class Language { Russian, English, Other };
 // system locale) that is Russian or English; Other when none is (C, POSIX, German...).
 Language languageOf(const QLocale& locale);
 
-// Installs in application the translations for language: the English window under English,
-// the Russian command line under Russian, none otherwise (the window stays Russian, the
-// command line English). The translators belong to application and live as long as it.
-void installTranslations(QCoreApplication& application, Language language);
+// Installs in application the translations for language: the English window under English;
+// the Russian command line and Qt's own Russian texts (--help's headings) under Russian; none
+// otherwise (the window stays Russian, the command line English). Returns the translators
+// installed, which belong to application.
+std::vector<QTranslator*> installTranslations(QCoreApplication& application, Language language);
