@@ -26,6 +26,10 @@ void install(QCoreApplication& application, const QString& name, const QString& 
     }
 }
 
+struct Text {
+    Q_DECLARE_TR_FUNCTIONS(Translations)
+};
+
 }  // namespace
 
 std::vector<QTranslator*> installTranslations(QCoreApplication& application, Language language) {
@@ -42,4 +46,10 @@ std::vector<QTranslator*> installTranslations(QCoreApplication& application, Lan
                 QLibraryInfo::path(QLibraryInfo::TranslationsPath), installed);
     }
     return installed;
+}
+
+QString noDisplayText() {
+    return Text::tr(
+        "vehicle-registry: не удаётся открыть окно: нет дисплея, к которому можно подключиться. "
+        "Без окна работают --check и --export-csv.\n");
 }

@@ -6,6 +6,7 @@
 // resources (translations/*.ts).
 
 #include <QLocale>
+#include <QString>
 #include <vector>
 
 class QCoreApplication;
@@ -22,3 +23,7 @@ Language languageOf(const QLocale& locale);
 // otherwise (the window stays Russian, the command line English). Returns the translators
 // installed, which belong to application.
 std::vector<QTranslator*> installTranslations(QCoreApplication& application, Language language);
+
+// What the program says when the window cannot be opened for want of a display: a window's
+// text, in the window's language, said on standard error before there is a window.
+QString noDisplayText();

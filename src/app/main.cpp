@@ -116,9 +116,7 @@ int main(int argc, char** argv) {
         return *command.exitCode;
     }
     if (command.action != CommandLine::Action::Window) return runWithoutWindow(command);
-    noDisplay = Text::tr(
-        "vehicle-registry: cannot open the window: there is no display to connect to. "
-        "--check and --export-csv work without a window.\n");
+    noDisplay = noDisplayText();
     core.reset();  // the window's application takes its place
 
     const QtMessageHandler previous = qInstallMessageHandler(holdMessage);
