@@ -10,6 +10,8 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev libabsl-dev
     libpq-dev postgresql
     qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core
+    qt6-tools-dev qt6-l10n-tools  # the translations: lupdate, lrelease and their CMake
+    qt6-translations-l10n         # Qt's own Russian texts, for a Russian --help's headings
     clang libclang-rt-dev
     xvfb xauth x11-apps imagemagick xdotool
     poppler-utils  # pdftotext and pdftoppm: the window tests read the PDFs it prints
