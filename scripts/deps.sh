@@ -9,7 +9,10 @@ packages=(
     g++ cmake ninja-build pkg-config
     googletest libgtest-dev libgmock-dev libbenchmark-dev libabsl-dev
     libpq-dev postgresql
-    qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev fonts-dejavu-core
+    zlib1g-dev  # CRC-32 of the edit journals
+    qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core
+    qt6-tools-dev qt6-l10n-tools  # the translations: lupdate, lrelease and their CMake
+    qt6-translations-l10n         # Qt's own Russian texts, for a Russian --help's headings
     clang libclang-rt-dev
     xvfb xauth x11-apps imagemagick xdotool
     poppler-utils  # pdftotext and pdftoppm: the window tests read the PDFs it prints

@@ -2,7 +2,8 @@
 # Builds the program and opens it on the sample registry, in the working folder
 # work-registry/ (made from samples/ on the first run; the program saves into it).
 #   --screenshot FILE   run on a virtual screen (Xvfb) instead, save a picture of the window
-#                       to FILE and quit.
+#                       to FILE and quit; in the language of the locale (LANG=en_US.UTF-8:
+#                       English).
 #   --screenshots DIR   make the README's pictures in DIR, each on a fresh copy of the samples:
 #                       main-window, row-reason, key-list, find-filter, menu and scaled (.png).
 # Both run with a settings folder of their own, so the user's settings are neither read nor
@@ -207,6 +208,9 @@ if [[ "${1:-}" == "--screenshot" ]]; then
     screenshot="$(realpath -m "${2:?--screenshot needs a file name}")"
 elif [[ "${1:-}" == "--screenshots" ]]; then
     screenshots="$(realpath -m "${2:?--screenshots needs a folder}")"
+    # The README's pictures show the window in its own language, whatever the user's locale.
+    export LC_ALL=ru_RU.UTF-8
+    unset LANGUAGE
 fi
 
 build="${REGISTRY_BUILD_DIR:-build}"

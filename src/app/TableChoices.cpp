@@ -33,12 +33,14 @@ TableChoice choiceOf(const char* item, const char* record) {
 }
 
 const auto kChoices = std::to_array<TableChoice>({
-    choiceOf<CategoryTable>("Категории", "категорию"),
-    choiceOf<FuelTable>("Топлива", "топливо"),
-    choiceOf<ModelTable>("Модели", "модель"),
-    choiceOf<InspectionTable>("Техосмотры", "техосмотр"),
-    choiceOf<OwnerTable>("Владельцы", "владельца"),
-    choiceOf<TransportTable>("Транспортные средства", "транспортное средство"),
+    choiceOf<CategoryTable>(WINDOW_TEXT("Tables", "Категории"), WINDOW_TEXT("Tables", "категорию")),
+    choiceOf<FuelTable>(WINDOW_TEXT("Tables", "Топлива"), WINDOW_TEXT("Tables", "топливо")),
+    choiceOf<ModelTable>(WINDOW_TEXT("Tables", "Модели"), WINDOW_TEXT("Tables", "модель")),
+    choiceOf<InspectionTable>(WINDOW_TEXT("Tables", "Техосмотры"),
+                              WINDOW_TEXT("Tables", "техосмотр")),
+    choiceOf<OwnerTable>(WINDOW_TEXT("Tables", "Владельцы"), WINDOW_TEXT("Tables", "владельца")),
+    choiceOf<TransportTable>(WINDOW_TEXT("Tables", "Транспортные средства"),
+                             WINDOW_TEXT("Tables", "транспортное средство")),
 });
 static_assert(kChoices.size() == kTableCount, "kTableCount is the length of this list");
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "app/TableChoices.h"
+#include "app/Translations.h"
 #include "app/cli/CheckReport.h"
 #include "app/cli/CommandLine.h"
 #include "app/cli/CsvExport.h"
@@ -25,12 +26,13 @@
 
 namespace {
 
-// Reads the command line with a core application only, so that --help, --version and a
+struct Text {
+    Q_DECLARE_TR_FUNCTIONS(main)
+};
+
+// Reads the command line under a core application only, so that --help, --version and a
 // mistake are answered where no display can be opened.
-CommandLine readCommandLine(int& argc, char** argv) {
-    QCoreApplication::setApplicationName(QStringLiteral("vehicle-registry"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(REGISTRY_VERSION));
-    QCoreApplication core(argc, argv);
+CommandLine readCommandLine() {
     CommandLine command = parseCommandLine(QCoreApplication::arguments());
     if (!command.exitCode && command.folder) {
         // An export makes the folder it writes into.
@@ -51,13 +53,13 @@ void printError(const QString& message) {
 
 // Writes text to standard output and closes it: 0, or kExitProblem with the reason on
 // standard error.
-int finishStandardOutput(const QByteArray& text, const char* what) {
+int finishStandardOutput(const QByteArray& text, const QString& what) {
     std::optional<SystemError> error = writeStandardOutput(
         std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
     if (!error) error = closeStandardOutput();
     if (!error) return 0;
-    printError(QStringLiteral("vehicle-registry: cannot write %1 to standard output: %2\n")
-                   .arg(QString::fromLatin1(what), QString::fromLocal8Bit(callAndReason(*error))));
+    printError(Text::tr("vehicle-registry: cannot write %1 to standard output: %2\n")
+                   .arg(what, QString::fromLocal8Bit(callAndReason(*error))));
     return kExitProblem;
 }
 
@@ -66,12 +68,12 @@ int runWithoutWindow(const CommandLine& command) {
     if (command.database) {
         const DatabaseCommandResult done = runDatabaseCommand(command);
         if (!done.err.isEmpty()) printError("vehicle-registry: " + done.err + u'\n');
-        const int written = finishStandardOutput(done.out, "the report");
+        const int written = finishStandardOutput(done.out, Text::tr("the report"));
         return written ? written : done.exitCode;
     }
     if (command.action == CommandLine::Action::Check) {
         const CheckReport report = checkRegistryReport(command.json);
-        const int written = finishStandardOutput(report.text, "the report");
+        const int written = finishStandardOutput(report.text, Text::tr("the report"));
         return written ? written : report.keepsEveryRecord ? 0 : kExitProblem;
     }
     const CsvExport exported = exportCsv(tableChoice(command.table), command.output);
@@ -79,24 +81,23 @@ int runWithoutWindow(const CommandLine& command) {
         printError("vehicle-registry: " + exported.message + u'\n');
     }
     if (exported.written && command.output == QStringLiteral("-")) {
-        return finishStandardOutput({}, "the CSV");
+        return finishStandardOutput({}, Text::tr("the CSV"));
     }
     return exported.written ? 0 : kExitProblem;
 }
 
 // Qt's messages while the application object connects to the display: held back, since a
 // display that cannot be had ends in a fatal message and an abort, where the program says
-// so in the window's language instead.
+// so in the user's language instead (noDisplay, translated while the core application was).
 QStringList heldMessages;
+QString noDisplay;
 
 void holdMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (type != QtFatalMsg) {
         heldMessages.push_back(qFormatLogMessage(type, context, message));
         return;
     }
-    printError(
-        QString::fromUtf8("vehicle-registry: не удаётся открыть окно: нет дисплея, к которому "
-                          "можно подключиться. Без окна работают --check и --export-csv.\n"));
+    printError(noDisplay);
     std::_Exit(kExitUsage);
 }
 
@@ -105,10 +106,15 @@ void holdMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
 int main(int argc, char** argv) {
     // A save past the file-size limit then fails with EFBIG instead of killing the process.
     ignoreFileSizeSignal();
-    const CommandLine command = readCommandLine(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("vehicle-registry"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(REGISTRY_VERSION));
+    const Language language = languageOf(QLocale::system());
+    auto core = std::make_unique<QCoreApplication>(argc, argv);
+    installTranslations(*core, language);
+    const CommandLine command = readCommandLine();
     if (command.exitCode) {
         if (*command.exitCode == 0)
-            return finishStandardOutput(command.text.toLocal8Bit(), "the text");
+            return finishStandardOutput(command.text.toLocal8Bit(), Text::tr("the text"));
         printError(command.text);
         return *command.exitCode;
     }
@@ -125,13 +131,18 @@ int main(int argc, char** argv) {
         }
         setRegistryPlace(std::move(place));
     }
+    noDisplay = noDisplayText();
+    core.reset();  // the window's application takes its place
 
     const QtMessageHandler previous = qInstallMessageHandler(holdMessage);
     TApplication application(argc, argv);
     qInstallMessageHandler(previous);
     for (const QString& message : heldMessages) printError(message + u'\n');
     heldMessages.clear();
-    const std::unique_ptr<QTranslator> qtTexts = installQtTranslation();
+    installTranslations(application, language);
+    // The window stays Russian on a locale it has no texts for; Qt's own dialogs follow it.
+    std::unique_ptr<QTranslator> qtTexts;
+    if (language == Language::Other) qtTexts = installQtTranslation();
     // The window opens in the most recent folder: the one given, or else the one used last.
     if (command.folder) WindowSettings().addRecentFolder(QDir::currentPath());
     try {

@@ -26,6 +26,11 @@
 #include "storage/RecordStream.h"
 #include "storage/RowFault.h"
 
+// Marks a text the window shows in the user's language: here it is the UTF-8 Russian text
+// itself (the tables know no other); the window looks its translation up in context, and
+// lupdate reads this mark as QT_TRANSLATE_NOOP (src/app/CMakeLists.txt).
+#define WINDOW_TEXT(context, text) text
+
 // What one column of a table holds.
 enum class ColumnKind {
     Text,       // free text

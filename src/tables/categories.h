@@ -36,8 +36,8 @@ struct CategoryTable {
     enum Column : int { Id, Description };
     static constexpr const char* kFile = "categories.txt";
     static constexpr std::array kColumns{
-        keyTextColumn("identifier", "Идентификатор", 100),
-        textColumn("description", "Описание", 300),
+        keyTextColumn("identifier", WINDOW_TEXT("Columns", "Идентификатор"), 100),
+        textColumn("description", WINDOW_TEXT("Columns", "Описание"), 300),
     };
     static constexpr std::tuple kMembers{&Category::id, &Category::description};
     static constexpr std::array kLayout{field(Id), field(Description)};

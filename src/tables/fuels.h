@@ -38,8 +38,8 @@ struct FuelTable {
     enum Column : int { Name, Energy };
     static constexpr const char* kFile = "fuels.txt";
     static constexpr std::array kColumns{
-        keyTextColumn("name", "Название", 100),
-        numberColumn("energy", "Энергия сгорания, (Дж/кг)", 150),
+        keyTextColumn("name", WINDOW_TEXT("Columns", "Название"), 100),
+        numberColumn("energy", WINDOW_TEXT("Columns", "Энергия сгорания, (Дж/кг)"), 150),
     };
     static constexpr std::tuple kMembers{&Fuel::name, &Fuel::energy};
     // The energy stands alone on the first line, before the name.

@@ -42,9 +42,9 @@ struct InspectionTable {
     enum Column : int { Number, PassedOn, Admitted };
     static constexpr const char* kFile = "inspections.txt";
     static constexpr std::array kColumns{
-        keyNumberColumn("number", "Номер талона", 150),
-        requiredTextColumn("passed on", "Дата прохождения", 150),
-        flagColumn("admitted", "Допуск к эксплуатации", 150),
+        keyNumberColumn("number", WINDOW_TEXT("Columns", "Номер талона"), 150),
+        requiredTextColumn("passed on", WINDOW_TEXT("Columns", "Дата прохождения"), 150),
+        flagColumn("admitted", WINDOW_TEXT("Columns", "Допуск к эксплуатации"), 150),
     };
     static constexpr std::tuple kMembers{&Inspection::number, &Inspection::passedOn,
                                          &Inspection::admitted};

@@ -53,13 +53,15 @@ struct ModelTable {
     enum Column : int { Name, Make, Firm, CategoryId, FuelName };
     static constexpr const char* kFile = "models.txt";
     static constexpr std::array kColumns{
-        keyTextColumn("name", "Модель", 100),
-        requiredTextColumn("make", "Марка", 100),
-        requiredTextColumn("firm", "Фирма", 100),
-        referenceColumn<CategoryTable>("category", "Категория", 100,
-                                       "нет категории с таким идентификатором"),
-        referenceColumn<FuelTable>("fuel", "Топливо", 100,
-                                   "нет топлива с таким названием (важны регистр букв и пробелы)"),
+        keyTextColumn("name", WINDOW_TEXT("Columns", "Модель"), 100),
+        requiredTextColumn("make", WINDOW_TEXT("Columns", "Марка"), 100),
+        requiredTextColumn("firm", WINDOW_TEXT("Columns", "Фирма"), 100),
+        referenceColumn<CategoryTable>(
+            "category", WINDOW_TEXT("Columns", "Категория"), 100,
+            WINDOW_TEXT("Columns", "нет категории с таким идентификатором")),
+        referenceColumn<FuelTable>(
+            "fuel", WINDOW_TEXT("Columns", "Топливо"), 100,
+            WINDOW_TEXT("Columns", "нет топлива с таким названием (важны регистр букв и пробелы)")),
     };
     static constexpr std::tuple kMembers{&Model::name, &Model::make, &Model::firm, &Model::category,
                                          &Model::fuel};

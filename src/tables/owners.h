@@ -44,11 +44,11 @@ struct OwnerTable {
     enum Column : int { Number, Name, Address, Phone, IsPerson };
     static constexpr const char* kFile = "owners.txt";
     static constexpr std::array kColumns{
-        keyNumberColumn("number", "Номер владельца", 100),
-        requiredTextColumn("name", "Имя", 100),
-        textColumn("address", "Адрес", 100),
-        textColumn("phone", "Телефон", 100),
-        flagColumn("natural person", "Это физ. лицо", 100),
+        keyNumberColumn("number", WINDOW_TEXT("Columns", "Номер владельца"), 100),
+        requiredTextColumn("name", WINDOW_TEXT("Columns", "Имя"), 100),
+        textColumn("address", WINDOW_TEXT("Columns", "Адрес"), 100),
+        textColumn("phone", WINDOW_TEXT("Columns", "Телефон"), 100),
+        flagColumn("natural person", WINDOW_TEXT("Columns", "Это физ. лицо"), 100),
     };
     static constexpr std::tuple kMembers{&Owner::number, &Owner::name, &Owner::address,
                                          &Owner::phone, &Owner::isPerson};

@@ -52,13 +52,15 @@ struct TransportTable {
     enum Column : int { Plate, InspectionNumber, ModelName, OwnerNumber };
     static constexpr const char* kFile = "transports.txt";
     static constexpr std::array kColumns{
-        requiredTextColumn("plate", "Гос. номер", 100),
-        referenceColumn<InspectionTable>("inspection", "Номер тех. талона", 100,
-                                         "нет техосмотра с таким номером талона"),
-        referenceColumn<ModelTable>("model", "Модель", 100,
-                                    "нет модели с таким названием (важны регистр букв и пробелы)"),
-        referenceColumn<OwnerTable>("owner", "Номер владельца", 100,
-                                    "нет владельца с таким номером"),
+        requiredTextColumn("plate", WINDOW_TEXT("Columns", "Гос. номер"), 100),
+        referenceColumn<InspectionTable>(
+            "inspection", WINDOW_TEXT("Columns", "Номер тех. талона"), 100,
+            WINDOW_TEXT("Columns", "нет техосмотра с таким номером талона")),
+        referenceColumn<ModelTable>(
+            "model", WINDOW_TEXT("Columns", "Модель"), 100,
+            WINDOW_TEXT("Columns", "нет модели с таким названием (важны регистр букв и пробелы)")),
+        referenceColumn<OwnerTable>("owner", WINDOW_TEXT("Columns", "Номер владельца"), 100,
+                                    WINDOW_TEXT("Columns", "нет владельца с таким номером")),
     };
     static constexpr std::tuple kMembers{&Transport::plate, &Transport::inspection,
                                          &Transport::model, &Transport::owner};

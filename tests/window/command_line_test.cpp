@@ -16,6 +16,8 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "CsvReader.h"
 #include "RegistryFiles.h"
@@ -34,6 +36,9 @@ struct Finished {
 struct Start {
     QString standardOutput;         // a file for standard output; none: read by the test
     std::function<void()> inChild;  // run in the child before the program starts
+    // Variables set for the program (a locale); LANGUAGE, which would choose its language
+    // over LC_ALL, is taken away unless set here.
+    std::vector<std::pair<const char*, const char*>> environment;
 };
 
 // Runs the program with no display to be had: a window, or any use of one, would fail.
@@ -42,6 +47,10 @@ Finished runWithoutDisplay(const QStringList& arguments, const Start& start = {}
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.remove(QStringLiteral("LANGUAGE"));
+    for (const auto& [name, value] : start.environment) {
+        environment.insert(QString::fromLatin1(name), QString::fromLatin1(value));
+    }
     QProcess process;
     process.setProcessEnvironment(environment);
     if (!start.standardOutput.isEmpty()) process.setStandardOutputFile(start.standardOutput);
@@ -201,6 +210,37 @@ TEST_F(CommandLineTest, CheckOfTheSamplesFindsTheVehicleWithoutOwner) {
     for (const char* clean : {"categories", "fuels", "models", "inspections", "owners"}) {
         EXPECT_TRUE(tableIn(report, clean)[QStringLiteral("keepsEveryRecord")].toBool()) << clean;
     }
+}
+
+// The command line speaks the user's language: Russian under a Russian locale, its
+// headings (Qt's own) included where Qt's translations are installed; under an English one
+// the check's reasons, which are the window's, are English too.
+TEST_F(CommandLineTest, HelpAndCheckFollowTheLocale) {
+    copySamples();
+    const Start russian{.environment = {{"LC_ALL", "ru_RU.UTF-8"}, {"LANG", "ru_RU.UTF-8"}}};
+    const Finished help = runWithoutDisplay({"--help"}, russian);
+    EXPECT_EQ(help.exitCode, 0) << help.err.toStdString();
+    for (const char* said : {"Реестр транспортных средств и их владельцев", "[ПАПКА]",
+                             "Показывает эту справку.", "Без окна: читает шесть таблиц"}) {
+        EXPECT_TRUE(help.out.contains(QString::fromUtf8(said))) << said << "\n"
+                                                                << help.out.toStdString();
+    }
+    const Finished check = runWithoutDisplay({"--check", "registry"}, russian);
+    EXPECT_EQ(check.exitCode, 1) << check.err.toStdString();
+    for (const char* said : {"Реестр в ", "прочитано записей", "не войдёт в сохранение",
+                             "Сохранение потеряет записи в: transports.txt."}) {
+        EXPECT_TRUE(check.out.contains(QString::fromUtf8(said))) << said << "\n"
+                                                                 << check.out.toStdString();
+    }
+    const Finished mistake = runWithoutDisplay({"--format=xml", "--check"}, russian);
+    EXPECT_TRUE(mistake.err.contains(QString::fromUtf8("--format — это text или json")))
+        << mistake.err.toStdString();
+
+    const Start english{.environment = {{"LC_ALL", "en_US.UTF-8"}, {"LANG", "en_US.UTF-8"}}};
+    const Finished englishCheck = runWithoutDisplay({"--check", "registry"}, english);
+    EXPECT_TRUE(englishCheck.out.contains(QStringLiteral("is left out by a save")));
+    EXPECT_FALSE(englishCheck.out.contains(QRegularExpression(QStringLiteral("[А-Яа-яЁё]"))))
+        << englishCheck.out.toStdString();
 }
 
 TEST_F(CommandLineTest, CheckOfACleanRegistryExitsWithZero) {

@@ -1,5 +1,6 @@
 #include "app/cli/CheckReport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,6 +21,10 @@
 #include "tables/RegistryCheck.h"
 
 namespace {
+
+struct Text {
+    Q_DECLARE_TR_FUNCTIONS(CheckReport)
+};
 
 QString fromBytes(const std::string& text) { return QString::fromLocal8Bit(text); }
 
@@ -71,16 +76,16 @@ const char* writeProblemName(WriteProblem::Kind kind) {
 QString writeProblemText(const WriteProblem& problem) {
     switch (problem.kind) {
         case WriteProblem::Kind::NotRegularFile:
-            return QStringLiteral("not a regular file: a save is refused");
+            return Text::tr("not a regular file: a save is refused");
         case WriteProblem::Kind::NoWriteBits:
-            return QStringLiteral("the file has no write permission: a save is refused");
+            return Text::tr("the file has no write permission: a save is refused");
         case WriteProblem::Kind::FileNotWritable:
-            return QStringLiteral("the file cannot be written (%1): a save is refused")
+            return Text::tr("the file cannot be written (%1): a save is refused")
                 .arg(fromBytes(problem.error.describe()));
         case WriteProblem::Kind::FolderNotWritable:
             break;
     }
-    return QStringLiteral("its folder cannot be written (%1): a save is refused")
+    return Text::tr("its folder cannot be written (%1): a save is refused")
         .arg(fromBytes(problem.error.describe()));
 }
 
@@ -141,34 +146,34 @@ void describeText(const Checked& table, QStringList& lines) {
     const QString file = QString::fromLatin1(check.table->file);
     switch (check.load.status) {
         case LoadOutcome::Status::Read:
-            lines << QStringLiteral("%1: %2 records read").arg(file).arg(check.load.records);
+            lines << Text::tr("%1: %2 records read").arg(file).arg(check.load.records);
             break;
         case LoadOutcome::Status::Missing:
-            lines << QStringLiteral("%1: missing, an empty table").arg(file);
+            lines << Text::tr("%1: missing, an empty table").arg(file);
             break;
         case LoadOutcome::Status::ServerFailure:
-            lines << QStringLiteral("%1: cannot be read (%2)")
+            lines << Text::tr("%1: cannot be read (%2)")
                          .arg(file, fromBytes(check.load.serverMessage));
             break;
         case LoadOutcome::Status::NotRegularFile:
         case LoadOutcome::Status::SystemFailure:
-            lines << QStringLiteral("%1: cannot be read (%2)")
+            lines << Text::tr("%1: cannot be read (%2)")
                          .arg(file, check.load.error ? fromBytes(check.load.error->describe())
                                                      : QString());
             break;
     }
     if (const std::optional<ReadingStop>& stop = check.load.stop) {
-        lines << QStringLiteral("  reading ended early at line %1: %2 bytes left unread")
+        lines << Text::tr("  reading ended early at line %1: %2 bytes left unread")
                      .arg(stop->line)
                      .arg(stop->bytesLeft);
     }
     for (const TableCheck::LeftOut& row : check.leftOut) {
-        lines << QStringLiteral("  record %1 is left out by a save: %2")
+        lines << Text::tr("  record %1 is left out by a save: %2")
                      .arg(row.record + 1)
                      .arg(table.reason(row));
     }
     for (const TableCheck::Duplicate& duplicate : check.duplicates) {
-        lines << QStringLiteral(
+        lines << Text::tr(
                      "  record %1: key %2 is also the key of record %3, so nothing "
                      "can refer to record %1")
                      .arg(duplicate.record + 1)
@@ -177,18 +182,18 @@ void describeText(const Checked& table, QStringList& lines) {
     }
     for (const TableCheck::Dangling& dangling : check.dangling) {
         const QString where =
-            dangling.line > 0 ? QStringLiteral(" (line %1)").arg(dangling.line) : QString();
-        lines << QStringLiteral("  record %1%2: %3 %4 names no record of %5")
+            dangling.line > 0 ? Text::tr(" (line %1)").arg(dangling.line) : QString();
+        lines << Text::tr("  record %1%2: %3 %4 names no record of %5")
                      .arg(dangling.record + 1)
                      .arg(where, table.columnName(dangling.column), quoted(dangling.key),
                           QString::fromLatin1(check.table->referencedBy(dangling.column)->file));
     }
     if (!check.unreadableReference.empty()) {
-        lines << QStringLiteral("  a save is refused: %1 cannot be read")
+        lines << Text::tr("  a save is refused: %1 cannot be read")
                      .arg(QString::fromLatin1(check.unreadableReference));
     }
     for (const LargeField& field : table.large) {
-        lines << QStringLiteral(
+        lines << Text::tr(
                      "  record %1: field %2 holds %3 bytes, more than a text can hold (%4 at "
                      "most): the window shows it empty and --export-csv refuses the table")
                      .arg(field.row + 1)
@@ -293,14 +298,14 @@ CheckReport checkRegistryReport(bool json, const QString& registry) {
                           .toJson(QJsonDocument::Indented);
         return report;
     }
-    QStringList lines{QStringLiteral("Registry in %1").arg(folder)};
+    QStringList lines{Text::tr("Registry in %1").arg(folder)};
     for (int k = 0; k < kTableCount; ++k) {
         describeText({tableChoice(k), checks[static_cast<std::size_t>(k)],
                       large[static_cast<std::size_t>(k)]},
                      lines);
     }
-    lines << (keepsEveryRecord ? QStringLiteral("Saving every table would keep every record.")
-                               : QStringLiteral("Saving would not keep every record of: %1.")
+    lines << (keepsEveryRecord ? Text::tr("Saving every table would keep every record.")
+                               : Text::tr("Saving would not keep every record of: %1.")
                                      .arg(losing.join(QStringLiteral(", "))));
     report.text = (lines.join(u'\n') + u'\n').toUtf8();
     return report;

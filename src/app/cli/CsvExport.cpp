@@ -1,5 +1,6 @@
 #include "app/cli/CsvExport.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include "app/cli/LargeFields.h"
@@ -8,6 +9,10 @@
 #include "storage/Outcome.h"
 
 namespace {
+
+struct Text {
+    Q_DECLARE_TR_FUNCTIONS(CsvExport)
+};
 
 void appendField(QByteArray& csv, const QByteArray& field) {
     if (!field.contains(',') && !field.contains('"') && !field.contains('\r') &&
@@ -50,10 +55,10 @@ CsvExport exportCsv(const TableChoice& choice, const QString& file) {
     CsvExport result;
     if (load.status == LoadOutcome::Status::NotRegularFile ||
         load.status == LoadOutcome::Status::SystemFailure) {
-        return {false, QStringLiteral("cannot read %1: %2").arg(name, describeError(load.error))};
+        return {false, Text::tr("cannot read %1: %2").arg(name, describeError(load.error))};
     }
     if (load.stop) {
-        result.message = QStringLiteral(
+        result.message = Text::tr(
                              "%1: reading ended early at line %2 (%3 bytes left "
                              "unread); the records before it are exported")
                              .arg(name)
@@ -63,28 +68,27 @@ CsvExport exportCsv(const TableChoice& choice, const QString& file) {
     const std::vector<LargeField> large = largeFields(grid, choice.columns);
     if (!large.empty()) {
         const LargeField& first = large.front();
-        return {false,
-                QStringLiteral("cannot export %1: record %2, field %3 holds %4 bytes, more than "
-                               "a text can hold (%5 at most); nothing was written")
-                    .arg(name)
-                    .arg(first.row + 1)
-                    .arg(QString::fromLatin1(
-                        choice.table->columns[static_cast<std::size_t>(first.column)].name))
-                    .arg(static_cast<qulonglong>(first.bytes))
-                    .arg(static_cast<qulonglong>(kLargestShownField))};
+        return {false, Text::tr("cannot export %1: record %2, field %3 holds %4 bytes, more than "
+                                "a text can hold (%5 at most); nothing was written")
+                           .arg(name)
+                           .arg(first.row + 1)
+                           .arg(QString::fromLatin1(
+                               choice.table->columns[static_cast<std::size_t>(first.column)].name))
+                           .arg(static_cast<qulonglong>(first.bytes))
+                           .arg(static_cast<qulonglong>(kLargestShownField))};
     }
     const QByteArray csv = csvOf(choice, grid);
     const std::string_view bytes(csv.constData(), static_cast<std::size_t>(csv.size()));
     if (file == QStringLiteral("-")) {
         if (const std::optional<SystemError> error = writeStandardOutput(bytes)) {
-            return {false, QStringLiteral("cannot write the CSV to standard output: %1")
+            return {false, Text::tr("cannot write the CSV to standard output: %1")
                                .arg(QString::fromLocal8Bit(callAndReason(*error)))};
         }
         return result;
     }
     const OutputResult written = writeOutputFile(QFile::encodeName(file).toStdString(), bytes);
     if (!written.ok()) {
-        return {false, QStringLiteral("cannot write '%1': %2")
+        return {false, Text::tr("cannot write '%1': %2")
                            .arg(file, QString::fromLocal8Bit(outputFailure(written)))};
     }
     return result;

@@ -1,5 +1,6 @@
 #include "app/cli/DatabaseCommands.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -13,16 +14,20 @@
 
 namespace {
 
+struct Text {
+    Q_DECLARE_TR_FUNCTIONS(DatabaseCommands)
+};
+
 // The server's messages come in the session's encoding, Windows-1251.
 QString serverText(const std::string& text) { return toQString(AnsiString(text)); }
 
 DatabaseCommandResult failed(const QString& why) { return {kExitProblem, {}, why}; }
 
 QString recordsRead(const ImportOutcome::Table& table) {
-    if (table.missing) return QStringLiteral("%1: missing, an empty table").arg(table.table->file);
+    if (table.missing) return Text::tr("%1: missing, an empty table").arg(table.table->file);
     QString line = QStringLiteral("%1: %2 records").arg(table.table->file).arg(table.imported.records);
     if (const auto& stop = table.imported.stop) {
-        line += QStringLiteral(" (reading ended early at line %1: %2 bytes left out)")
+        line += Text::tr(" (reading ended early at line %1: %2 bytes left out)")
                     .arg(stop->line)
                     .arg(stop->bytesLeft);
     }
@@ -31,15 +36,15 @@ QString recordsRead(const ImportOutcome::Table& table) {
 
 QString recordsWritten(const ExportOutcome::Table& table) {
     if (!table.save.ok()) {
-        return QStringLiteral("%1: not written (%2)")
-            .arg(table.table->file,
-                 table.save.error ? QString::fromLocal8Bit(table.save.error->describe())
-                                  : QStringLiteral("refused"));
+        return Text::tr("%1: not written (%2)")
+            .arg(table.table->file, table.save.error
+                                        ? QString::fromLocal8Bit(table.save.error->describe())
+                                        : QStringLiteral("refused"));
     }
     QString line =
-        QStringLiteral("%1: %2 records written").arg(table.table->file).arg(table.save.rowsWritten);
+        Text::tr("%1: %2 records written").arg(table.table->file).arg(table.save.rowsWritten);
     if (!table.save.leftOut.empty()) {
-        line += QStringLiteral(", %1 rows left out by the table's rule").arg(table.save.leftOut.size());
+        line += Text::tr(", %1 rows left out by the table's rule").arg(table.save.leftOut.size());
     }
     return line;
 }
@@ -51,18 +56,18 @@ DatabaseCommandResult runDatabaseCommand(const CommandLine& command) {
     const std::unique_ptr<Connection> db =
         Connection::open(command.database.value_or(QString()).toStdString(), error);
     if (!db) {
-        return failed(QStringLiteral("cannot connect to the database: %1")
-                          .arg(QString::fromLocal8Bit(error)));
+        return failed(
+            Text::tr("cannot connect to the database: %1").arg(QString::fromLocal8Bit(error)));
     }
     const QString where = QString::fromStdString(db->describe());
     DatabaseCommandResult result;
     switch (command.action) {
         case CommandLine::Action::InitDatabase: {
             if (const std::optional<ServerError> refused = initDatabase(*db)) {
-                return failed(QStringLiteral("cannot make the registry's tables in %1: %2")
+                return failed(Text::tr("cannot make the registry's tables in %1: %2")
                                   .arg(where, serverText(refused->message)));
             }
-            result.out = QStringLiteral("The registry's tables (schema version %1) are in %2.\n")
+            result.out = Text::tr("The registry's tables (schema version %1) are in %2.\n")
                              .arg(kSchemaVersion)
                              .arg(where)
                              .toUtf8();
@@ -71,10 +76,10 @@ DatabaseCommandResult runDatabaseCommand(const CommandLine& command) {
         case CommandLine::Action::ImportFolder: {
             const ImportOutcome imported = importFolder(*db, ".");
             if (!imported.ok()) {
-                return failed(QStringLiteral("nothing imported into %1: %2")
+                return failed(Text::tr("nothing imported into %1: %2")
                                   .arg(where, serverText(imported.refusal)));
             }
-            QStringList lines{QStringLiteral("Imported %1 into %2").arg(QDir::currentPath(), where)};
+            QStringList lines{Text::tr("Imported %1 into %2").arg(QDir::currentPath(), where)};
             for (const ImportOutcome::Table& table : imported.tables) lines << "  " + recordsRead(table);
             result.out = (lines.join(u'\n') + u'\n').toUtf8();
             return result;
@@ -82,10 +87,10 @@ DatabaseCommandResult runDatabaseCommand(const CommandLine& command) {
         case CommandLine::Action::ExportDatabase: {
             const ExportOutcome exported = exportToWorkingDirectory(*db);
             if (!exported.refusal.empty()) {
-                return failed(QStringLiteral("nothing exported from %1: %2")
+                return failed(Text::tr("nothing exported from %1: %2")
                                   .arg(where, serverText(exported.refusal)));
             }
-            QStringList lines{QStringLiteral("Exported %1 into %2").arg(where, QDir::currentPath())};
+            QStringList lines{Text::tr("Exported %1 into %2").arg(where, QDir::currentPath())};
             for (const ExportOutcome::Table& table : exported.tables) {
                 lines << "  " + recordsWritten(table);
             }
@@ -99,14 +104,15 @@ DatabaseCommandResult runDatabaseCommand(const CommandLine& command) {
             const QTemporaryDir dumped;
             const QString previous = QDir::currentPath();
             if (!dumped.isValid() || !QDir::setCurrent(dumped.path())) {
-                return failed(QStringLiteral("cannot make a temporary folder for the check"));
+                return failed(Text::tr("cannot make a temporary folder for the check"));
             }
             const std::optional<ServerError> unread = dumpToWorkingDirectory(*db);
             CheckReport report;
             if (!unread) report = checkRegistryReport(command.json, QStringLiteral("database ") + where);
             QDir::setCurrent(previous);
             if (unread) {
-                return failed(QStringLiteral("cannot read %1: %2").arg(where, serverText(unread->message)));
+                return failed(
+                    Text::tr("cannot read %1: %2").arg(where, serverText(unread->message)));
             }
             result.out = report.text;
             result.exitCode = report.keepsEveryRecord ? 0 : kExitProblem;
@@ -115,5 +121,5 @@ DatabaseCommandResult runDatabaseCommand(const CommandLine& command) {
         default:
             break;
     }
-    return failed(QStringLiteral("not a database command"));
+    return failed(Text::tr("not a database command"));
 }

@@ -1,10 +1,12 @@
 #include "app/rows/RowJudging.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
+#include "app/TableTexts.h"
 #include "app/rows/KeyChoices.h"
 #include "app/rows/KeyChoicesModel.h"
 #include "platform/SysUtils.h"
@@ -13,6 +15,10 @@
 #include "storage/KeyIndex.h"
 
 namespace {
+
+struct Text {
+    Q_DECLARE_TR_FUNCTIONS(RowJudging)
+};
 
 bool isEmptyRow(const TStringGrid& grid, int row) {
     for (int col = 0; col < grid.ColCount(); ++col) {
@@ -35,17 +41,17 @@ QString lookAlikeNote(const TableInfo& referenced, const AnsiString& text) {
     switch (
         differingLettersOf(*key, key->size() == text.str().size() ? text.str() : trimmed.str())) {
         case LetterScript::Latin:
-            letters = "латинскими буквами там, где у вас русские";
+            letters = QT_TRANSLATE_NOOP("RowJudging", "латинскими буквами там, где у вас русские");
             break;
         case LetterScript::Cyrillic:
-            letters = "русскими буквами там, где у вас латинские";
+            letters = QT_TRANSLATE_NOOP("RowJudging", "русскими буквами там, где у вас латинские");
             break;
         case LetterScript::Both:
-            letters = "другими буквами, похожими на ваши";
+            letters = QT_TRANSLATE_NOOP("RowJudging", "другими буквами, похожими на ваши");
             break;
     }
-    return QString::fromUtf8("; похоже на «%1», но оно написано %2")
-        .arg(toQString(AnsiString(*key)), QString::fromUtf8(letters));
+    return Text::tr("; похоже на «%1», но оно написано %2")
+        .arg(toQString(AnsiString(*key)), Text::tr(letters));
 }
 
 }  // namespace
@@ -53,33 +59,32 @@ QString lookAlikeNote(const TableInfo& referenced, const AnsiString& text) {
 QString leftOutCause(const TableChoice& choice, RowFault fault, bool blankField) {
     const int col = fault.column;
     const QString field = col >= 0 && col < choice.columns
-                              ? QString::fromUtf8("«%1»").arg(QString::fromUtf8(choice.title(col)))
+                              ? QString::fromUtf8("«%1»").arg(titleText(choice, col))
                               : QString();
     QString reason;
     switch (fault.fault) {
         case Fault::None:
             return {};
         case Fault::Empty:
-            reason = QString::fromUtf8("не заполнено поле %1").arg(field);
+            reason = Text::tr("не заполнено поле %1").arg(field);
             break;
         case Fault::BreakWord:
-            reason = QString::fromUtf8(
+            reason = Text::tr(
                          "в поле %1 есть слово, начинающееся с «<», а файл не "
                          "может хранить такие слова")
                          .arg(field);
             break;
         case Fault::ZeroNumber:
-            reason = QString::fromUtf8("в поле %1 нужен номер больше нуля").arg(field);
+            reason = Text::tr("в поле %1 нужен номер больше нуля").arg(field);
             break;
         case Fault::Unresolved: {
             const TableChoice::Reference* reference = choice.referenceAt(col);
             if (blankField) {
-                reason = QString::fromUtf8("не заполнено поле %1").arg(field);
+                reason = Text::tr("не заполнено поле %1").arg(field);
             } else if (reference) {
-                reason = QString::fromUtf8("поле %1: %2")
-                             .arg(field, QString::fromUtf8(reference->missing));
+                reason = Text::tr("поле %1: %2").arg(field, missingText(*reference));
             } else {
-                reason = QString::fromUtf8("поле %1 ссылается на несуществующую запись").arg(field);
+                reason = Text::tr("поле %1 ссылается на несуществующую запись").arg(field);
             }
             break;
         }
@@ -89,8 +94,7 @@ QString leftOutCause(const TableChoice& choice, RowFault fault, bool blankField)
 
 QString leftOutReason(const TableChoice& choice, RowFault fault, bool blankField) {
     if (fault.ok()) return {};
-    return QString::fromUtf8("Строка не будет сохранена: %1.")
-        .arg(leftOutCause(choice, fault, blankField));
+    return Text::tr("Строка не будет сохранена: %1.").arg(leftOutCause(choice, fault, blankField));
 }
 
 QString faultReason(const TableChoice& choice, const TStringGrid& grid, int row, RowFault fault) {
@@ -108,7 +112,7 @@ QString faultReason(const TableChoice& choice, const TStringGrid& grid, int row,
 namespace {
 
 QString fieldName(const TableChoice& choice, int col) {
-    return QString::fromUtf8("«%1»").arg(QString::fromUtf8(choice.title(col)));
+    return QString::fromUtf8("«%1»").arg(titleText(choice, col));
 }
 
 // The key of row as the table's finder compares it: a number by the cell rule, else the text.
@@ -214,13 +218,15 @@ std::optional<QString> lookHint(const TableChoice& choice, int col, const AnsiSt
     switch (looksOf(*choice.table, col)) {
         case Looks::Date:
             if (isDate(trimmed.str())) return std::nullopt;
-            return QString::fromUtf8("Внимание: «%1» в поле %2 — не дата вида ДД.ММ.ГГГГ "
-                                     "(например, 28.02.2024); сохранится как набрано.")
+            return Text::tr(
+                       "Внимание: «%1» в поле %2 — не дата вида ДД.ММ.ГГГГ "
+                       "(например, 28.02.2024); сохранится как набрано.")
                 .arg(toQString(text), fieldName(choice, col));
         case Looks::Plate:
             if (isPlate(trimmed.str())) return std::nullopt;
-            return QString::fromUtf8("Внимание: «%1» в поле %2 не похоже на номер вида "
-                                     "А123ВС 77; сохранится как набрано.")
+            return Text::tr(
+                       "Внимание: «%1» в поле %2 не похоже на номер вида "
+                       "А123ВС 77; сохранится как набрано.")
                 .arg(toQString(text), fieldName(choice, col));
         case Looks::Any:
             break;
@@ -236,8 +242,8 @@ RowMark warningFor(const TableChoice& choice, const TStringGrid& grid, int row,
         const AnsiString& text = grid.Cells(col, row);
         const ColumnKind kind = table.kindOf(col);
         if (kind == ColumnKind::Number && !Trim(text).IsEmpty() && !parseNumber(text)) {
-            return {QString::fromUtf8("Внимание: «%1» в поле %2 не читается как число, будет "
-                                      "сохранено 0.")
+            return {Text::tr("Внимание: «%1» в поле %2 не читается как число, будет "
+                             "сохранено 0.")
                         .arg(toQString(text), fieldName(choice, col)),
                     col, true};
         }
@@ -245,8 +251,8 @@ RowMark warningFor(const TableChoice& choice, const TStringGrid& grid, int row,
             // An empty flag shows as an unticked box, which is what is saved.
             const AnsiString flag = Trim(text);
             if (!flag.IsEmpty() && flag != "0" && flag != "1") {
-                return {QString::fromUtf8("Внимание: в поле %1 «%2» вместо 1 или 0, будет "
-                                          "сохранено 0 (нет).")
+                return {Text::tr("Внимание: в поле %1 «%2» вместо 1 или 0, будет "
+                                 "сохранено 0 (нет).")
                             .arg(fieldName(choice, col), toQString(text)),
                         col, true};
             }
@@ -269,8 +275,8 @@ RowMark warningFor(const TableChoice& choice, const TStringGrid& grid, int row,
         if (earlier >= row) break;
         // Only an earlier row that is saved takes the key.
         if (!judgeRow(table, grid, earlier).ok()) continue;
-        return {QString::fromUtf8("Внимание: ключ «%1» уже есть в строке %2: на эту запись "
-                                  "нельзя будет сослаться.")
+        return {Text::tr("Внимание: ключ «%1» уже есть в строке %2: на эту запись "
+                         "нельзя будет сослаться.")
                     .arg(toQString(grid.Cells(table.keyColumn, row)))
                     .arg(earlier + 1),
                 table.keyColumn, true};
@@ -348,7 +354,7 @@ std::vector<RowMark> judgeRows(const TableChoice& choice, const TStringGrid& gri
         if (fault.ok()) {
             reasons.push_back(warningFor(choice, grid, row, keys));
         } else {
-            reasons.push_back({QString::fromUtf8("Строка не будет сохранена: %1.")
+            reasons.push_back({Text::tr("Строка не будет сохранена: %1.")
                                    .arg(faultReason(choice, grid, row, fault)),
                                fault.column});
         }

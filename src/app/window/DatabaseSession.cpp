@@ -1,5 +1,6 @@
 #include "app/window/DatabaseSession.h"
 
+#include <QCoreApplication>
 #include <QInputDialog>
 #include <QLineEdit>
 
@@ -10,6 +11,12 @@
 #include "app/window/parts/DatabaseWatch.h"
 #include "app/window/parts/StatusLine.h"
 #include "db/DatabasePlace.h"
+
+namespace {
+struct Text {
+    Q_DECLARE_TR_FUNCTIONS(DatabaseSession)
+};
+}  // namespace
 
 namespace {
 
@@ -28,8 +35,8 @@ DatabaseSession::DatabaseSession(const Parts& parts)
       merge_(parts.merge),
       warnings_(parts.warnings),
       status_(parts.status),
-      open_(new QAction(QString::fromUtf8("Открыть &базу данных…"), &parts.window)) {
-    open_->setToolTip(QString::fromUtf8("Реестр на сервере PostgreSQL, общий для многих клерков"));
+      open_(new QAction(Text::tr("Открыть &базу данных…"), &parts.window)) {
+    open_->setToolTip(Text::tr("Реестр на сервере PostgreSQL, общий для многих клерков"));
     connect(open_, &QAction::triggered, this, &DatabaseSession::ask);
     connect(&session_, &TableSession::saved, this, [this](int k, bool) { savedHere(k); });
 }
@@ -38,11 +45,11 @@ DatabaseSession::~DatabaseSession() = default;
 
 void DatabaseSession::ask() {
     QInputDialog dialog(&window_);
-    dialog.setWindowTitle(QString::fromUtf8("Открыть базу данных"));
+    dialog.setWindowTitle(Text::tr("Открыть базу данных"));
     dialog.setLabelText(
-        QString::fromUtf8("Адрес базы данных (postgresql://клерк@сервер/реестр) или имя службы "
-                          "из файла служб.\nПароль здесь не вводится: его берут из ~/.pgpass, "
-                          "переменных PG* или файла служб."));
+        Text::tr("Адрес базы данных (postgresql://клерк@сервер/реестр) или имя службы "
+                 "из файла служб.\nПароль здесь не вводится: его берут из ~/.pgpass, "
+                 "переменных PG* или файла служб."));
     dialog.setTextValue(place_ ? QString::fromStdString(place_->target()) : QString());
     dialog.setInputMode(QInputDialog::TextInput);
     if (dialog.exec() != QDialog::Accepted) return;
@@ -54,8 +61,8 @@ std::shared_ptr<DatabasePlace> DatabaseSession::connectTo(const QString& target)
     std::string error;
     std::shared_ptr<DatabasePlace> place = DatabasePlace::open(target.toStdString(), error);
     if (!place) {
-        status_.setMessage(QString::fromUtf8("База данных не открыта: %1")
-                               .arg(QString::fromStdString(error).trimmed()));
+        status_.setMessage(
+            Text::tr("База данных не открыта: %1").arg(QString::fromStdString(error).trimmed()));
     }
     return place;
 }
@@ -68,16 +75,15 @@ void DatabaseSession::follow(std::shared_ptr<DatabasePlace> place) {
     std::string error;
     watch_ = DatabaseWatch::start(place_->target(), error);
     if (!watch_) {
-        status_.addToMessage(QString::fromUtf8(" Сохранения других клерков не будут видны сразу: %1")
+        status_.addToMessage(Text::tr(" Сохранения других клерков не будут видны сразу: %1")
                                  .arg(QString::fromStdString(error).trimmed()));
         return;
     }
     connect(watch_.get(), &DatabaseWatch::saved, this,
             [this](const TableInfo* table, qint64 version) { savedElsewhere(table, version); });
     connect(watch_.get(), &DatabaseWatch::lost, this, [this](const QString& why) {
-        status_.setMessage(
-            QString::fromUtf8("Связь с базой данных для вестей о сохранениях потеряна: %1")
-                .arg(why.trimmed()));
+        status_.setMessage(Text::tr("Связь с базой данных для вестей о сохранениях потеряна: %1")
+                               .arg(why.trimmed()));
     });
 }
 
@@ -96,14 +102,13 @@ void DatabaseSession::savedElsewhere(const TableInfo* table, std::int64_t versio
     // What the grid already shows (its load came after that save) is no news.
     const std::optional<std::int64_t> loaded = DatabasePlace::versionOf(session_.identity());
     if (shown && loaded && *loaded >= version) return;
-    const QString said =
-        QString::fromUtf8("Таблицу «%1» сохранил другой клерк.").arg(itemOf(table));
+    const QString said = Text::tr("Таблицу «%1» сохранил другой клерк.").arg(itemOf(table));
     warnings_.rejudge();
     if (shown) {
-        merge_.changedElsewhere(
-            said + QString::fromUtf8(" «Перечитать» загрузит её (ваши правки вернёт Ctrl+Z), "
-                                     "«Объединить» соединит его изменения с вашими."));
+        merge_.changedElsewhere(said +
+                                Text::tr(" «Перечитать» загрузит её (ваши правки вернёт Ctrl+Z), "
+                                         "«Объединить» соединит его изменения с вашими."));
         return;
     }
-    status_.setMessage(said + QString::fromUtf8(" Отметки строк проверены заново."));
+    status_.setMessage(said + Text::tr(" Отметки строк проверены заново."));
 }

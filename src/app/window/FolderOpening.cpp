@@ -1,5 +1,6 @@
 #include "app/window/FolderOpening.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
@@ -13,21 +14,27 @@
 #include "storage/RegistryPlace.h"
 
 namespace {
+struct Text {
+    Q_DECLARE_TR_FUNCTIONS(FolderOpening)
+};
+}  // namespace
+
+namespace {
 
 QString shownPath(const QString& folder) { return QDir::toNativeSeparators(folder); }
 
 // Why folder cannot be worked in, in the window's words; empty when it can.
 QString whyNotEnterable(const QString& folder) {
     const QFileInfo info(folder);
-    if (!info.exists()) return QString::fromUtf8("её нет");
-    if (!info.isDir()) return QString::fromUtf8("это не папка");
+    if (!info.exists()) return Text::tr("её нет");
+    if (!info.isDir()) return Text::tr("это не папка");
     // Without reading the folder's list a save cannot replace its files by renaming.
-    if (!info.isReadable() || !info.isExecutable()) return QString::fromUtf8("нет доступа");
+    if (!info.isReadable() || !info.isExecutable()) return Text::tr("нет доступа");
     return {};
 }
 
 QString noTables(const QString& folder) {
-    return QString::fromUtf8("В папке «%1» нет ни одной таблицы реестра.").arg(shownPath(folder));
+    return Text::tr("В папке «%1» нет ни одной таблицы реестра.").arg(shownPath(folder));
 }
 
 QString joined(const QString& first, const QString& second) {
@@ -47,7 +54,7 @@ bool holdsTables(const QString& folder) {
 }
 
 QString askForFolder(QWidget& parent, const QString& start) {
-    QFileDialog dialog(&parent, QString::fromUtf8("Открыть папку с таблицами"), start);
+    QFileDialog dialog(&parent, Text::tr("Открыть папку с таблицами"), start);
     dialog.setFileMode(QFileDialog::Directory);
     // A desktop's own dialog speaks the desktop's language, which need not be the window's.
     dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
@@ -69,11 +76,10 @@ void FolderOpening::enterStartFolder() {
     // A folder that is gone may be a disk not plugged in yet: it stays among the recent ones,
     // and the working directory is where the window can be until the user chooses.
     if (why.isEmpty() && orientation_.enterFolder(last)) return;
-    startNotice_ =
-        QString::fromUtf8(
-            "Папка «%1», открытая в прошлый раз, недоступна: %2. Открыта рабочая "
-            "папка.")
-            .arg(shownPath(last), why.isEmpty() ? QString::fromUtf8("нет доступа") : why);
+    startNotice_ = Text::tr(
+                       "Папка «%1», открытая в прошлый раз, недоступна: %2. Открыта рабочая "
+                       "папка.")
+                       .arg(shownPath(last), why.isEmpty() ? Text::tr("нет доступа") : why);
 }
 
 void FolderOpening::started() {
@@ -112,8 +118,7 @@ void FolderOpening::askSoon() {
 void FolderOpening::open(const QString& folder) {
     const QString why = whyNotEnterable(folder);
     if (!why.isEmpty()) {
-        status_.setMessage(
-            QString::fromUtf8("Папку «%1» не открыть: %2.").arg(shownPath(folder), why));
+        status_.setMessage(Text::tr("Папку «%1» не открыть: %2.").arg(shownPath(folder), why));
         return;
     }
     if (holdsTables(folder)) {
@@ -133,17 +138,17 @@ void FolderOpening::dropQuestion() {
 
 void FolderOpening::askAbout(const QString& folder, bool inFolder) {
     if (question_) return;
-    auto* box = new QMessageBox(QMessageBox::Question, QString::fromUtf8("Нет таблиц реестра"),
+    auto* box = new QMessageBox(QMessageBox::Question, Text::tr("Нет таблиц реестра"),
                                 joined(inFolder ? startNotice_ : QString(), noTables(folder)),
                                 QMessageBox::NoButton, &window_);
     box->setInformativeText(
-        QString::fromUtf8("Можно начать здесь новый реестр (файлы таблиц появятся при первом "
-                          "сохранении) или выбрать другую папку."));
+        Text::tr("Можно начать здесь новый реестр (файлы таблиц появятся при первом "
+                 "сохранении) или выбрать другую папку."));
     QPushButton* other =
-        box->addButton(QString::fromUtf8("&Выбрать другую папку…"), QMessageBox::AcceptRole);
+        box->addButton(Text::tr("&Выбрать другую папку…"), QMessageBox::AcceptRole);
     QPushButton* here =
-        box->addButton(QString::fromUtf8("&Начать новый реестр здесь"), QMessageBox::ActionRole);
-    QPushButton* cancel = box->addButton(QString::fromUtf8("Отмена"), QMessageBox::RejectRole);
+        box->addButton(Text::tr("&Начать новый реестр здесь"), QMessageBox::ActionRole);
+    QPushButton* cancel = box->addButton(Text::tr("Отмена"), QMessageBox::RejectRole);
     box->setDefaultButton(other);
     box->setEscapeButton(cancel);
     box->setAttribute(Qt::WA_DeleteOnClose);
@@ -159,8 +164,8 @@ void FolderOpening::askAbout(const QString& folder, bool inFolder) {
                 emit entering(folder);
             }
             if (QDir::currentPath() == QFileInfo(folder).canonicalFilePath()) {
-                status_.setMessage(QString::fromUtf8("Новый реестр в папке «%1»: файлы таблиц "
-                                                     "появятся при первом сохранении.")
+                status_.setMessage(Text::tr("Новый реестр в папке «%1»: файлы таблиц "
+                                            "появятся при первом сохранении.")
                                        .arg(shownPath(folder)));
             }
         } else if (clicked == other) {

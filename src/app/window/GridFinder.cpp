@@ -1,15 +1,22 @@
 #include "app/window/GridFinder.h"
 
+#include <QCoreApplication>
 #include <optional>
 
 #include "app/window/parts/FindBar.h"
 #include "platform/widgets/TextCodec.h"
 
+namespace {
+struct Text {
+    Q_DECLARE_TR_FUNCTIONS(GridFinder)
+};
+}  // namespace
+
 GridFinder::GridFinder(QMainWindow& window, TStringGridView& head, TStringGridView& table)
     : head_(head),
       table_(table),
       bar_(new FindBar(&window)),
-      area_(new QToolBar(QString::fromUtf8("Поиск"), &window)) {
+      area_(new QToolBar(Text::tr("Поиск"), &window)) {
     area_->setMovable(false);
     area_->setFloatable(false);
     area_->addWidget(bar_);
@@ -110,8 +117,8 @@ void GridFinder::findNext(bool forward, bool fromCurrent) {
         bar_->setNotFound(false);
         countSoon();
         if (n > toWrap && start >= 0) {
-            bar_->setNote(QString::fromUtf8(forward ? "Поиск продолжен с начала"
-                                                    : "Поиск продолжен с конца"));
+            bar_->setNote(forward ? Text::tr("Поиск продолжен с начала")
+                                  : Text::tr("Поиск продолжен с конца"));
         }
         return;
     }
@@ -145,8 +152,8 @@ void GridFinder::count() {
         ++total;
         if (row == currentRow) at = total;
     }
-    bar_->setCount(at > 0 ? QString::fromUtf8("%1 из %2").arg(at).arg(total)
-                          : QString::fromUtf8("строк: %1").arg(total));
+    bar_->setCount(at > 0 ? Text::tr("%1 из %2").arg(at).arg(total)
+                          : Text::tr("строк: %1").arg(total));
 }
 
 void GridFinder::sortBy(int col) {
@@ -165,10 +172,10 @@ void GridFinder::showViewState() {
     const GridProxy& proxy = table_.gridProxy();
     head_.gridModel().setSortIndicator(proxy.sortColumn(), proxy.sortOrder());
     QStringList state;
-    if (proxy.filtering()) state.push_back(QString::fromUtf8("фильтр: «%1»").arg(bar_->text()));
+    if (proxy.filtering()) state.push_back(Text::tr("фильтр: «%1»").arg(bar_->text()));
     const int col = proxy.sortColumn();
     if (col >= 0 && col < head_.grid().ColCount()) {
-        state.push_back(QString::fromUtf8("сортировка: %1 %2")
+        state.push_back(Text::tr("сортировка: %1 %2")
                             .arg(toQString(head_.grid().Cells(col, 0)),
                                  proxy.sortOrder() == Qt::AscendingOrder ? "↑" : "↓"));
     }

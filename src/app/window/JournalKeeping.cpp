@@ -1,9 +1,11 @@
 #include "app/window/JournalKeeping.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QTimer>
 
 #include "app/TableChoices.h"
+#include "app/TableTexts.h"
 #include "app/window/TableSession.h"
 #include "app/window/parts/StatusLine.h"
 #include "app/window/parts/StatusReport.h"
@@ -13,9 +15,13 @@
 
 namespace {
 
+struct Text {
+    Q_DECLARE_TR_FUNCTIONS(JournalKeeping)
+};
+
 constexpr std::chrono::seconds kRetryAfter{5};  // a journal that failed is tried again then
 
-QString itemOf(int k) { return QString::fromUtf8(tableChoice(k).item); }
+QString itemOf(int k) { return itemText(tableChoice(k)); }
 
 }  // namespace
 
@@ -166,10 +172,9 @@ void JournalKeeping::failed(const SystemError& error) {
     live_ = -1;
     derailed_ = true;
     retryAt_ = std::chrono::steady_clock::now() + kRetryAfter;
-    status_.setMessage(
-        QString::fromUtf8("Журнал несохранённых правок не записан: %1. Правка продолжается; "
-                          "Ctrl+S сохранит правки в таблицу.")
-            .arg(systemErrorText(error)));
+    status_.setMessage(Text::tr("Журнал несохранённых правок не записан: %1. Правка продолжается; "
+                                "Ctrl+S сохранит правки в таблицу.")
+                           .arg(systemErrorText(error)));
     changed(true);  // the next try, once it is due
 }
 
@@ -188,7 +193,7 @@ void JournalKeeping::restore(int k) {
     const std::optional<JournalContents> journal = readJournal(choice.table->file);
     if (!journal || journal->cols != choice.columns) {
         status_.setMessage(
-            QString::fromUtf8("Несохранённые правки «%1» не читаются: файл %2 повреждён.")
+            Text::tr("Несохранённые правки «%1» не читаются: файл %2 повреждён.")
                 .arg(itemOf(k), QString::fromStdString(journalPathOf(choice.table->file))));
         return;
     }
@@ -210,7 +215,7 @@ void JournalKeeping::restore(int k) {
     after.loadedBytes = loaded.bytes;
     after.modified = true;
     session_.show(after);
-    session_.pushShown(QString::fromUtf8("восстановление правок"), std::move(before));
+    session_.pushShown(Text::tr("восстановление правок"), std::move(before));
     step_.clear();
     edited_ = false;
     if (sameFile && replayed == journal->steps.size()) {
@@ -224,8 +229,8 @@ void JournalKeeping::restore(int k) {
         sequence_ = journal->lastSequence;
         derailed_ = false;
         status_.setMessage(
-            QString::fromUtf8("Восстановлены несохранённые правки «%1»: шагов правки %2, строк "
-                              "%3. Ctrl+S сохранит их, Ctrl+Z вернёт таблицу из файла.")
+            Text::tr("Восстановлены несохранённые правки «%1»: шагов правки %2, строк "
+                     "%3. Ctrl+S сохранит их, Ctrl+Z вернёт таблицу из файла.")
                 .arg(itemOf(k))
                 .arg(replayed)
                 .arg(grid.RowCount()));
@@ -233,10 +238,10 @@ void JournalKeeping::restore(int k) {
     }
     // The journal stays as it was until the table is saved: nothing of it is lost.
     status_.setMessage(
-        QString::fromUtf8("Внимание: файл %1 изменён после начала правок; восстановлено шагов "
-                          "правки %2 из %3 поверх файла как он есть — проверьте строки перед "
-                          "сохранением. Правки сберегаются в журнале до сохранения, Ctrl+Z вернёт "
-                          "таблицу из файла.")
+        Text::tr("Внимание: файл %1 изменён после начала правок; восстановлено шагов "
+                 "правки %2 из %3 поверх файла как он есть — проверьте строки перед "
+                 "сохранением. Правки сберегаются в журнале до сохранения, Ctrl+Z вернёт "
+                 "таблицу из файла.")
             .arg(QString::fromStdString(choice.table->file))
             .arg(replayed)
             .arg(journal->steps.size()));

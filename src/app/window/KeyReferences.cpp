@@ -1,5 +1,6 @@
 #include "app/window/KeyReferences.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
@@ -16,6 +17,10 @@
 #include "tables/KeyChanges.h"
 
 namespace {
+
+struct Text {
+    Q_DECLARE_TR_FUNCTIONS(KeyReferences)
+};
 
 // Keys named in a question; the rest are counted.
 constexpr int kKeysNamed = 8;
@@ -48,7 +53,7 @@ QString countsText(const std::vector<std::vector<Referrers>>& each) {
 // Texts joined by ", ", the first kKeysNamed of them and how many more.
 QString listed(const QStringList& texts) {
     if (texts.size() <= kKeysNamed) return texts.join(", ");
-    return QString::fromUtf8("%1 и ещё %2")
+    return Text::tr("%1 и ещё %2")
         .arg(texts.mid(0, kKeysNamed).join(", "))
         .arg(texts.size() - kKeysNamed);
 }
@@ -58,13 +63,13 @@ QString carryFailure(const SaveOutcome& outcome) {
     if (outcome.error) return systemErrorText(*outcome.error);
     switch (outcome.status) {
         case SaveOutcome::Status::Locked:
-            return QString::fromUtf8("папку сейчас сохраняет другая программа");
+            return Text::tr("папку сейчас сохраняет другая программа");
         case SaveOutcome::Status::ChangedOnDisk:
-            return QString::fromUtf8("файл изменился, пока его читали");
+            return Text::tr("файл изменился, пока его читали");
         case SaveOutcome::Status::NotRegularFile:
-            return QString::fromUtf8("это не обычный файл");
+            return Text::tr("это не обычный файл");
         default:
-            return QString::fromUtf8("файл не заменён");
+            return Text::tr("файл не заменён");
     }
 }
 
@@ -82,14 +87,14 @@ bool KeyReferences::mayDelete(int rows, const std::vector<AnsiString>& keys) con
         if (!each[i].empty()) named.push_back(quoted(keys[i]));
     }
     if (named.isEmpty()) return true;
-    QMessageBox box(QMessageBox::Question, QString::fromUtf8("Удаление строк"),
-                    QString::fromUtf8("Удалить строк: %1? На %2 ссылаются записи: %3. После "
-                                      "сохранения эти ссылки никуда не будут вести.")
+    QMessageBox box(QMessageBox::Question, Text::tr("Удаление строк"),
+                    Text::tr("Удалить строк: %1? На %2 ссылаются записи: %3. После "
+                             "сохранения эти ссылки никуда не будут вести.")
                         .arg(rows)
                         .arg(listed(named), countsText(each)),
                     QMessageBox::NoButton, &window_);
-    QPushButton* yes = box.addButton(QString::fromUtf8("&Да"), QMessageBox::YesRole);
-    QPushButton* no = box.addButton(QString::fromUtf8("&Нет"), QMessageBox::NoRole);
+    QPushButton* yes = box.addButton(Text::tr("&Да"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(Text::tr("&Нет"), QMessageBox::NoRole);
     box.setDefaultButton(no);
     box.setEscapeButton(no);
     box.exec();
@@ -164,33 +169,33 @@ std::optional<KeyReferences::Plan> KeyReferences::beforeSave(const EditTracker& 
 
     QString text;
     if (!carried.isEmpty()) {
-        text = QString::fromUtf8(
+        text = Text::tr(
                    "Изменить и ссылки на них? Изменены ключи, на которые ссылаются "
                    "записи других таблиц: %1. Ссылаются: %2.")
                    .arg(listed(carried), countsText(carriedCounts));
     }
     if (!refused.isEmpty() && !carries) {
-        text = QString::fromUtf8(
+        text = Text::tr(
                    "Изменены ключи, на которые ссылаются записи других таблиц: %1. Ссылаются: "
                    "%2. В базе данных ссылки вместе с ключами не меняются: после сохранения "
                    "эти записи никуда не будут вести.")
                    .arg(listed(refused), countsText(each));
     } else if (!refused.isEmpty()) {
-        text += QString::fromUtf8(
+        text += Text::tr(
                     "%1Ссылки не будут изменены при %2: новый ключ уже есть у другой строки, "
                     "и ссылки двух записей слились бы в одну. После сохранения они никуда не "
                     "будут вести.")
                     .arg(text.isEmpty() ? QString() : QString::fromUtf8(" "), listed(refused));
     }
-    QMessageBox box(QMessageBox::Question, QString::fromUtf8("Изменённые ключи"), text,
+    QMessageBox box(QMessageBox::Question, Text::tr("Изменённые ключи"), text,
                     QMessageBox::NoButton, &window_);
     QPushButton* carry = nullptr;
     if (!carried.isEmpty()) {
-        carry = box.addButton(QString::fromUtf8("&Изменить и ссылки"), QMessageBox::AcceptRole);
+        carry = box.addButton(Text::tr("&Изменить и ссылки"), QMessageBox::AcceptRole);
     }
     QPushButton* without =
-        box.addButton(QString::fromUtf8("&Ссылки не менять"), QMessageBox::DestructiveRole);
-    QPushButton* cancel = box.addButton(QString::fromUtf8("&Отмена"), QMessageBox::RejectRole);
+        box.addButton(Text::tr("&Ссылки не менять"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(Text::tr("&Отмена"), QMessageBox::RejectRole);
     box.setDefaultButton(carry != nullptr ? carry : cancel);
     box.setEscapeButton(cancel);
     box.exec();
@@ -205,7 +210,7 @@ std::optional<KeyReferences::Plan> KeyReferences::beforeSave(const EditTracker& 
 QString KeyReferences::afterSave(const Plan& plan, bool written) const {
     const int k = session_.shown();
     if (plan.carry.empty() || k < 0) return {};
-    if (!written) return QString::fromUtf8(" Ссылки других таблиц не изменены.");
+    if (!written) return Text::tr(" Ссылки других таблиц не изменены.");
     std::vector<const TableInfo*> tables;
     for (int t = 0; t < kTableCount; ++t) tables.push_back(tableChoice(t).table);
     const TableInfo& referred = *tableChoice(k).table;
@@ -216,11 +221,10 @@ QString KeyReferences::afterSave(const Plan& plan, bool written) const {
     for (const CarriedKeys& file : carried) {
         const QString name = QString::fromUtf8(file.table->file);
         if (file.carry.ok()) {
-            said +=
-                QString::fromUtf8(" В %1 изменены ссылки: %2.").arg(name).arg(file.carry.records);
+            said += Text::tr(" В %1 изменены ссылки: %2.").arg(name).arg(file.carry.records);
         } else {
             failed = true;
-            said += QString::fromUtf8(" В %1 ссылки не изменены, файл как был: %2.")
+            said += Text::tr(" В %1 ссылки не изменены, файл как был: %2.")
                         .arg(name, carryFailure(file.carry.outcome));
         }
     }
@@ -242,8 +246,7 @@ QString KeyReferences::afterSave(const Plan& plan, bool written) const {
         }
     }
     if (!untouched.isEmpty()) {
-        said += QString::fromUtf8(" Не просмотрены, ссылки в них прежние: %1.")
-                    .arg(untouched.join(", "));
+        said += Text::tr(" Не просмотрены, ссылки в них прежние: %1.").arg(untouched.join(", "));
     }
     return said;
 }

@@ -1,11 +1,13 @@
 #include "app/window/NewRecords.h"
 
+#include <QCoreApplication>
 #include <QKeySequence>
 #include <QTimer>
 #include <algorithm>
 #include <limits>
 
 #include "app/TableChoices.h"
+#include "app/TableTexts.h"
 #include "app/window/TableSession.h"
 #include "app/window/parts/Command.h"
 #include "app/window/parts/StatusLine.h"
@@ -14,6 +16,10 @@
 #include "storage/CellRules.h"
 
 namespace {
+
+struct Text {
+    Q_DECLARE_TR_FUNCTIONS(NewRecords)
+};
 
 int choiceOf(const TableInfo* table) {
     for (int k = 0; k < kTableCount; ++k) {
@@ -26,7 +32,8 @@ int choiceOf(const TableInfo* table) {
 
 NewRecords::NewRecords(TStringGridView& table, TableSession& session, StatusLine& status)
     : table_(table), session_(session), status_(status) {
-    create_ = commandOn(table_, "Со&здать запись", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N)},
+    create_ = commandOn(table_, Text::tr("Со&здать запись"),
+                        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N)},
                         Qt::WidgetWithChildrenShortcut, *this, [this] { createReferenced(); });
     create_->setEnabled(false);
 
@@ -133,10 +140,9 @@ void NewRecords::updateCreate() {
     const bool offered = target >= 0 && !key.IsEmpty() && reference->table->keyColumn >= 0 &&
                          !keyIndexOf(*reference->table).resolves(key);
     create_->setEnabled(offered);
-    create_->setText(offered
-                         ? QString::fromUtf8("Со&здать %1 %2")
-                               .arg(QString::fromUtf8(tableChoice(target).record), toQString(key))
-                         : QString::fromUtf8("Со&здать запись"));
+    create_->setText(
+        offered ? Text::tr("Со&здать %1 %2").arg(recordText(tableChoice(target)), toQString(key))
+                : Text::tr("Со&здать запись"));
 }
 
 void NewRecords::createReferenced() {
@@ -166,9 +172,9 @@ void NewRecords::createReferenced() {
     model.setData(model.index(added, keyColumn), toQString(key));
     grid.setRowCount(grid.RowCount() + 1);
     table_.goToRow(added, keyColumn + 1 < grid.ColCount() ? keyColumn + 1 : keyColumn);
-    status_.setMessage(QString::fromUtf8("Новая запись «%1»: заполните строку и сохраните "
-                                         "(Ctrl+S) — окно вернётся к таблице «%2».")
-                           .arg(toQString(key), QString::fromUtf8(tableChoice(from).item)));
+    status_.setMessage(Text::tr("Новая запись «%1»: заполните строку и сохраните "
+                                "(Ctrl+S) — окно вернётся к таблице «%2».")
+                           .arg(toQString(key), itemText(tableChoice(from))));
 }
 
 void NewRecords::tableSaved(int k) {
@@ -187,10 +193,9 @@ void NewRecords::goBack() {
     returning_ = true;
     session_.show(origin.left);
     returning_ = false;
-    session_.pushShown(QString::fromUtf8("возврат к таблице"), std::move(left));
+    session_.pushShown(Text::tr("возврат к таблице"), std::move(left));
     table_.goToRow(origin.row, origin.col);
-    status_.setMessage(
-        QString::fromUtf8("Запись «%1» сохранена; снова таблица «%2», строка %3.")
-            .arg(toQString(origin.key), QString::fromUtf8(tableChoice(origin.left.table).item))
-            .arg(origin.row + 1));
+    status_.setMessage(Text::tr("Запись «%1» сохранена; снова таблица «%2», строка %3.")
+                           .arg(toQString(origin.key), itemText(tableChoice(origin.left.table)))
+                           .arg(origin.row + 1));
 }

@@ -1,12 +1,20 @@
 #include "app/window/Orientation.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include "app/TableChoices.h"
+#include "app/TableTexts.h"
 #include "app/window/TableSession.h"
 #include "app/window/parts/StatusLine.h"
 #include "app/window/parts/WindowSettings.h"
 #include "storage/RegistryPlace.h"
+
+namespace {
+struct Text {
+    Q_DECLARE_TR_FUNCTIONS(Orientation)
+};
+}  // namespace
 
 Orientation::Orientation(QMainWindow& window, TStringGridView& table, const TableSession& session,
                          StatusLine& status)
@@ -27,20 +35,20 @@ void Orientation::show() {
     const std::string database = registryPlace().describe();
     const QString folder = database.empty()
                                ? QDir::toNativeSeparators(QDir::currentPath())
-                               : QString::fromUtf8("база данных %1")
-                                     .arg(QString::fromStdString(database));
+                               : Text::tr("база данных %1").arg(QString::fromStdString(database));
     QStringList parts;
-    if (k >= 0) parts.push_back(QString::fromUtf8(tableChoice(k).item));
+    if (k >= 0) parts.push_back(itemText(tableChoice(k)));
     const int rows = table_.grid().RowCount();
     const int visible = table_.model()->rowCount();
-    parts.push_back(visible == rows
-                        ? QString::fromUtf8("строк: %1").arg(rows)
-                        : QString::fromUtf8("показано %1 из %2 строк").arg(visible).arg(rows));
+    parts.push_back(
+        visible == rows
+            ? Text::tr("строк: %1", nullptr, rows).arg(rows)
+            : Text::tr("показано %1 из %2 строк", nullptr, rows).arg(visible).arg(rows));
     if (!viewState_.isEmpty()) parts.push_back(viewState_);
     const QString separator = QString::fromUtf8("  ·  ");
     status_.setPlace(parts.join(separator) + separator, folder);
     window_.setWindowTitle(
-        QString::fromUtf8("Учет транспортных средств и их владельцев — %1[*]").arg(folder));
+        Text::tr("Учет транспортных средств и их владельцев — %1[*]").arg(folder));
 }
 
 void Orientation::setViewState(const QString& state) {

@@ -1,6 +1,7 @@
 #include "app/window/RecordCard.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QFormLayout>
@@ -11,12 +12,17 @@
 #include <QVBoxLayout>
 
 #include "app/TableChoices.h"
+#include "app/TableTexts.h"
 #include "app/window/TableSession.h"
 #include "app/window/parts/Command.h"
 #include "app/window/parts/StatusReport.h"
 #include "platform/widgets/TextCodec.h"
 
 namespace {
+
+struct Text {
+    Q_DECLARE_TR_FUNCTIONS(RecordCard)
+};
 
 // The tints of the grid's marks (GridModel::data), so that the card reads as the row does.
 const char* const kBlamedField = "background: #FFB080;";
@@ -30,9 +36,9 @@ constexpr int kFieldWidth = 280;
 RecordCard::RecordCard(QWidget& window, TStringGridView& table, const TableSession& session,
                        QUndoStack& undo)
     : table_(table), session_(session), undo_(undo) {
-    action_ =
-        commandOn(window, "&Карточка записи", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K)},
-                  Qt::WindowShortcut, *this, [this] { open(); });
+    action_ = commandOn(window, Text::tr("&Карточка записи"),
+                        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K)}, Qt::WindowShortcut, *this,
+                        [this] { open(); });
     card_ = new QDialog(&window);
     card_->setModal(false);
     auto* layout = new QVBoxLayout(card_);
@@ -57,14 +63,14 @@ RecordCard::RecordCard(QWidget& window, TStringGridView& table, const TableSessi
     layout->addWidget(refusal_);
     layout->addStretch();
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, card_);
-    buttons->button(QDialogButtonBox::Close)->setText(QString::fromUtf8("Закрыть"));
+    buttons->button(QDialogButtonBox::Close)->setText(Text::tr("Закрыть"));
     connect(buttons, &QDialogButtonBox::rejected, card_, &QDialog::reject);
     layout->addWidget(buttons);
 
     // The window's undo and redo, also while the card is the active window.
-    QAction* undoAction = undo_.createUndoAction(card_, QString::fromUtf8("Отменить"));
+    QAction* undoAction = undo_.createUndoAction(card_, Text::tr("Отменить"));
     undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    QAction* redoAction = undo_.createRedoAction(card_, QString::fromUtf8("Повторить"));
+    QAction* redoAction = undo_.createRedoAction(card_, Text::tr("Повторить"));
     redoAction->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     card_->addActions({undoAction, redoAction});
@@ -132,11 +138,10 @@ void RecordCard::build() {
     builtFor_ = session_.shown();
     if (builtFor_ < 0) return;
     const TableChoice& choice = tableChoice(builtFor_);
-    card_->setWindowTitle(
-        QString::fromUtf8("Карточка записи — %1").arg(QString::fromUtf8(choice.item)));
+    card_->setWindowTitle(Text::tr("Карточка записи — %1").arg(itemText(choice)));
     QWidget* previous = nullptr;
     for (int col = 0; col < choice.columns; ++col) {
-        auto* title = new QLabel(QString::fromUtf8(choice.title(col)) + ':', form_);
+        auto* title = new QLabel(titleText(choice, col) + ':', form_);
         QWidget* field = nullptr;
         if (table_.gridModel().isFlag(col)) {
             auto* flag = new QCheckBox(form_);
@@ -198,7 +203,7 @@ void RecordCard::refresh() {
     const bool onRow = row_ >= 0 && row_ < grid.RowCount();
     form_->setEnabled(onRow);
     if (!onRow) {
-        place_->setText(QString::fromUtf8("Нет текущей строки"));
+        place_->setText(Text::tr("Нет текущей строки"));
         for (QLineEdit* text : texts_) {
             if (text) text->clear();
         }
@@ -206,9 +211,8 @@ void RecordCard::refresh() {
         return;
     }
     const QModelIndex current = table_.currentIndex();
-    place_->setText(QString::fromUtf8("Строка %1 из %2")
-                        .arg(current.row() + 1)
-                        .arg(table_.model()->rowCount()));
+    place_->setText(
+        Text::tr("Строка %1 из %2").arg(current.row() + 1).arg(table_.model()->rowCount()));
     const RowMark& mark = table_.gridModel().markOf(row_);
     for (int col = 0; col < texts_.size(); ++col) {
         const QString cell = toQString(grid.Cells(col, row_));
@@ -229,7 +233,7 @@ void RecordCard::refresh() {
                                  : QString());
     }
     if (mark.text.isEmpty()) {
-        mark_->setText(QString::fromUtf8("Замечаний нет."));
+        mark_->setText(Text::tr("Замечаний нет."));
         mark_->setStyleSheet(QString::fromLatin1(kNoMark));
     } else {
         mark_->setText(mark.text);
@@ -246,9 +250,9 @@ void RecordCard::keep(int col) {
         if (model.setData(model.index(row_, col), typed)) {
             refusal_->hide();
         } else {
-            refusal_->setText(QString::fromUtf8("Не принято в поле «%1»: %2.")
-                                  .arg(QString::fromUtf8(tableChoice(builtFor_).title(col)),
-                                       refusalReason(typed)));
+            refusal_->setText(
+                Text::tr("Не принято в поле «%1»: %2.")
+                    .arg(titleText(tableChoice(builtFor_), col), refusalReason(typed)));
             refusal_->show();
         }
     }

@@ -1,10 +1,12 @@
 #include "app/window/RecoveryKeeping.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <map>
 #include <optional>
 
 #include "app/TableChoices.h"
+#include "app/TableTexts.h"
 #include "app/window/JournalKeeping.h"
 #include "app/window/TableSession.h"
 #include "app/window/parts/StatusLine.h"
@@ -15,7 +17,11 @@
 
 namespace {
 
-QString itemOf(int k) { return QString::fromUtf8(tableChoice(k).item); }
+struct Text {
+    Q_DECLARE_TR_FUNCTIONS(RecoveryKeeping)
+};
+
+QString itemOf(int k) { return itemText(tableChoice(k)); }
 
 }  // namespace
 
@@ -44,15 +50,15 @@ QString RecoveryKeeping::keepUnsaved() {
         }
     }
     if (session_.shown() >= 0 && !session_.modified()) kept.erase(session_.shown());
-    if (!registryPlace().keepsFilesBeside()) return cannotKeep(!kept.empty() || session_.modified());
+    if (!registryPlace().keepsFilesBeside())
+        return cannotKeep(!kept.empty() || session_.modified());
     QStringList failures;
     const auto keep = [&](int k, const GridCells& cells) {
         const FileReplacement written = writeRecovery(tableChoice(k).table->file, cells);
         if (!written.ok()) {
             failures.push_back(QString::fromUtf8("«%1»: %2")
-                                   .arg(itemOf(k), written.error
-                                                       ? systemErrorText(*written.error)
-                                                       : QString::fromUtf8("не записано")));
+                                   .arg(itemOf(k), written.error ? systemErrorText(*written.error)
+                                                                 : Text::tr("не записано")));
         }
     };
     // One grid made at a time, in table order.
@@ -64,15 +70,14 @@ QString RecoveryKeeping::keepUnsaved() {
         }
     }
     if (failures.isEmpty()) return {};
-    return QString::fromUtf8("Несохранённые правки не удалось сберечь: %1.")
-        .arg(failures.join("; "));
+    return Text::tr("Несохранённые правки не удалось сберечь: %1.").arg(failures.join("; "));
 }
 
 bool RecoveryKeeping::mayClose() {
     const QString failed = keepUnsaved();
     if (failed.isEmpty() || closeAnyway_) return true;
     closeAnyway_ = true;
-    status_.setMessage(failed + QString::fromUtf8(" Закройте окно ещё раз, чтобы выйти без них."));
+    status_.setMessage(failed + Text::tr(" Закройте окно ещё раз, чтобы выйти без них."));
     return false;
 }
 
@@ -80,7 +85,7 @@ QString RecoveryKeeping::cannotKeep(bool unsaved) {
     if (!unsaved || givenUp_) return {};
     // Asked once: a second try goes on without them.
     givenUp_ = true;
-    return QString::fromUtf8(
+    return Text::tr(
         "Несохранённые правки в базе данных не сберегаются в файлы восстановления: сохраните "
         "их (Ctrl+S) или повторите, чтобы продолжить без них.");
 }
@@ -103,10 +108,9 @@ void RecoveryKeeping::offerUnsaved() {
     QStringList tables;
     for (const Kept& table : kept()) tables.push_back(itemOf(table.table));
     if (tables.isEmpty()) return;
-    status_.addToMessage(
-        QString::fromUtf8(" Остались несохранённые правки прошлого сеанса: «%1» — Файл › "
-                          "Восстановить несохранённое.")
-            .arg(tables.join(QString::fromUtf8("», «"))));
+    status_.addToMessage(Text::tr(" Остались несохранённые правки прошлого сеанса: «%1» — Файл › "
+                                  "Восстановить несохранённое.")
+                             .arg(tables.join(QString::fromUtf8("», «"))));
 }
 
 void RecoveryKeeping::restoreUnsaved(int k) {
@@ -123,9 +127,8 @@ void RecoveryKeeping::restoreUnsaved(int k) {
     const std::optional<GridCells> cells = readRecovery(choice.table->file);
     if (!cells || cells->cols != choice.columns) {
         status_.setMessage(
-            QString::fromUtf8("Несохранённые правки «%1» не читаются: файл %2 повреждён.")
-                .arg(QString::fromUtf8(choice.item),
-                     QString::fromStdString(recoveryPathOf(choice.table->file))));
+            Text::tr("Несохранённые правки «%1» не читаются: файл %2 повреждён.")
+                .arg(itemText(choice), QString::fromStdString(recoveryPathOf(choice.table->file))));
         return;
     }
     if (session_.shown() != k) session_.choose(k);
@@ -137,10 +140,9 @@ void RecoveryKeeping::restoreUnsaved(int k) {
     after.modified = true;
     session_.show(after);
     restored_.insert(k);
-    session_.pushShown(QString::fromUtf8("восстановление правок"), std::move(before));
-    status_.setMessage(
-        QString::fromUtf8("Восстановлены несохранённые правки «%1»: строк %2. Ctrl+S "
-                          "сохранит их, Ctrl+Z вернёт таблицу из файла.")
-            .arg(QString::fromUtf8(choice.item))
-            .arg(cells->rows));
+    session_.pushShown(Text::tr("восстановление правок"), std::move(before));
+    status_.setMessage(Text::tr("Восстановлены несохранённые правки «%1»: строк %2. Ctrl+S "
+                                "сохранит их, Ctrl+Z вернёт таблицу из файла.")
+                           .arg(itemText(choice))
+                           .arg(cells->rows));
 }

@@ -1,5 +1,6 @@
 #include "app/window/ReferenceNames.h"
 
+#include "app/TableTexts.h"
 #include "app/window/NewRecords.h"
 #include "app/window/TableSession.h"
 #include "platform/SysUtils.h"
@@ -28,6 +29,6 @@ QString ReferenceNames::nameOf(const TableChoice::Reference& reference, const An
     // One stat of the file per cell painted: the index is read again only when it changed.
     const KeyIndex& index = keyIndexOf(*reference.table);
     const std::optional<std::size_t> entry = index.entryOf(text);
-    if (!entry) return QString::fromUtf8(reference.missing);
+    if (!entry) return missingText(reference);
     return toQString(AnsiString(index.keys().detail(*entry)));
 }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QKeySequence>
 #include <set>
 
@@ -11,6 +12,12 @@
 #include "app/window/parts/StatusLine.h"
 #include "app/window/parts/StatusReport.h"
 
+namespace {
+struct Text {
+    Q_DECLARE_TR_FUNCTIONS(RowCommands)
+};
+}  // namespace
+
 RowCommands::RowCommands(QWidget& window, TStringGridView& table, RowWarnings& warnings,
                          const KeyReferences& keys, StatusLine& status)
     : table_(table), warnings_(warnings), keys_(keys), status_(status) {
@@ -18,34 +25,38 @@ RowCommands::RowCommands(QWidget& window, TStringGridView& table, RowWarnings& w
     // and their keys work while it has the focus.
     table_.setContextMenuPolicy(Qt::ActionsContextMenu);
     const Qt::ShortcutContext grid = Qt::WidgetWithChildrenShortcut;
-    actions_.cut = commandOn(table_, "&Вырезать", {QKeySequence::Cut}, grid, *this, [this] {
-        QApplication::clipboard()->setText(table_.selectedText());
-        table_.clearSelectedCells();
-    });
-    actions_.copy = commandOn(table_, "&Копировать", {QKeySequence::Copy}, grid, *this, [this] {
-        QApplication::clipboard()->setText(table_.selectedText());
-    });
-    actions_.paste = commandOn(table_, "Вст&авить", {QKeySequence::Paste}, grid, *this, [this] {
-        const QString said = pasteReport(table_.pasteText(QApplication::clipboard()->text()));
-        if (!said.isEmpty()) status_.setMessage(said);
-    });
-    actions_.clear = commandOn(table_, "О&чистить ячейки", {QKeySequence(Qt::Key_Delete)}, grid,
-                               *this, [this] { table_.clearSelectedCells(); });
+    actions_.cut =
+        commandOn(table_, Text::tr("&Вырезать"), {QKeySequence::Cut}, grid, *this, [this] {
+            QApplication::clipboard()->setText(table_.selectedText());
+            table_.clearSelectedCells();
+        });
+    actions_.copy =
+        commandOn(table_, Text::tr("&Копировать"), {QKeySequence::Copy}, grid, *this,
+                  [this] { QApplication::clipboard()->setText(table_.selectedText()); });
+    actions_.paste =
+        commandOn(table_, Text::tr("Вст&авить"), {QKeySequence::Paste}, grid, *this, [this] {
+            const QString said = pasteReport(table_.pasteText(QApplication::clipboard()->text()));
+            if (!said.isEmpty()) status_.setMessage(said);
+        });
+    actions_.clear = commandOn(table_, Text::tr("О&чистить ячейки"), {QKeySequence(Qt::Key_Delete)},
+                               grid, *this, [this] { table_.clearSelectedCells(); });
     actions_.deleteRows =
-        commandOn(table_, "&Удалить строки", {QKeySequence(Qt::CTRL | Qt::Key_Delete)}, grid, *this,
-                  [this] { deleteRows(); });
-    actions_.insert = commandOn(table_, "Вставить с&троку", {QKeySequence(Qt::Key_Insert)}, grid,
-                                *this, [this] { table_.insertRowAtCurrent(); });
+        commandOn(table_, Text::tr("&Удалить строки"), {QKeySequence(Qt::CTRL | Qt::Key_Delete)},
+                  grid, *this, [this] { deleteRows(); });
+    actions_.insert =
+        commandOn(table_, Text::tr("Вставить с&троку"), {QKeySequence(Qt::Key_Insert)}, grid, *this,
+                  [this] { table_.insertRowAtCurrent(); });
     auto* separator = new QAction(&table_);
     separator->setSeparator(true);
     table_.addAction(separator);
 
     // Works anywhere in the window, as the add button does; an open cell edit is kept first.
-    actions_.add = commandOn(window, "&Добавить объект", {QKeySequence(Qt::CTRL | Qt::Key_N)},
-                             Qt::WindowShortcut, *this, [this] {
-                                 table_.commitEdit();
-                                 addRowAndGoThere();
-                             });
+    actions_.add =
+        commandOn(window, Text::tr("&Добавить объект"), {QKeySequence(Qt::CTRL | Qt::Key_N)},
+                  Qt::WindowShortcut, *this, [this] {
+                      table_.commitEdit();
+                      addRowAndGoThere();
+                  });
     table_.addAction(actions_.add);
 }
 

@@ -1,5 +1,6 @@
 #include "app/window/RowWarnings.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 #include <algorithm>
 
@@ -11,6 +12,12 @@
 #include "app/window/parts/StatusReport.h"
 #include "platform/SysUtils.h"
 #include "platform/widgets/TextCodec.h"
+
+namespace {
+struct Text {
+    Q_DECLARE_TR_FUNCTIONS(RowWarnings)
+};
+}  // namespace
 
 RowWarnings::RowWarnings(QWidget& window, TStringGridView& table, const TableSession& session,
                          StatusLine& status)
@@ -30,7 +37,7 @@ RowWarnings::RowWarnings(QWidget& window, TStringGridView& table, const TableSes
     });
 
     connect(&table_, &TStringGridView::textRefused, this, [this](const QString& text) {
-        status_.setMessage(QString::fromUtf8("Не принято: %1.").arg(refusalReason(text)));
+        status_.setMessage(Text::tr("Не принято: %1.").arg(refusalReason(text)));
     });
     // The reason of the current row, as the cursor comes to it or its cells change.
     connect(table_.selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -142,12 +149,12 @@ void RowWarnings::reportReferences(const std::vector<AnsiString>& keys, bool del
                              .arg(referrer.count));
     }
     const QString what = keys.size() == 1 ? QString::fromUtf8("«%1»").arg(toQString(keys.front()))
-                                          : QString::fromUtf8("эти ключи");
+                                          : Text::tr("эти ключи");
     // A changed key can still take its references along when it is saved.
-    const char* next = deleted ? "После сохранения эти ссылки никуда не будут вести (Ctrl+Z "
-                                 "вернёт)."
-                               : "Сохранение предложит изменить и их (Ctrl+Z вернёт ключ).";
-    status_.setMessage(QString::fromUtf8("%1: на %2 ссылаются записи других таблиц: %3. %4")
-                           .arg(QString::fromUtf8(deleted ? "Удалены строки" : "Изменён ключ"),
-                                what, counts.join(", "), QString::fromUtf8(next)));
+    const QString next =
+        deleted ? Text::tr("После сохранения эти ссылки никуда не будут вести (Ctrl+Z вернёт).")
+                : Text::tr("Сохранение предложит изменить и их (Ctrl+Z вернёт ключ).");
+    status_.setMessage(Text::tr("%1: на %2 ссылаются записи других таблиц: %3. %4")
+                           .arg(deleted ? Text::tr("Удалены строки") : Text::tr("Изменён ключ"),
+                                what, counts.join(", "), next));
 }

@@ -1,5 +1,6 @@
 #include "app/window/SaveMerge.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QPushButton>
 #include <QStringList>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "app/TableChoices.h"
+#include "app/TableTexts.h"
 #include "app/window/TableSession.h"
 #include "app/window/parts/ConflictDialog.h"
 #include "app/window/parts/FileWatch.h"
@@ -19,6 +21,12 @@
 #include "platform/widgets/TextCodec.h"
 #include "storage/RecoveryFile.h"
 #include "storage/RegistryPlace.h"
+
+namespace {
+struct Text {
+    Q_DECLARE_TR_FUNCTIONS(SaveMerge)
+};
+}  // namespace
 
 // A merge read and waiting for the clerk's choices in its conflicts.
 struct SaveMerge::Pending {
@@ -34,14 +42,14 @@ namespace {
 // details.
 constexpr int kNamedInQuestion = 8;
 
-QString itemOf(int k) { return QString::fromUtf8(tableChoice(k).item); }
+QString itemOf(int k) { return itemText(tableChoice(k)); }
 QString fileOf(int k) { return QString::fromUtf8(tableChoice(k).table->file); }
 
 QStringList titlesOf(int k) {
     const TableChoice& choice = tableChoice(k);
     QStringList titles;
     for (int col = 0; col < choice.columns; ++col) {
-        titles << QString::fromUtf8(choice.title(col));
+        titles << titleText(choice, col);
     }
     return titles;
 }
@@ -58,11 +66,11 @@ QString describe(int k, const OverwrittenRow& row) {
     const TableChoice& choice = tableChoice(k);
     const QString name = QString::fromUtf8("«%1»").arg(rowName(*choice.table, row));
     if (!row.theirs) {
-        return QString::fromUtf8("%1: удалена в файле, будет записана снова").arg(name);
+        return Text::tr("%1: удалена в файле, будет записана снова").arg(name);
     }
     if (!row.ours) {
-        return QString::fromUtf8(row.base ? "%1: изменена в файле, будет удалена"
-                                          : "%1: добавлена в файле, будет удалена")
+        return (row.base ? Text::tr("%1: изменена в файле, будет удалена")
+                         : Text::tr("%1: добавлена в файле, будет удалена"))
             .arg(name);
     }
     QStringList cells;
@@ -71,8 +79,8 @@ QString describe(int k, const OverwrittenRow& row) {
         const AnsiString theirs = at < row.theirs->size() ? (*row.theirs)[at] : AnsiString();
         const AnsiString ours = at < row.ours->size() ? (*row.ours)[at] : AnsiString();
         if (theirs == ours) continue;
-        cells << QString::fromUtf8("%1 «%2» станет «%3»")
-                     .arg(QString::fromUtf8(choice.title(col)), toQString(theirs), toQString(ours));
+        cells << Text::tr("%1 «%2» станет «%3»")
+                     .arg(titleText(choice, col), toQString(theirs), toQString(ours));
     }
     return QString::fromUtf8("%1: %2").arg(name, cells.join(QString::fromUtf8("; ")));
 }
@@ -108,16 +116,15 @@ SaveMerge::SaveMerge(const Parts& parts)
       table_(parts.table),
       session_(parts.session),
       status_(parts.status),
-      mergeAction_(new QAction(QString::fromUtf8("&Объединить"), this)),
-      rereadAction_(new QAction(QString::fromUtf8("Перечитать"), this)),
+      mergeAction_(new QAction(Text::tr("&Объединить"), this)),
+      rereadAction_(new QAction(Text::tr("Перечитать"), this)),
       rereadButton_(new QToolButton(&parts.bar)),
       mergeButton_(new QToolButton(&parts.bar)),
       watch_(new FileWatch(*this, [this] { return session_.loadedIdentity(); })) {
     mergeAction_->setToolTip(
-        QString::fromUtf8("Соединить ваши правки с изменениями файла, сделанными другой "
-                          "программой; записи, изменённые обеими, — на ваш выбор"));
-    rereadAction_->setToolTip(
-        QString::fromUtf8("Загрузить файл как он есть; ваши правки вернёт Ctrl+Z"));
+        Text::tr("Соединить ваши правки с изменениями файла, сделанными другой "
+                 "программой; записи, изменённые обеими, — на ваш выбор"));
+    rereadAction_->setToolTip(Text::tr("Загрузить файл как он есть; ваши правки вернёт Ctrl+Z"));
     connect(mergeAction_, &QAction::triggered, this, &SaveMerge::merge);
     connect(rereadAction_, &QAction::triggered, &session_, &TableSession::reread);
     rereadButton_->setObjectName(QStringLiteral("rereadButton"));
@@ -182,9 +189,9 @@ void SaveMerge::changedOnDisk() {
     const int k = session_.shown();
     if (k < 0) return;
     status_.setMessage(
-        QString::fromUtf8("Файл %1 изменён другой программой. «Перечитать» загрузит его (ваши "
-                          "правки вернёт Ctrl+Z), «Объединить» соединит его изменения с "
-                          "вашими.")
+        Text::tr("Файл %1 изменён другой программой. «Перечитать» загрузит его (ваши "
+                 "правки вернёт Ctrl+Z), «Объединить» соединит его изменения с "
+                 "вашими.")
             .arg(fileOf(k)));
     offer(true);
 }
@@ -202,21 +209,20 @@ void SaveMerge::askAboutRefusal() {
     const bool files = registryPlace().isFolder();
     QMessageBox* box = question(
         window_, QMessageBox::Question,
-        QString::fromUtf8(files ? "Файл изменён" : "Таблица изменена"),
-        files ? QString::fromUtf8("%1 изменён другой программой после загрузки, ничего не "
-                                  "сохранено.")
+        files ? Text::tr("Файл изменён") : Text::tr("Таблица изменена"),
+        files ? Text::tr("%1 изменён другой программой после загрузки, ничего не сохранено.")
                     .arg(fileOf(k))
-              : QString::fromUtf8("Таблицу «%1» после загрузки сохранил другой клерк, ничего "
-                                  "не сохранено.")
+              : Text::tr("Таблицу «%1» после загрузки сохранил другой клерк, ничего не "
+                         "сохранено.")
                     .arg(itemOf(k)));
     box->setInformativeText(
-        QString::fromUtf8("«Объединить» соединит его изменения с вашими; записи, изменённые "
-                          "и там, и здесь, покажет для выбора. «Сохранить поверх» сначала "
-                          "покажет, что будет затёрто."));
-    QPushButton* merge = box->addButton(QString::fromUtf8("&Объединить"), QMessageBox::AcceptRole);
+        Text::tr("«Объединить» соединит его изменения с вашими; записи, изменённые "
+                 "и там, и здесь, покажет для выбора. «Сохранить поверх» сначала "
+                 "покажет, что будет затёрто."));
+    QPushButton* merge = box->addButton(Text::tr("&Объединить"), QMessageBox::AcceptRole);
     QPushButton* over =
-        box->addButton(QString::fromUtf8("Сохранить &поверх…"), QMessageBox::DestructiveRole);
-    QPushButton* cancel = box->addButton(QString::fromUtf8("Отмена"), QMessageBox::RejectRole);
+        box->addButton(Text::tr("Сохранить &поверх…"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box->addButton(Text::tr("Отмена"), QMessageBox::RejectRole);
     box->setDefaultButton(merge);
     box->setEscapeButton(cancel);
     // Queued: the box finishes closing first.
@@ -232,7 +238,7 @@ void SaveMerge::askAboutRefusal() {
 }
 
 TableVersions SaveMerge::versionsOf(int k, const char* doing) {
-    const LongWork work(window_, table_, QString::fromUtf8(doing).arg(itemOf(k)));
+    const LongWork work(window_, table_, Text::tr(doing).arg(itemOf(k)));
     return readVersions(*tableChoice(k).table, session_.loadedBytes(), table_.grid());
 }
 
@@ -247,10 +253,11 @@ void SaveMerge::merge() {
     const int k = startWork();
     if (k < 0) return;
     const TableChoice& choice = tableChoice(k);
-    const TableVersions versions = versionsOf(k, "Объединение таблицы «%1» с файлом…");
+    const TableVersions versions =
+        versionsOf(k, QT_TRANSLATE_NOOP("SaveMerge", "Объединение таблицы «%1» с файлом…"));
     const LoadOutcome::Status read = versions.now.status;
     if (read == LoadOutcome::Status::NotRegularFile || read == LoadOutcome::Status::SystemFailure) {
-        status_.setMessage(QString::fromUtf8("Не объединено, таблица осталась как была: ") +
+        status_.setMessage(Text::tr("Не объединено, таблица осталась как была: ") +
                            loadReport(choice, versions.now));
         return;
     }
@@ -277,7 +284,7 @@ void SaveMerge::merge() {
     });
     connect(dialog, &QDialog::rejected, this, [this] {
         pending_.reset();
-        status_.setMessage(QString::fromUtf8("Не объединено: таблица и файл остались как были."));
+        status_.setMessage(Text::tr("Не объединено: таблица и файл остались как были."));
     });
     question_ = dialog;
     dialog->open();
@@ -304,7 +311,7 @@ void SaveMerge::finishMerge() {
     after.loadedBytes = pending->now.bytes;
     after.modified = !asTheirs;
     session_.show(after);
-    session_.pushShown(QString::fromUtf8("объединение с файлом"), std::move(before));
+    session_.pushShown(Text::tr("объединение с файлом"), std::move(before));
     if (current.isValid()) {
         QAbstractItemModel* model = table_.model();
         table_.setCurrentIndex(
@@ -312,33 +319,32 @@ void SaveMerge::finishMerge() {
     }
     if (asTheirs) {
         session_.markClean();
-        status_.setMessage(
-            QString::fromUtf8("Объединено: ваших правок сверх файла нет, таблица — как в %1, "
-                              "записей: %2.")
-                .arg(fileOf(k))
-                .arg(rows.size()));
+        status_.setMessage(Text::tr("Объединено: ваших правок сверх файла нет, таблица — как в %1, "
+                                    "записей: %2.")
+                               .arg(fileOf(k))
+                               .arg(rows.size()));
         return;
     }
     session_.save();
     if (session_.modified()) {
         status_.addToMessage(
-            QString::fromUtf8(" Объединённые записи остались в таблице; Ctrl+Z вернёт её "
-                              "прежней."));
+            Text::tr(" Объединённые записи остались в таблице; Ctrl+Z вернёт её "
+                     "прежней."));
         return;
     }
-    status_.addToMessage(
-        QString::fromUtf8(" Объединено с изменениями файла: оттуда записей %1, ваших %2, "
-                          "по вашему выбору %3.")
-            .arg(counts.fromTheirs)
-            .arg(counts.fromOurs)
-            .arg(conflicts));
+    status_.addToMessage(Text::tr(" Объединено с изменениями файла: оттуда записей %1, ваших %2, "
+                                  "по вашему выбору %3.")
+                             .arg(counts.fromTheirs)
+                             .arg(counts.fromOurs)
+                             .arg(conflicts));
 }
 
 void SaveMerge::saveOver() {
     const int k = startWork();
     if (k < 0) return;
     const TableChoice& choice = tableChoice(k);
-    const TableVersions versions = versionsOf(k, "Сравнение таблицы «%1» с файлом…");
+    const TableVersions versions =
+        versionsOf(k, QT_TRANSLATE_NOOP("SaveMerge", "Сравнение таблицы «%1» с файлом…"));
     const std::vector<OverwrittenRow> undone =
         overwrittenBy(versions.base, versions.theirs, versions.ours, keyRuleOf(*choice.table));
     if (undone.empty()) {
@@ -353,20 +359,19 @@ void SaveMerge::saveOver() {
         all << line;
     }
     if (all.size() > named.size()) {
-        named << QString::fromUtf8("…и ещё %1 (в подробностях).").arg(all.size() - named.size());
+        named << Text::tr("…и ещё %1 (в подробностях).").arg(all.size() - named.size());
     }
     QMessageBox* box =
-        question(window_, QMessageBox::Warning, QString::fromUtf8("Сохранить поверх?"),
-                 QString::fromUtf8("Сохранение поверх отменит изменения, которые другая программа "
-                                   "внесла в %1, — записей: %2.")
+        question(window_, QMessageBox::Warning, Text::tr("Сохранить поверх?"),
+                 Text::tr("Сохранение поверх отменит изменения, которые другая программа "
+                          "внесла в %1, — записей: %2.")
                      .arg(fileOf(k))
                      .arg(undone.size()));
     box->setInformativeText(named.join(QChar('\n')));
     box->setDetailedText(all.join(QChar('\n')));
-    QPushButton* over =
-        box->addButton(QString::fromUtf8("Сохранить &поверх"), QMessageBox::DestructiveRole);
-    QPushButton* merge = box->addButton(QString::fromUtf8("&Объединить"), QMessageBox::AcceptRole);
-    QPushButton* cancel = box->addButton(QString::fromUtf8("Отмена"), QMessageBox::RejectRole);
+    QPushButton* over = box->addButton(Text::tr("Сохранить &поверх"), QMessageBox::DestructiveRole);
+    QPushButton* merge = box->addButton(Text::tr("&Объединить"), QMessageBox::AcceptRole);
+    QPushButton* cancel = box->addButton(Text::tr("Отмена"), QMessageBox::RejectRole);
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);
     connect(

@@ -1,5 +1,6 @@
 #include "app/window/SaveReview.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -9,11 +10,16 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/TableTexts.h"
 #include "app/window/parts/StatusLine.h"
 #include "storage/AtomicFile.h"
 #include "storage/RegistryPlace.h"
 
 namespace {
+
+struct Text {
+    Q_DECLARE_TR_FUNCTIONS(SaveReview)
+};
 
 // A list whose Enter goes to the current row instead of on to the dialog's default button.
 class ReviewList : public QTableView {
@@ -40,8 +46,7 @@ SaveReviewDialog::SaveReviewDialog(const TableChoice& choice, std::vector<Review
                                    QWidget* parent)
     : QDialog(parent) {
     setObjectName("saveReview");
-    setWindowTitle(
-        QString::fromUtf8("Сохранение таблицы «%1»").arg(QString::fromUtf8(choice.item)));
+    setWindowTitle(Text::tr("Сохранение таблицы «%1»").arg(itemText(choice)));
     for (const ReviewedRow& row : rows) ++(row.leftOut ? leftOut_ : changed_);
     model_ = new ReviewedRowsModel(std::move(rows), this);
 
@@ -52,10 +57,9 @@ SaveReviewDialog::SaveReviewDialog(const TableChoice& choice, std::vector<Review
     counts->setFont(bold);
     layout->addWidget(counts);
     auto* hint = new QLabel(
-        QString::fromUtf8(
-            "Ничего ещё не записано. Щелчок или Enter на строке — перейти к её ячейке, не "
-            "сохраняя. «Сохранить без них» запишет остальные строки; несохранённые останутся "
-            "в таблице с «*» в заголовке, их можно исправить и сохранить потом."),
+        Text::tr("Ничего ещё не записано. Щелчок или Enter на строке — перейти к её ячейке, не "
+                 "сохраняя. «Сохранить без них» запишет остальные строки; несохранённые останутся "
+                 "в таблице с «*» в заголовке, их можно исправить и сохранить потом."),
         this);
     hint->setWordWrap(true);
     layout->addWidget(hint);
@@ -85,9 +89,8 @@ SaveReviewDialog::SaveReviewDialog(const TableChoice& choice, std::vector<Review
             [this](const QModelIndex& index) { choose(index); });
 
     auto* buttons = new QDialogButtonBox(this);
-    save_ =
-        buttons->addButton(QString::fromUtf8("Сохранить без них"), QDialogButtonBox::AcceptRole);
-    cancel_ = buttons->addButton(QString::fromUtf8("Отмена"), QDialogButtonBox::RejectRole);
+    save_ = buttons->addButton(Text::tr("Сохранить без них"), QDialogButtonBox::AcceptRole);
+    cancel_ = buttons->addButton(Text::tr("Отмена"), QDialogButtonBox::RejectRole);
     save_->setAutoDefault(false);
     cancel_->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -100,7 +103,7 @@ SaveReviewDialog::SaveReviewDialog(const TableChoice& choice, std::vector<Review
 }
 
 QString SaveReviewDialog::counts() const {
-    return QString::fromUtf8(
+    return Text::tr(
                "Не будут сохранены строк: %1; будут сохранены иначе, чем показаны: "
                "%2.")
         .arg(leftOut_)
@@ -143,14 +146,14 @@ bool SaveReview::agreed(const TableChoice& choice) {
     if (answer == QDialog::Accepted) return true;
     if (const ReviewedRow* row = review.chosen()) {
         table_.goToRow(row->row, std::max(row->column, 0));
-        status_.setMessage(QString::fromUtf8("Не сохранено. Строка %1%2: %3.")
+        status_.setMessage(Text::tr("Не сохранено. Строка %1%2: %3.")
                                .arg(row->row + 1)
                                .arg(row->record.trimmed().isEmpty()
                                         ? QString()
                                         : QString::fromUtf8(" («%1»)").arg(row->record))
                                .arg(row->outcome));
     } else {
-        status_.setMessage(QString::fromUtf8("Не сохранено: ничего не записано."));
+        status_.setMessage(Text::tr("Не сохранено: ничего не записано."));
     }
     return false;
 }

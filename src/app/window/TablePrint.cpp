@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/TableChoices.h"
+#include "app/TableTexts.h"
 #include "app/window/TableSession.h"
 #include "app/window/parts/Command.h"
 #include "app/window/parts/LongWork.h"
@@ -23,6 +24,10 @@
 #include "storage/Progress.h"
 
 namespace {
+
+struct Text {
+    Q_DECLARE_TR_FUNCTIONS(TablePrint)
+};
 
 const QMarginsF kMarginsMm{12, 12, 12, 12};
 
@@ -38,20 +43,21 @@ bool isEmptyRow(const TStringGrid& grid, int row) {
 TablePrint::TablePrint(QWidget& window, TStringGridView& table, const TableSession& session,
                        StatusLine& status)
     : window_(window), table_(table), session_(session), status_(status) {
-    actions_.print = commandOn(window, "&Печать…", {QKeySequence::Print}, Qt::WindowShortcut, *this,
-                               [this] { print(); });
-    actions_.pdf = commandOn(window, "Экспорт в P&DF…", {}, Qt::WindowShortcut, *this, [this] {
-        const int k = session_.shown();
-        if (k < 0) return;
-        const QString suggested = QDir::current().filePath(
-            QFileInfo(QString::fromUtf8(tableChoice(k).table->file)).completeBaseName() +
-            QStringLiteral(".pdf"));
-        QString path = QFileDialog::getSaveFileName(&window_, QString::fromUtf8("Экспорт в PDF"),
-                                                    suggested, QStringLiteral("PDF (*.pdf)"));
-        if (path.isEmpty()) return;
-        if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".pdf");
-        exportPdf(path);
-    });
+    actions_.print = commandOn(window, Text::tr("&Печать…"), {QKeySequence::Print},
+                               Qt::WindowShortcut, *this, [this] { print(); });
+    actions_.pdf =
+        commandOn(window, Text::tr("Экспорт в P&DF…"), {}, Qt::WindowShortcut, *this, [this] {
+            const int k = session_.shown();
+            if (k < 0) return;
+            const QString suggested = QDir::current().filePath(
+                QFileInfo(QString::fromUtf8(tableChoice(k).table->file)).completeBaseName() +
+                QStringLiteral(".pdf"));
+            QString path = QFileDialog::getSaveFileName(&window_, Text::tr("Экспорт в PDF"),
+                                                        suggested, QStringLiteral("PDF (*.pdf)"));
+            if (path.isEmpty()) return;
+            if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".pdf");
+            exportPdf(path);
+        });
 }
 
 std::optional<PrintedTable> TablePrint::shownTable() {
@@ -69,20 +75,20 @@ std::optional<PrintedTable> TablePrint::shownTable() {
         if (row >= 0 && !isEmptyRow(grid, row)) rows->push_back(row);
     }
     if (rows->size() > static_cast<std::size_t>(kMostRows)) {
-        status_.setMessage(QString::fromUtf8("Не напечатано: показано строк %1, печатается не "
-                                             "больше %2. Отберите строки поиском с фильтром "
-                                             "или выгрузите таблицу в CSV.")
+        status_.setMessage(Text::tr("Не напечатано: показано строк %1, печатается не "
+                                    "больше %2. Отберите строки поиском с фильтром "
+                                    "или выгрузите таблицу в CSV.")
                                .arg(rows->size())
                                .arg(kMostRows));
         return std::nullopt;
     }
     PrintedTable printed;
-    printed.name = QString::fromUtf8(choice.item);
+    printed.name = itemText(choice);
     printed.folder = QDir::toNativeSeparators(QDir::currentPath());
     printed.date = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
     std::vector<bool> flags;
     for (int col = 0; col < choice.columns; ++col) {
-        printed.titles.push_back(QString::fromUtf8(choice.title(col)));
+        printed.titles.push_back(titleText(choice, col));
         printed.widths.push_back(grid.ColWidths(col));
         flags.push_back(table_.gridModel().isFlag(col));
     }
@@ -94,7 +100,7 @@ std::optional<PrintedTable> TablePrint::shownTable() {
             const AnsiString& cell = grid.Cells(col, row);
             // A flag reads as its check box shows it.
             if (flags[static_cast<std::size_t>(col)]) {
-                texts.push_back(QString::fromUtf8(Trim(cell) == "1" ? "да" : "нет"));
+                texts.push_back(Trim(cell) == "1" ? Text::tr("да") : Text::tr("нет"));
             } else {
                 texts.push_back(toQString(cell));
             }
@@ -105,7 +111,7 @@ std::optional<PrintedTable> TablePrint::shownTable() {
 }
 
 int TablePrint::paint(const PrintedTable& printed, QPagedPaintDevice& device) {
-    const LongWork work(window_, table_, QString::fromUtf8("Печать «%1»…").arg(printed.name));
+    const LongWork work(window_, table_, Text::tr("Печать «%1»…").arg(printed.name));
     return printTable(printed, device, [](int page, int pages) {
         reportProgress(static_cast<std::size_t>(page), static_cast<std::size_t>(pages));
     });
@@ -128,14 +134,14 @@ bool TablePrint::exportPdf(const QString& path) {
         pages = paint(*printed, pdf);
     }
     if (pages == 0) {
-        status_.setMessage(QString::fromUtf8("PDF не создан."));
+        status_.setMessage(Text::tr("PDF не создан."));
         return false;
     }
     if (const QString failed = writeWindowOutput(path, buffer.data()); !failed.isEmpty()) {
-        status_.setMessage(QString::fromUtf8("PDF не записан: %1.").arg(failed));
+        status_.setMessage(Text::tr("PDF не записан: %1.").arg(failed));
         return false;
     }
-    status_.setMessage(QString::fromUtf8("«%1» в %2: строк %3, страниц %4.")
+    status_.setMessage(Text::tr("«%1» в %2: строк %3, страниц %4.")
                            .arg(printed->name, QDir::toNativeSeparators(path))
                            .arg(printed->rows)
                            .arg(pages));
@@ -151,11 +157,11 @@ void TablePrint::print() {
                                                       : QPageLayout::Portrait);
     printer.setPageMargins(kMarginsMm, QPageLayout::Millimeter);
     QPrintDialog dialog(&printer, &window_);
-    dialog.setWindowTitle(QString::fromUtf8("Печать «%1»").arg(printed->name));
+    dialog.setWindowTitle(Text::tr("Печать «%1»").arg(printed->name));
     if (dialog.exec() != QDialog::Accepted) return;
     const int pages = paint(*printed, printer);
-    status_.setMessage(pages == 0 ? QString::fromUtf8("Принтер не открылся: ничего не напечатано.")
-                                  : QString::fromUtf8("«%1» напечатана: строк %2, страниц %3.")
+    status_.setMessage(pages == 0 ? Text::tr("Принтер не открылся: ничего не напечатано.")
+                                  : Text::tr("«%1» напечатана: строк %2, страниц %3.")
                                         .arg(printed->name)
                                         .arg(printed->rows)
                                         .arg(pages));

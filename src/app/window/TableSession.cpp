@@ -1,9 +1,11 @@
 #include "app/window/TableSession.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <optional>
 
 #include "app/TableChoices.h"
+#include "app/TableTexts.h"
 #include "app/window/KeyReferences.h"
 #include "app/window/SaveReview.h"
 #include "app/window/parts/EditTracker.h"
@@ -19,6 +21,10 @@
 #include "storage/RegistryPlace.h"
 
 namespace {
+
+struct Text {
+    Q_DECLARE_TR_FUNCTIONS(TableSession)
+};
 
 // Holds the data grid's notifications for the length of a load, so that the view sees one
 // reset instead of one insertion per record, also when the loader throws.
@@ -96,9 +102,7 @@ void TableSession::loadChosen() {
     const TableChoice& choice = tableChoice(k);
     setUpTable(k);
     // Shows how far a long load is; first in, last out: the grid is whole when it goes.
-    const LongWork work(
-        window_, table_,
-        QString::fromUtf8("Загрузка таблицы «%1»…").arg(QString::fromUtf8(choice.item)));
+    const LongWork work(window_, table_, Text::tr("Загрузка таблицы «%1»…").arg(itemText(choice)));
     const GridUpdate update(table);
     // The bytes are kept as the version loaded, for a merge (SaveMerge.h).
     const LoadOutcome outcome = registryPlace().load(*choice.table, table);
@@ -120,7 +124,7 @@ void TableSession::setUpTable(int k) {
         table.setColWidths(i, choice.width(i));
     }
     for (int i = 0; i < choice.columns; ++i) {
-        head.setColsText(i, ansiText(choice.title(i)));
+        head.setColsText(i, toAnsiString(titleText(choice, i)).value_or(ansiText(choice.title(i))));
     }
 }
 
@@ -139,12 +143,11 @@ void TableSession::switchToChosen() {
     if (!wasShown) return;
     const bool discarded = before.modified;
     // The grid that was replaced stays one Ctrl+Z away, whatever it held.
-    pushShown(QString::fromUtf8(same ? "перечитывание таблицы" : "выбор таблицы"),
+    pushShown(same ? Text::tr("перечитывание таблицы") : Text::tr("выбор таблицы"),
               std::move(before));
     markClean();
     if (discarded) {
-        status_.addToMessage(
-            QString::fromUtf8(" Несохранённые правки прежней таблицы вернёт Ctrl+Z."));
+        status_.addToMessage(Text::tr(" Несохранённые правки прежней таблицы вернёт Ctrl+Z."));
     }
 }
 
@@ -179,8 +182,7 @@ void TableSession::show(const TableState& state) {
             // Its file read again, then the edits over it, which the tracker follows.
             {
                 const LongWork work(window_, table_,
-                                    QString::fromUtf8("Загрузка таблицы «%1»…")
-                                        .arg(QString::fromUtf8(choice.item)));
+                                    Text::tr("Загрузка таблицы «%1»…").arg(itemText(choice)));
                 const GridUpdate update(grid);
                 const LoadOutcome outcome = registryPlace().load(*choice.table, grid);
                 loadedIdentity_ = outcome.identity;
@@ -204,33 +206,31 @@ void TableSession::show(const TableState& state) {
     recorder_->endStep();
     showModified();
     emit entered(shown_);
-    const QString item = QString::fromUtf8(choice.item);
+    const QString item = itemText(choice);
     if (fileChanged) {
-        status_.setMessage(
-            QString::fromUtf8("Файл таблицы «%1» изменился с тех пор, как она была показана: "
-                              "Ctrl+Z не может вернуть её в точности. Показан файл, как он "
-                              "есть сейчас, с несохранёнными правками поверх: строк %2.")
-                .arg(item)
-                .arg(grid.RowCount()));
+        status_.setMessage(Text::tr("Файл таблицы «%1» изменился с тех пор, как она была показана: "
+                                    "Ctrl+Z не может вернуть её в точности. Показан файл, как он "
+                                    "есть сейчас, с несохранёнными правками поверх: строк %2.")
+                               .arg(item)
+                               .arg(grid.RowCount()));
         return;
     }
     if (!exact) {
         status_.setMessage(
-            QString::fromUtf8("«%1» не вернулась в точности: показан её файл с несохранёнными "
-                              "правками поверх, строк %2.")
+            Text::tr("«%1» не вернулась в точности: показан её файл с несохранёнными "
+                     "правками поверх, строк %2.")
                 .arg(item)
                 .arg(grid.RowCount()));
         return;
     }
     status_.setMessage(
-        QString::fromUtf8("«%1» снова как была: строк %2%3.%4")
+        Text::tr("«%1» снова как была: строк %2%3.%4")
             .arg(item)
             .arg(state.rows())
-            .arg(state.modified ? QString::fromUtf8(", с несохранёнными правками") : QString())
-            .arg(state.fileChanged
-                     ? QString::fromUtf8(" Её файл изменился после загрузки, поэтому она "
-                                         "возвращена из копии, которую хранила отмена.")
-                     : QString()));
+            .arg(state.modified ? Text::tr(", с несохранёнными правками") : QString())
+            .arg(state.fileChanged ? Text::tr(" Её файл изменился после загрузки, поэтому она "
+                                              "возвращена из копии, которую хранила отмена.")
+                                   : QString()));
 }
 
 TableState TableSession::state() const {
@@ -325,13 +325,12 @@ void TableSession::saveExpecting(const FileIdentity* expected) {
     if (keys_ != nullptr) {
         carry = keys_->beforeSave(*tracker_, registryPlace().keepsFilesBeside());
         if (!carry) {
-            status_.setMessage(QString::fromUtf8("Сохранение отменено: ничего не записано."));
+            status_.setMessage(Text::tr("Сохранение отменено: ничего не записано."));
             return;
         }
     }
-    const LongWork work(
-        window_, table_,
-        QString::fromUtf8("Сохранение таблицы «%1»…").arg(QString::fromUtf8(choice.item)));
+    const LongWork work(window_, table_,
+                        Text::tr("Сохранение таблицы «%1»…").arg(itemText(choice)));
     // Another save of the folder may hold its lock: the window stays alive while this waits.
     LockWait lockWait(window_);
     const SaveOutcome outcome =

@@ -1,5 +1,6 @@
 #include "app/window/TableTransfer.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "app/TableChoices.h"
+#include "app/TableTexts.h"
 #include "app/cli/CsvExport.h"
 #include "app/window/TableSession.h"
 #include "app/window/parts/Command.h"
@@ -18,10 +20,15 @@
 
 namespace {
 
-const QString kCsvFilter = QString::fromUtf8("CSV (*.csv);;Все файлы (*)");
+struct Text {
+    Q_DECLARE_TR_FUNCTIONS(TableTransfer)
+};
+
+const QString kCsvFilter = Text::tr("CSV (*.csv);;Все файлы (*)");
 
 // For each field of the file's header, the table's column it is titled as, or -1: titles
 // compared without regard to case and blanks around them, each column taken by its first.
+// A title is known in Russian, as an export writes it, and in the window's language.
 std::vector<int> columnsOf(const QStringList& header, const TableChoice& choice,
                            QStringList& unknown) {
     std::vector<int> columns;
@@ -31,7 +38,8 @@ std::vector<int> columnsOf(const QStringList& header, const TableChoice& choice,
         int found = -1;
         for (int col = 0; col < choice.columns; ++col) {
             if (!taken[static_cast<std::size_t>(col)] &&
-                title.compare(QString::fromUtf8(choice.title(col)), Qt::CaseInsensitive) == 0) {
+                (title.compare(QString::fromUtf8(choice.title(col)), Qt::CaseInsensitive) == 0 ||
+                 title.compare(titleText(choice, col), Qt::CaseInsensitive) == 0)) {
                 found = col;
                 taken[static_cast<std::size_t>(col)] = true;
                 break;
@@ -61,20 +69,20 @@ TableTransfer::TableTransfer(QWidget& window, TStringGridView& table, const Tabl
                   : QFileInfo(QString::fromUtf8(tableChoice(k).table->file)).completeBaseName();
         return QDir::current().filePath(base + QStringLiteral(".csv"));
     };
-    actions_.exportCsv =
-        commandOn(window, "Экспорт в &CSV…", {}, Qt::WindowShortcut, *this, [this, suggested] {
+    actions_.exportCsv = commandOn(
+        window, Text::tr("Экспорт в &CSV…"), {}, Qt::WindowShortcut, *this, [this, suggested] {
             if (session_.shown() < 0) return;
-            QString path = QFileDialog::getSaveFileName(
-                &window_, QString::fromUtf8("Экспорт в CSV"), suggested(), kCsvFilter);
+            QString path = QFileDialog::getSaveFileName(&window_, Text::tr("Экспорт в CSV"),
+                                                        suggested(), kCsvFilter);
             if (path.isEmpty()) return;
             if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".csv");
             exportCsv(path);
         });
     actions_.importCsv =
-        commandOn(window, "&Импорт из CSV…", {}, Qt::WindowShortcut, *this, [this] {
+        commandOn(window, Text::tr("&Импорт из CSV…"), {}, Qt::WindowShortcut, *this, [this] {
             if (session_.shown() < 0) return;
-            const QString path = QFileDialog::getOpenFileName(
-                &window_, QString::fromUtf8("Импорт из CSV"), QDir::currentPath(), kCsvFilter);
+            const QString path = QFileDialog::getOpenFileName(&window_, Text::tr("Импорт из CSV"),
+                                                              QDir::currentPath(), kCsvFilter);
             if (!path.isEmpty()) importCsv(path);
         });
 }
@@ -86,12 +94,12 @@ bool TableTransfer::exportCsv(const QString& path) {
     const TableChoice& choice = tableChoice(k);
     const TStringGrid& grid = table_.grid();
     if (const QString failed = writeWindowOutput(path, csvOf(choice, grid)); !failed.isEmpty()) {
-        status_.setMessage(QString::fromUtf8("CSV не записан: %1.").arg(failed));
+        status_.setMessage(Text::tr("CSV не записан: %1.").arg(failed));
         return false;
     }
     // The grid ends with its input row, which the CSV leaves out.
-    status_.setMessage(QString::fromUtf8("«%1» в %2: строк %3.")
-                           .arg(QString::fromUtf8(choice.item), QDir::toNativeSeparators(path))
+    status_.setMessage(Text::tr("«%1» в %2: строк %3.")
+                           .arg(itemText(choice), QDir::toNativeSeparators(path))
                            .arg(grid.RowCount() - 1));
     return true;
 }
@@ -105,21 +113,20 @@ TableTransfer::Imported TableTransfer::importCsv(const QString& path) {
     const QString name = QDir::toNativeSeparators(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        status_.setMessage(QString::fromUtf8("Не импортировано: «%1» не открылся (%2).")
-                               .arg(name, file.errorString()));
+        status_.setMessage(
+            Text::tr("Не импортировано: «%1» не открылся (%2).").arg(name, file.errorString()));
         return imported;
     }
     const CsvText csv = readCsv(file.readAll());
     if (csv.rows.isEmpty()) {
-        status_.setMessage(QString::fromUtf8("Не импортировано: «%1» пуст.").arg(name));
+        status_.setMessage(Text::tr("Не импортировано: «%1» пуст.").arg(name));
         return imported;
     }
     const std::vector<int> columns = columnsOf(csv.rows.front(), choice, imported.unknown);
     if (std::all_of(columns.begin(), columns.end(), [](int col) { return col < 0; })) {
-        status_.setMessage(
-            QString::fromUtf8("Не импортировано: ни один столбец «%1» не назван как "
-                              "столбец таблицы «%2» (%3).")
-                .arg(name, QString::fromUtf8(choice.item), quotedList(csv.rows.front())));
+        status_.setMessage(Text::tr("Не импортировано: ни один столбец «%1» не назван как "
+                                    "столбец таблицы «%2» (%3).")
+                               .arg(name, itemText(choice), quotedList(csv.rows.front())));
         return imported;
     }
     imported.read = true;
@@ -186,21 +193,21 @@ TableTransfer::Imported TableTransfer::importCsv(const QString& path) {
     }
     imported.taken = static_cast<int>(rows.size());
 
-    QStringList said{QString::fromUtf8("Импорт из «%1»: добавлено строк %2.")
+    QStringList said{Text::tr("Импорт из «%1»: добавлено строк %2.")
                          .arg(QFileInfo(path).fileName())
                          .arg(imported.taken)};
     if (imported.leftOutBySave > 0) {
-        said.push_back(QString::fromUtf8("Из них сохранение оставит без записи %1 (строки "
-                                         "отмечены).")
+        said.push_back(Text::tr("Из них сохранение оставит без записи %1 (строки "
+                                "отмечены).")
                            .arg(imported.leftOutBySave));
     }
     if (imported.refused > 0) {
-        said.push_back(QString::fromUtf8("Не взято строк %1: в них ничего нет под столбцами "
-                                         "таблицы.")
+        said.push_back(Text::tr("Не взято строк %1: в них ничего нет под столбцами "
+                                "таблицы.")
                            .arg(imported.refused));
     }
     if (!imported.unknown.isEmpty()) {
-        said.push_back(QString::fromUtf8("Столбцы без места в таблице не взяты: %1.")
+        said.push_back(Text::tr("Столбцы без места в таблице не взяты: %1.")
                            .arg(quotedList(imported.unknown)));
     }
     if (const QString report = pasteReport(cells); !report.isEmpty()) said.push_back(report);

@@ -1,11 +1,17 @@
 #include "app/window/UndoBound.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include "app/TableChoices.h"
+#include "app/TableTexts.h"
 #include "app/window/parts/StatusLine.h"
 
 namespace {
+
+struct Text {
+    Q_DECLARE_TR_FUNCTIONS(UndoBound)
+};
 
 HeldStep* heldAt(const QUndoStack& undo, int i) {
     // The stack hands its commands out as const; giving up their memory is no change of
@@ -43,7 +49,7 @@ void UndoBound::keepWithin() {
         if (!step || step->fallen()) continue;
         const auto* shown = dynamic_cast<const TableShownCommand*>(undo_.command(i));
         if (shown && shown->before().modified && shown->before().table >= 0) {
-            const QString item = QString::fromUtf8(tableChoice(shown->before().table).item);
+            const QString item = itemText(tableChoice(shown->before().table));
             (keep_(shown->before()) ? kept : lost).push_back(item);
         }
         held -= std::min(held, step->bytes());
@@ -52,17 +58,19 @@ void UndoBound::keepWithin() {
     }
     keeping_ = false;
     if (fell == 0) return;
-    QString text = QString::fromUtf8("Ctrl+Z больше не вернёт самые старые шаги (%1): отмена "
-                                     "хранит не больше %2 МБ.")
+    QString text = Text::tr(
+                       "Ctrl+Z больше не вернёт самые старые шаги (%1): отмена "
+                       "хранит не больше %2 МБ.")
                        .arg(fell)
                        .arg(bytes_ >> 20);
     if (!kept.isEmpty()) {
-        text += QString::fromUtf8(" Несохранённые правки «%1» из них сбережены в файле "
-                                  "восстановления: Файл › Восстановить несохранённое.")
+        text += Text::tr(
+                    " Несохранённые правки «%1» из них сбережены в файле "
+                    "восстановления: Файл › Восстановить несохранённое.")
                     .arg(kept.join(QString::fromUtf8("», «")));
     }
     if (!lost.isEmpty()) {
-        text += QString::fromUtf8(" Несохранённые правки «%1» сберечь не удалось.")
+        text += Text::tr(" Несохранённые правки «%1» сберечь не удалось.")
                     .arg(lost.join(QString::fromUtf8("», «")));
     }
     status_.addToMessage(QString::fromUtf8(" ") + text);

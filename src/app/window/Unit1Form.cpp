@@ -1,6 +1,7 @@
 // The form as it was designed: controls, places, sizes, anchors, captions and tab order.
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFont>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -9,6 +10,7 @@
 #include "app/TableChoices.h"
 #include "app/window/FolderOpening.h"
 #include "app/window/DatabaseSession.h"
+#include "app/TableTexts.h"
 #include "app/window/GridFinder.h"
 #include "app/window/JournalKeeping.h"
 #include "app/window/KeyReferences.h"
@@ -31,13 +33,17 @@
 #include "storage/RecordStream.h"
 
 namespace {
+
+struct Text {
+    Q_DECLARE_TR_FUNCTIONS(Unit1Form)
+};
 constexpr Anchors kStretch{true, true, true, true};
 constexpr Anchors kStretchAcross{true, true, true, false};
 }  // namespace
 
 TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
     // "[*]" is where the title shows "*" while there are unsaved edits.
-    setWindowTitle(QString::fromUtf8("Учет транспортных средств и их владельцев[*]"));
+    setWindowTitle(Text::tr("Учет транспортных средств и их владельцев[*]"));
     move(210, 79);
     resize(739, 569);
     fitToScreen(*this, QSize(700, 500));
@@ -74,7 +80,7 @@ void TForm1::placeControls() {
     Panel1 = new TPanel(client);
     cmbSelect = new TComboBox(Panel1);
     for (int k = 0; k < kTableCount; ++k) {
-        cmbSelect->addItem(QString::fromUtf8(tableChoice(k).item));
+        cmbSelect->addItem(itemText(tableChoice(k)));
     }
     cmbSelect->OnChange = [this](TObject* /*sender*/) { session_->switchToChosen(); };
     cmbSelect->OnSelect = cmbSelect->OnChange;
@@ -126,13 +132,13 @@ void TForm1::placeControls() {
 
     pBtnAdd = new TButton(Panel1);
     place(pBtnAdd, {16, 56, selectorWidth, 25});
-    pBtnAdd->setText(QString::fromUtf8("Добавить объект"));
+    pBtnAdd->setText(Text::tr("Добавить объект"));
     pBtnAdd->OnClick = [this](TObject* /*sender*/) { rows_->addRowAndGoThere(); };
     pBtnAdd->setToolTip(QString::fromUtf8("Ctrl+N"));
 
     pBtnSave = new TButton(Panel1);
     place(pBtnSave, {16, 96, selectorWidth, 25});
-    pBtnSave->setText(QString::fromUtf8("Сохранить изменения"));
+    pBtnSave->setText(Text::tr("Сохранить изменения"));
     pBtnSave->OnClick = [this](TObject* sender) { pBtnSaveClick(sender); };
     pBtnSave->setToolTip(QString::fromUtf8("Ctrl+S"));
 

@@ -20,10 +20,12 @@ QString shownText(const AnsiString& text) {
     if (bytes.size() <= kShownBytes) return toQString(text);
     const std::size_t left = bytes.size() - kShownBytes;
     const bool few = left % 10 >= 2 && left % 10 <= 4 && (left % 100 < 12 || left % 100 > 14);
-    return toQString(std::string_view(bytes).substr(0, kShownBytes)) +
-           QString::fromUtf8("… (ещё %1 %2)")
-               .arg(left)
-               .arg(QString::fromUtf8(few ? "байта" : "байт"));
+    // The Russian forms are chosen here, as before; a translation chooses its own by count.
+    const QString more = few ? QCoreApplication::translate("GridModel", "… (ещё %1 байта)", nullptr,
+                                                           static_cast<int>(left))
+                             : QCoreApplication::translate("GridModel", "… (ещё %1 байт)", nullptr,
+                                                           static_cast<int>(left));
+    return toQString(std::string_view(bytes).substr(0, kShownBytes)) + more.arg(left);
 }
 
 }  // namespace

@@ -9,10 +9,10 @@
 
 // A command of the window: an action with its keys, put on owner, which owns it and answers
 // its keys within context; run is called while receiver lives.
-inline QAction* commandOn(QWidget& owner, const char* text, QList<QKeySequence> keys,
+inline QAction* commandOn(QWidget& owner, const QString& text, QList<QKeySequence> keys,
                           Qt::ShortcutContext context, QObject& receiver,
                           std::function<void()> run) {
-    auto* action = new QAction(QString::fromUtf8(text), &owner);
+    auto* action = new QAction(text, &owner);
     action->setShortcuts(keys);
     action->setShortcutContext(context);
     action->setShortcutVisibleInContextMenu(true);

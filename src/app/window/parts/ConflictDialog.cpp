@@ -1,5 +1,6 @@
 #include "app/window/parts/ConflictDialog.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -12,6 +13,10 @@
 
 namespace {
 
+struct Text {
+    Q_DECLARE_TR_FUNCTIONS(ConflictDialog)
+};
+
 constexpr int kLinesPerConflict = 3;
 constexpr int kWidestColumn = 260;
 // As wide as the dialog grows to show its columns whole.
@@ -23,11 +28,11 @@ constexpr std::array<Choice, kLinesPerConflict> kLineChoices{Choice::Base, Choic
 const char* versionName(Choice choice) {
     switch (choice) {
         case Choice::Base:
-            return "Было при загрузке";
+            return QT_TRANSLATE_NOOP("ConflictDialog", "Было при загрузке");
         case Choice::Theirs:
-            return "Теперь в файле";
+            return QT_TRANSLATE_NOOP("ConflictDialog", "Теперь в файле");
         case Choice::Ours:
-            return "У вас";
+            return QT_TRANSLATE_NOOP("ConflictDialog", "У вас");
     }
     return "";
 }
@@ -46,7 +51,8 @@ const std::optional<MergeRow>& versionOf(const MergeConflict& conflict, Choice c
 
 // The text of a version's absence.
 const char* absentText(Choice choice) {
-    return choice == Choice::Base ? "(записи не было)" : "(запись удалена)";
+    return choice == Choice::Base ? QT_TRANSLATE_NOOP("ConflictDialog", "(записи не было)")
+                                  : QT_TRANSLATE_NOOP("ConflictDialog", "(запись удалена)");
 }
 
 }  // namespace
@@ -54,14 +60,14 @@ const char* absentText(Choice choice) {
 ConflictDialog::ConflictDialog(QWidget& parent, const QString& table, const QStringList& titles,
                                const std::vector<MergeConflict>& conflicts)
     : QDialog(&parent), conflicts_(conflicts), chosen_(conflicts.size()) {
-    setWindowTitle(QString::fromUtf8("Объединение: «%1»").arg(table));
+    setWindowTitle(Text::tr("Объединение: «%1»").arg(table));
     auto* layout = new QVBoxLayout(this);
-    auto* intro = new QLabel(
-        QString::fromUtf8("Эти записи изменены и здесь, и в файле другой программой (%1). "
-                          "Выберите для каждой, какой ей быть: стрелками к строке, затем "
-                          "Пробел или Enter.")
-            .arg(conflicts.size()),
-        this);
+    auto* intro =
+        new QLabel(Text::tr("Эти записи изменены и здесь, и в файле другой программой (%1). "
+                            "Выберите для каждой, какой ей быть: стрелками к строке, затем "
+                            "Пробел или Enter.")
+                       .arg(conflicts.size()),
+                   this);
     intro->setWordWrap(true);
     layout->addWidget(intro);
 
@@ -78,8 +84,8 @@ ConflictDialog::ConflictDialog(QWidget& parent, const QString& table, const QStr
             [this](int line, int) { chooseLine(line); });
 
     auto* buttons = new QDialogButtonBox(this);
-    merge_ = buttons->addButton(QString::fromUtf8("&Объединить"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QString::fromUtf8("Отмена"), QDialogButtonBox::RejectRole);
+    merge_ = buttons->addButton(Text::tr("&Объединить"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(Text::tr("Отмена"), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
@@ -116,7 +122,7 @@ int ConflictDialog::lineOf(std::size_t i, Choice choice) {
 
 void ConflictDialog::fill(const QStringList& titles) {
     lines_->setColumnCount(static_cast<int>(titles.size()) + 1);
-    QStringList header{QString::fromUtf8("Версия")};
+    QStringList header{Text::tr("Версия")};
     header += titles;
     lines_->setHorizontalHeaderLabels(header);
     lines_->setRowCount(static_cast<int>(conflicts_.size()) * kLinesPerConflict);
@@ -133,7 +139,7 @@ void ConflictDialog::fill(const QStringList& titles) {
                 auto* item = new QTableWidgetItem();
                 const auto at = static_cast<std::size_t>(col);
                 if (!version) {
-                    if (col == 0) item->setText(QString::fromUtf8(absentText(choice)));
+                    if (col == 0) item->setText(Text::tr(absentText(choice)));
                     QFont font = item->font();
                     font.setItalic(true);
                     item->setFont(font);
@@ -188,8 +194,8 @@ void ConflictDialog::showChoices() {
         for (const Choice choice : kLineChoices) {
             const bool chosen = chosen_[i] == choice;
             QTableWidgetItem* item = lines_->item(lineOf(i, choice), 0);
-            item->setText(QString::fromUtf8(chosen ? "✔ %1" : "    %1")
-                              .arg(QString::fromUtf8(versionName(choice))));
+            item->setText(
+                QString::fromUtf8(chosen ? "✔ %1" : "    %1").arg(Text::tr(versionName(choice))));
             QFont font = item->font();
             font.setBold(chosen);
             item->setFont(font);

@@ -1,15 +1,20 @@
 #include "app/window/parts/FindBar.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QShortcut>
 #include <QToolButton>
 
 namespace {
 
-QToolButton* button(QWidget* parent, const char* text, const char* tip) {
+struct Text {
+    Q_DECLARE_TR_FUNCTIONS(FindBar)
+};
+
+QToolButton* button(QWidget* parent, const char* text, const QString& tip) {
     auto* made = new QToolButton(parent);
     made->setText(QString::fromUtf8(text));
-    made->setToolTip(QString::fromUtf8(tip));
+    made->setToolTip(tip);
     made->setAutoRaise(true);
     return made;
 }
@@ -20,19 +25,19 @@ FindBar::FindBar(QWidget* parent)
     : QWidget(parent),
       text_(new QLineEdit(this)),
       column_(new QComboBox(this)),
-      filter_(new QCheckBox(QString::fromUtf8("Только совпадающие стро&ки"), this)),
-      notFound_(new QLabel(QString::fromUtf8("Не найдено"), this)),
+      filter_(new QCheckBox(Text::tr("Только совпадающие стро&ки"), this)),
+      notFound_(new QLabel(Text::tr("Не найдено"), this)),
       count_(new QLabel(this)) {
     count_->setObjectName(QStringLiteral("count"));
-    count_->setToolTip(QString::fromUtf8("Строка с найденным среди строк, где оно есть"));
-    auto* label = new QLabel(QString::fromUtf8("&Найти:"), this);
+    count_->setToolTip(Text::tr("Строка с найденным среди строк, где оно есть"));
+    auto* label = new QLabel(Text::tr("&Найти:"), this);
     label->setBuddy(text_);
     text_->setClearButtonEnabled(true);
     text_->setMinimumWidth(160);
     column_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    QToolButton* previous = button(this, "▲", "Найти ранее (Shift+F3)");
-    QToolButton* next = button(this, "▼", "Найти далее (F3)");
-    QToolButton* close = button(this, "✕", "Закрыть (Esc)");
+    QToolButton* previous = button(this, "▲", Text::tr("Найти ранее (Shift+F3)"));
+    QToolButton* next = button(this, "▼", Text::tr("Найти далее (F3)"));
+    QToolButton* close = button(this, "✕", Text::tr("Закрыть (Esc)"));
     notFound_->hide();
 
     auto* row = new QHBoxLayout(this);
@@ -63,7 +68,7 @@ FindBar::FindBar(QWidget* parent)
 
 void FindBar::setColumns(const QStringList& titles) {
     column_->clear();
-    column_->addItem(QString::fromUtf8("Все столбцы"));
+    column_->addItem(Text::tr("Все столбцы"));
     column_->addItems(titles);
 }
 
@@ -72,9 +77,7 @@ void FindBar::focusText() {
     text_->selectAll();
 }
 
-void FindBar::setNotFound(bool notFound) {
-    setNote(notFound ? QString::fromUtf8("Не найдено") : QString());
-}
+void FindBar::setNotFound(bool notFound) { setNote(notFound ? Text::tr("Не найдено") : QString()); }
 
 void FindBar::setCount(const QString& count) { count_->setText(count); }
 

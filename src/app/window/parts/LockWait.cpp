@@ -1,6 +1,13 @@
 #include "app/window/parts/LockWait.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+
+namespace {
+struct Text {
+    Q_DECLARE_TR_FUNCTIONS(LockWait)
+};
+}  // namespace
 
 LockWait::LockWait(QWidget& window) : window_(window) {}
 
@@ -22,10 +29,10 @@ bool LockWait::ask() {
         focusBefore_ = QApplication::focusWidget();
         // No bar to fill: how long the other save takes is not known.
         dialog_ = std::make_unique<QProgressDialog>(
-            QString::fromUtf8("Папку сейчас сохраняет другая программа; ждём, пока она "
-                              "закончит…"),
-            QString::fromUtf8("Не ждать"), 0, 0, &window_);
-        dialog_->setWindowTitle(QString::fromUtf8("Сохранение ждёт"));
+            Text::tr("Папку сейчас сохраняет другая программа; ждём, пока она "
+                     "закончит…"),
+            Text::tr("Не ждать"), 0, 0, &window_);
+        dialog_->setWindowTitle(Text::tr("Сохранение ждёт"));
         dialog_->setWindowModality(Qt::WindowModal);
         dialog_->setMinimumDuration(0);
         dialog_->setAutoClose(false);

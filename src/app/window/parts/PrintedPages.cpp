@@ -1,11 +1,16 @@
 #include "app/window/parts/PrintedPages.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <algorithm>
 #include <numeric>
 
 namespace {
+
+struct Text {
+    Q_DECLARE_TR_FUNCTIONS(PrintedPages)
+};
 
 // A grid wider than this many of its pixels is printed across an A4 page.
 constexpr int kWidestDown = 900;
@@ -70,7 +75,7 @@ int printTable(const PrintedTable& table, QPagedPaintDevice& device,
         painter.drawText(QRectF(0, 0, pageWidth, nameMetrics.height()), Qt::AlignLeft, table.name);
         painter.setFont(textFont);
         painter.drawText(QRectF(0, nameMetrics.height(), pageWidth, m.lineHeight), Qt::AlignLeft,
-                         QString::fromUtf8("Папка: %1").arg(table.folder));
+                         Text::tr("Папка: %1").arg(table.folder));
         painter.drawText(QRectF(0, nameMetrics.height(), pageWidth, m.lineHeight), Qt::AlignRight,
                          table.date);
 
@@ -99,13 +104,12 @@ int printTable(const PrintedTable& table, QPagedPaintDevice& device,
         if (table.rows == 0) {
             painter.setPen(Qt::black);
             painter.drawText(QRectF(0, bodyTop, pageWidth, m.rowHeight), Qt::AlignCenter,
-                             QString::fromUtf8("Нет строк"));
+                             Text::tr("Нет строк"));
         }
 
         painter.setPen(Qt::black);
         painter.drawText(QRectF(0, pageHeight - m.lineHeight, pageWidth, m.lineHeight),
-                         Qt::AlignRight,
-                         QString::fromUtf8("Страница %1 из %2").arg(page + 1).arg(pages));
+                         Qt::AlignRight, Text::tr("Страница %1 из %2").arg(page + 1).arg(pages));
         if (pageDone) pageDone(page + 1, pages);
     }
     painter.end();

@@ -1,22 +1,28 @@
 #include "app/window/parts/ReviewedRows.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <algorithm>
 
+#include "app/TableTexts.h"
 #include "app/rows/RowJudging.h"
 #include "platform/widgets/TextCodec.h"
 
 namespace {
 
+struct Text {
+    Q_DECLARE_TR_FUNCTIONS(ReviewedRows)
+};
+
 // Rows judged in one go: enough to keep the judging quick, few enough that a grid of a
 // million rows never holds a mark per row at once.
 constexpr int kJudgedTogether = 4096;
 
-QString titleOf(const TableChoice& choice, int col) { return QString::fromUtf8(choice.title(col)); }
+QString titleOf(const TableChoice& choice, int col) { return titleText(choice, col); }
 
 QString writtenText(const TableInfo& table, int col, const AnsiString& text) {
     if (table.kindOf(col) != ColumnKind::Flag) return toQString(text);
-    return QString::fromUtf8(text == "1" ? "1 (да)" : "0 (нет)");
+    return text == "1" ? Text::tr("1 (да)") : Text::tr("0 (нет)");
 }
 
 // What a save writes for a number or flag cell of row that it writes otherwise than shown,
@@ -37,12 +43,11 @@ void describeWritten(const TableChoice& choice, const TStringGrid& grid, Reviewe
         // A blank cell is written as the 0 (or unticked box) it stands for.
         if (Trim(shown).IsEmpty() || shown == written) continue;
         if (reviewed.column < 0) reviewed.column = col;
-        const QString change = QString::fromUtf8("«%1» запишется как %2")
+        const QString change = Text::tr("«%1» запишется как %2")
                                    .arg(toQString(shown), writtenText(table, col, written));
-        changes.push_back(
-            col == reviewed.column
-                ? change
-                : QString::fromUtf8("поле «%1»: %2").arg(titleOf(choice, col), change));
+        changes.push_back(col == reviewed.column
+                              ? change
+                              : Text::tr("поле «%1»: %2").arg(titleOf(choice, col), change));
     }
     reviewed.outcome = changes.join("; ");
 }
@@ -65,8 +70,8 @@ std::vector<ReviewedRow> reviewedRows(const TableChoice& choice, const TStringGr
                 const RowFault fault = table.judgeRow(grid, row.row);
                 row.leftOut = true;
                 row.column = fault.column;
-                row.outcome = QString::fromUtf8("не сохранится: %1")
-                                  .arg(faultReason(choice, grid, row.row, fault));
+                row.outcome =
+                    Text::tr("не сохранится: %1").arg(faultReason(choice, grid, row.row, fault));
             } else {
                 // A repeated key is written as shown.
                 const ColumnKind kind =
@@ -123,13 +128,13 @@ QVariant ReviewedRowsModel::headerData(int section, Qt::Orientation orientation,
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
     switch (section) {
         case Row:
-            return QString::fromUtf8("Строка");
+            return Text::tr("Строка");
         case Record:
-            return QString::fromUtf8("Запись");
+            return Text::tr("Запись");
         case Field:
-            return QString::fromUtf8("Поле");
+            return Text::tr("Поле");
         case Outcome:
-            return QString::fromUtf8("Что будет при сохранении");
+            return Text::tr("Что будет при сохранении");
         default:
             return {};
     }

@@ -1,5 +1,6 @@
 #include "app/window/parts/StatusLine.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEvent>
@@ -11,6 +12,10 @@
 #include "platform/widgets/ToolTipText.h"
 
 namespace {
+
+struct Text {
+    Q_DECLARE_TR_FUNCTIONS(StatusLine)
+};
 
 // What a label's text needs besides its advance: the overhang of its first and last letters.
 constexpr int kSlack = 4;
@@ -77,13 +82,13 @@ QStringList StatusLine::history() const {
 
 void StatusLine::showHistory() {
     QDialog dialog(bar_.window());
-    dialog.setWindowTitle(QString::fromUtf8("Последние сообщения (%1)")
-                              .arg(historyKey().toString(QKeySequence::NativeText)));
+    dialog.setWindowTitle(
+        Text::tr("Последние сообщения (%1)").arg(historyKey().toString(QKeySequence::NativeText)));
     auto* text = new QPlainTextEdit(&dialog);
     text->setObjectName(QStringLiteral("messages"));
     text->setReadOnly(true);
     const QStringList lines = history();
-    text->setPlainText(lines.isEmpty() ? QString::fromUtf8("Сообщений пока не было.")
+    text->setPlainText(lines.isEmpty() ? Text::tr("Сообщений пока не было.")
                                        : lines.join(QStringLiteral("\n")));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);

@@ -1,8 +1,11 @@
 #include "app/window/parts/StatusReport.h"
 
+#include <QCoreApplication>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include "app/TableTexts.h"
 #include "app/rows/RowJudging.h"
 #include "platform/widgets/TextCodec.h"
 #include "storage/Backup.h"
@@ -10,6 +13,10 @@
 #include "storage/RegistryPlace.h"
 
 namespace {
+
+struct Text {
+    Q_DECLARE_TR_FUNCTIONS(StatusReport)
+};
 
 // A count in groups of three digits, as «1 234 567»: a long one reads at a glance. The blank
 // between groups does not break, so the status line never cuts between them.
@@ -20,6 +27,9 @@ QString grouped(long long count) {
     }
     return digits;
 }
+
+// The count by which a translation chooses its plural form (past int's range, the last).
+int countOf(long long count) { return static_cast<int>(std::min<long long>(count, 1000000000)); }
 
 QString fileName(const std::string& path) { return QString::fromStdString(path); }
 
@@ -48,9 +58,9 @@ QString doing(const std::string& call) {
         {"lstat", "проверить"},
     };
     for (const Call& known : kCalls) {
-        if (call == known.call) return QString::fromUtf8(known.text);
+        if (call == known.call) return Text::tr(known.text);
     }
-    return QString::fromUtf8("выполнить %1 для").arg(QString::fromStdString(call));
+    return Text::tr("выполнить %1 для").arg(QString::fromStdString(call));
 }
 
 bool isEmptyRow(const TStringGrid& grid, int row) {
@@ -64,22 +74,22 @@ bool isEmptyRow(const TStringGrid& grid, int row) {
 QString noteText(const ReplacementNote& note) {
     switch (note.kind) {
         case ReplacementNote::Kind::BackupNotMade:
-            return QString::fromUtf8("Резервная копия прежней версии не сделана (%1).")
+            return Text::tr("Резервная копия прежней версии не сделана (%1).")
                 .arg(systemErrorText(note.error));
         case ReplacementNote::Kind::OwnerNotKept:
-            return QString::fromUtf8("Владелец и группа файла не сохранены: файл теперь ваш (%1).")
+            return Text::tr("Владелец и группа файла не сохранены: файл теперь ваш (%1).")
                 .arg(errnoText(note.error.error));
         case ReplacementNote::Kind::LockNotTaken:
-            return QString::fromUtf8(
+            return Text::tr(
                 "Файловая система не поддерживает блокировку: одновременные сохранения "
                 "из других программ не были исключены.");
         case ReplacementNote::Kind::BackupFolderNotOurs:
-            return QString::fromUtf8(
+            return Text::tr(
                        "Резервная копия не сделана: «%1» — ссылка или папка другого "
                        "пользователя, она не используется.")
                 .arg(fileName(note.error.path));
         case ReplacementNote::Kind::ClockBehind:
-            return QString::fromUtf8(
+            return Text::tr(
                        "Часы, похоже, отстают: резервная копия «%1» помечена более поздним "
                        "временем, чем сейчас.")
                 .arg(fileName(note.error.path));
@@ -97,76 +107,80 @@ QString errnoText(int error) {
     // The errors a load, a save, a backup or a lock can meet; the words say what the user can
     // do something about.
     static constexpr Known kKnown[] = {
-        {ENOSPC, "нет места на диске"},
-        {EDQUOT, "превышена дисковая квота"},
-        {EFBIG, "файл больше допустимого размера"},
-        {EACCES, "нет прав доступа"},
-        {EPERM, "операция не разрешена"},
-        {EROFS, "файловая система только для чтения"},
-        {ENOENT, "нет такого файла или папки"},
-        {ENOTDIR, "часть пути — не папка"},
-        {EISDIR, "это папка"},
-        {EEXIST, "файл с таким именем уже есть"},
-        {ENOTEMPTY, "папка не пуста"},
-        {ELOOP, "слишком много символьных ссылок подряд или ссылка, по которой не переходят"},
-        {ENAMETOOLONG, "слишком длинное имя файла"},
-        {EMLINK, "слишком много ссылок на файл"},
-        {EXDEV, "файлы на разных файловых системах"},
-        {EBUSY, "файл или устройство занято"},
-        {ETXTBSY, "файл занят: он выполняется как программа"},
-        {EIO, "ошибка ввода-вывода на диске"},
-        {EAGAIN, "ресурс временно недоступен, попробуйте ещё раз"},
-        {EINTR, "операция прервана"},
-        {ENOLCK, "блокировки файлов недоступны"},
-        {EMFILE, "открыто слишком много файлов"},
-        {ENFILE, "в системе открыто слишком много файлов"},
-        {ENOMEM, "не хватает памяти"},
-        {EINVAL, "недопустимый аргумент"},
-        {ENXIO, "нет такого устройства или у канала нет читающей стороны"},
-        {ENODEV, "нет такого устройства"},
-        {EPIPE, "читающая сторона канала закрыта"},
-        {ESTALE, "файл на сетевом диске больше не доступен"},
-        {ETIMEDOUT, "истекло время ожидания"},
-        {EOPNOTSUPP, "операция не поддерживается"},
-        {EBADF, "файл не открыт"},
+        {ENOSPC, QT_TRANSLATE_NOOP("StatusReport", "нет места на диске")},
+        {EDQUOT, QT_TRANSLATE_NOOP("StatusReport", "превышена дисковая квота")},
+        {EFBIG, QT_TRANSLATE_NOOP("StatusReport", "файл больше допустимого размера")},
+        {EACCES, QT_TRANSLATE_NOOP("StatusReport", "нет прав доступа")},
+        {EPERM, QT_TRANSLATE_NOOP("StatusReport", "операция не разрешена")},
+        {EROFS, QT_TRANSLATE_NOOP("StatusReport", "файловая система только для чтения")},
+        {ENOENT, QT_TRANSLATE_NOOP("StatusReport", "нет такого файла или папки")},
+        {ENOTDIR, QT_TRANSLATE_NOOP("StatusReport", "часть пути — не папка")},
+        {EISDIR, QT_TRANSLATE_NOOP("StatusReport", "это папка")},
+        {EEXIST, QT_TRANSLATE_NOOP("StatusReport", "файл с таким именем уже есть")},
+        {ENOTEMPTY, QT_TRANSLATE_NOOP("StatusReport", "папка не пуста")},
+        {ELOOP, QT_TRANSLATE_NOOP(
+                    "StatusReport",
+                    "слишком много символьных ссылок подряд или ссылка, по которой не переходят")},
+        {ENAMETOOLONG, QT_TRANSLATE_NOOP("StatusReport", "слишком длинное имя файла")},
+        {EMLINK, QT_TRANSLATE_NOOP("StatusReport", "слишком много ссылок на файл")},
+        {EXDEV, QT_TRANSLATE_NOOP("StatusReport", "файлы на разных файловых системах")},
+        {EBUSY, QT_TRANSLATE_NOOP("StatusReport", "файл или устройство занято")},
+        {ETXTBSY, QT_TRANSLATE_NOOP("StatusReport", "файл занят: он выполняется как программа")},
+        {EIO, QT_TRANSLATE_NOOP("StatusReport", "ошибка ввода-вывода на диске")},
+        {EAGAIN,
+         QT_TRANSLATE_NOOP("StatusReport", "ресурс временно недоступен, попробуйте ещё раз")},
+        {EINTR, QT_TRANSLATE_NOOP("StatusReport", "операция прервана")},
+        {ENOLCK, QT_TRANSLATE_NOOP("StatusReport", "блокировки файлов недоступны")},
+        {EMFILE, QT_TRANSLATE_NOOP("StatusReport", "открыто слишком много файлов")},
+        {ENFILE, QT_TRANSLATE_NOOP("StatusReport", "в системе открыто слишком много файлов")},
+        {ENOMEM, QT_TRANSLATE_NOOP("StatusReport", "не хватает памяти")},
+        {EINVAL, QT_TRANSLATE_NOOP("StatusReport", "недопустимый аргумент")},
+        {ENXIO, QT_TRANSLATE_NOOP("StatusReport",
+                                  "нет такого устройства или у канала нет читающей стороны")},
+        {ENODEV, QT_TRANSLATE_NOOP("StatusReport", "нет такого устройства")},
+        {EPIPE, QT_TRANSLATE_NOOP("StatusReport", "читающая сторона канала закрыта")},
+        {ESTALE, QT_TRANSLATE_NOOP("StatusReport", "файл на сетевом диске больше не доступен")},
+        {ETIMEDOUT, QT_TRANSLATE_NOOP("StatusReport", "истекло время ожидания")},
+        {EOPNOTSUPP, QT_TRANSLATE_NOOP("StatusReport", "операция не поддерживается")},
+        {EBADF, QT_TRANSLATE_NOOP("StatusReport", "файл не открыт")},
     };
     for (const Known& known : kKnown) {
-        if (known.error == error) return QString::fromUtf8(known.text);
+        if (known.error == error) return Text::tr(known.text);
     }
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
 QString systemErrorText(const SystemError& error) {
-    return QString::fromUtf8("не удалось %1 «%2»: %3")
+    return Text::tr("не удалось %1 «%2»: %3")
         .arg(doing(error.call), fileName(error.path), errnoText(error.error));
 }
 
 QString loadReport(const TableChoice& choice, const LoadOutcome& outcome) {
     const QString file = QString::fromUtf8(choice.table->file);
-    const QString table = QString::fromUtf8(choice.item);
+    const QString table = itemText(choice);
     switch (outcome.status) {
         case LoadOutcome::Status::Missing:
-            return QString::fromUtf8("Файла %1 нет: таблица «%2» пуста, сохранение создаст файл.")
+            return Text::tr("Файла %1 нет: таблица «%2» пуста, сохранение создаст файл.")
                 .arg(file, table);
         case LoadOutcome::Status::NotRegularFile:
-            return QString::fromUtf8(
+            return Text::tr(
                        "%1 — не обычный файл (папка, канал или устройство): таблица «%2» не "
                        "прочитана, и сохранение его не заменит.")
                 .arg(file, table);
         case LoadOutcome::Status::SystemFailure:
-            return QString::fromUtf8("Таблица «%1» не прочитана: %2.")
-                .arg(table, outcome.error ? systemErrorText(*outcome.error)
-                                          : QString::fromUtf8("ошибка чтения"));
+            return Text::tr("Таблица «%1» не прочитана: %2.")
+                .arg(table,
+                     outcome.error ? systemErrorText(*outcome.error) : Text::tr("ошибка чтения"));
         case LoadOutcome::Status::ServerFailure:
-            return QString::fromUtf8("Таблица «%1» не прочитана из базы данных: %2.")
+            return Text::tr("Таблица «%1» не прочитана из базы данных: %2.")
                 .arg(table, toQString(outcome.serverMessage));
         case LoadOutcome::Status::Read:
             break;
     }
-    QString text =
-        QString::fromUtf8("«%1»: прочитано записей: %2.").arg(table, grouped(outcome.records));
+    QString text = Text::tr("«%1»: прочитано записей: %2.", nullptr, countOf(outcome.records))
+                       .arg(table, grouped(outcome.records));
     if (const std::optional<ReadingStop>& stop = outcome.stop) {
-        text += QString::fromUtf8(
+        text += Text::tr(
                     " Чтение %1 остановилось на строке %2: запись там не читается, %3 байт "
                     "файла не прочитано. Следующее сохранение оставит весь прежний файл в "
                     "папке %4.")
@@ -182,49 +196,49 @@ QString saveReport(const TableChoice& choice, const TStringGrid& grid, const Sav
     const QString file = QString::fromUtf8(choice.table->file);
     switch (outcome.status) {
         case SaveOutcome::Status::GridTooNarrow:
-            return QString::fromUtf8("Не сохранено: в сетке меньше столбцов, чем в таблице.");
+            return Text::tr("Не сохранено: в сетке меньше столбцов, чем в таблице.");
         case SaveOutcome::Status::ReferenceUnreadable:
-            return QString::fromUtf8(
+            return Text::tr(
                        "Не сохранено: не читается файл %1, по которому проверяются ссылки; без "
                        "него ни одна строка не прошла бы проверку.")
                 .arg(fileName(outcome.reference));
         case SaveOutcome::Status::NotRegularFile:
-            return QString::fromUtf8(
+            return Text::tr(
                        "Не сохранено: %1 — не обычный файл (папка, канал или "
                        "устройство), он не заменяется.")
                 .arg(file);
         case SaveOutcome::Status::ChangedOnDisk:
             if (!registryPlace().isFolder()) {
-                return QString::fromUtf8(
+                return Text::tr(
                            "Не сохранено: таблицу «%1» после загрузки сохранил другой клерк. "
                            "Файл › «Перечитать» загрузит её (ваши правки вернёт Ctrl+Z), "
                            "«Объединить» соединит его изменения с вашими, «Сохранить поверх» "
                            "запишет таблицу поверх них.")
-                    .arg(QString::fromUtf8(choice.item));
+                    .arg(itemText(choice));
             }
-            return QString::fromUtf8(
+            return Text::tr(
                        "Не сохранено: %1 изменён другой программой после загрузки. Файл › "
                        "«Перечитать» загрузит его (ваши правки вернёт Ctrl+Z), «Сохранить "
                        "поверх» запишет таблицу поверх него.")
                 .arg(file);
         case SaveOutcome::Status::Locked:
-            return QString::fromUtf8(
+            return Text::tr(
                 "Не сохранено: папку сейчас сохраняет другая программа. Попробуйте ещё раз.");
         case SaveOutcome::Status::LinkOfAnotherOwner:
-            return QString::fromUtf8(
+            return Text::tr(
                        "Не сохранено: «%1» — ссылка, которую сделал другой пользователь, на "
                        "файл, который ему не принадлежит; по ней ничего не записывается.")
                 .arg(outcome.error ? fileName(outcome.error->path) : file);
         case SaveOutcome::Status::SystemFailure:
-            return QString::fromUtf8("Не сохранено, файл %1 остался прежним: %2.")
+            return Text::tr("Не сохранено, файл %1 остался прежним: %2.")
                 .arg(file, outcome.error ? systemErrorText(*outcome.error) : QString());
         case SaveOutcome::Status::NotPermitted:
-            return QString::fromUtf8(
+            return Text::tr(
                        "Не сохранено: этой учётной записи базы данных разрешено только читать "
                        "реестр, не изменять его (%1).")
                 .arg(toQString(outcome.serverMessage));
         case SaveOutcome::Status::ServerFailure:
-            return QString::fromUtf8("Не сохранено, таблица в базе данных осталась прежней: %1.")
+            return Text::tr("Не сохранено, таблица в базе данных осталась прежней: %1.")
                 .arg(toQString(outcome.serverMessage));
         case SaveOutcome::Status::Written:
             break;
@@ -236,13 +250,13 @@ QString saveReport(const TableChoice& choice, const TStringGrid& grid, const Sav
         ++leftOut;
         if (!first) first = &row;
     }
-    QString text = QString::fromUtf8("Сохранено в %1 записей: %2.")
-                       .arg(registryPlace().isFolder() ? file : QString::fromUtf8("базе данных"),
+    QString text = Text::tr("Сохранено в %1 записей: %2.", nullptr, countOf(outcome.rowsWritten))
+                       .arg(registryPlace().isFolder() ? file : Text::tr("базе данных"),
                             grouped(outcome.rowsWritten));
     if (first) {
         const QString name = toQString(grid.Cells(0, first->row));
         text +=
-            QString::fromUtf8(" Не сохранено строк: %1; первая — строка %2%3: %4.")
+            Text::tr(" Не сохранено строк: %1; первая — строка %2%3: %4.")
                 .arg(leftOut)
                 .arg(first->row + 1)
                 .arg(name.trimmed().isEmpty() ? QString() : QString::fromUtf8(" («%1»)").arg(name))
@@ -255,11 +269,11 @@ QString saveReport(const TableChoice& choice, const TStringGrid& grid, const Sav
 QString refusalReason(const QString& text) {
     const std::optional<AnsiString> bytes = toAnsiString(text);
     if (!bytes) {
-        return QString::fromUtf8("в кодировке Windows-1251 нет символов «%1»")
+        return Text::tr("в кодировке Windows-1251 нет символов «%1»")
             .arg(charactersWithoutCode(text));
     }
     if (hasBreakWord(*bytes)) {
-        return QString::fromUtf8("слово не может начинаться с «<»");
+        return Text::tr("слово не может начинаться с «<»");
     }
     return {};
 }
@@ -267,13 +281,13 @@ QString refusalReason(const QString& text) {
 QString pasteReport(const TStringGridView::PasteResult& result) {
     QStringList parts;
     if (result.shortened > 0) {
-        parts.push_back(QString::fromUtf8("Вставлено без символов «%1», которых нет в кодировке "
-                                          "Windows-1251 (ячеек: %2).")
+        parts.push_back(Text::tr("Вставлено без символов «%1», которых нет в кодировке "
+                                 "Windows-1251 (ячеек: %2).")
                             .arg(result.dropped)
                             .arg(result.shortened));
     }
     if (result.refused > 0) {
-        parts.push_back(QString::fromUtf8("Не вставлено ячеек: %1 — первая «%2»: %3.")
+        parts.push_back(Text::tr("Не вставлено ячеек: %1 — первая «%2»: %3.")
                             .arg(result.refused)
                             .arg(result.firstRefused, refusalReason(result.firstRefused)));
     }

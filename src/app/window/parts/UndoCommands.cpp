@@ -1,9 +1,14 @@
 #include "app/window/parts/UndoCommands.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 #include <utility>
 
 namespace {
+
+struct Text {
+    Q_DECLARE_TR_FUNCTIONS(UndoCommands)
+};
 
 constexpr int kGridEditId = 0x6772;  // merges the steps of one turn of the event loop
 
@@ -28,7 +33,7 @@ class GridEditCommand : public QUndoCommand, public HeldStep {
         : view_(view), recorder_(recorder), step_(step) {
         bytes_ = bytesOf(first);
         steps_.push_back(std::move(first));
-        setText(QString::fromUtf8("правку"));
+        setText(Text::tr("правку"));
     }
 
     int id() const override { return kGridEditId; }

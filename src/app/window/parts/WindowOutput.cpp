@@ -1,9 +1,16 @@
 #include "app/window/parts/WindowOutput.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include "app/cli/OutputFile.h"
 #include "app/window/parts/StatusReport.h"
+
+namespace {
+struct Text {
+    Q_DECLARE_TR_FUNCTIONS(WindowOutput)
+};
+}  // namespace
 
 QString writeWindowOutput(const QString& path, const QByteArray& bytes) {
     const OutputResult written = writeOutputFile(
@@ -14,11 +21,11 @@ QString writeWindowOutput(const QString& path, const QByteArray& bytes) {
         case OutputResult::Refusal::None:
             return {};
         case OutputResult::Refusal::Folder:
-            return QString::fromUtf8("«%1» — папка, файл не записан").arg(path);
+            return Text::tr("«%1» — папка, файл не записан").arg(path);
         case OutputResult::Refusal::BlockDevice:
         case OutputResult::Refusal::Socket:
         case OutputResult::Refusal::Changed:
             break;
     }
-    return QString::fromUtf8("«%1» — не обычный файл, он не записан").arg(path);
+    return Text::tr("«%1» — не обычный файл, он не записан").arg(path);
 }
