@@ -9,12 +9,14 @@
 //
 //   DatabaseLoad loadFromDatabase<Table>(db, grid)
 //       Fills grid with the table's rows by position, then the empty input row, all from one
-//       snapshot of the database; the version says which save the rows are of.
+//       snapshot of the database, taken once the tables it reads are locked for reading; the
+//       version says which save the rows are of.
 //   DatabaseSave saveToDatabase<Table>(db, grid, expected)
 //       In one transaction under the registry's advisory lock: refuses (ChangedOnDisk) when
 //       expected is given and the table has been saved since that version; else keeps the
-//       replaced rows as a version of their own (the newest kKeptVersions), writes the rows
-//       that pass the rule, counts the version up and announces the save on kSavedChannel.
+//       replaced table as a version of its own (the newest kKeptVersions, Schema.h), writes the
+//       rows that pass the rule into a new one by COPY, counts the version up and announces
+//       the save on kSavedChannel.
 //       A role that may only read gets NotPermitted with the server's words; nothing changes.
 //   ImportedTable importRecords<Table>(db, in)
 //       Appends the records a file's reader gives from in, up to where reading ends, as rows
@@ -26,6 +28,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -141,6 +144,19 @@ std::optional<ServerError> readReferencedIndexes(Connection& db, ReferencedIndex
     return error;
 }
 
+// The table and the tables its columns refer to.
+template <TableDescriptor Table>
+std::span<const TableInfo* const> readTables() {
+    static const std::vector<const TableInfo*> kTables = [] {
+        std::vector<const TableInfo*> tables{tableInfoOf<Table>()};
+        for (const ColumnSpec& column : Table::kColumns) {
+            if (column.kind == ColumnKind::Reference) tables.push_back(column.referenced());
+        }
+        return tables;
+    }();
+    return kTables;
+}
+
 // A row of cells in COPY's text form, its position first.
 template <class Cells>
 void appendRow(std::string& data, std::int64_t position, const Cells& cells) {
@@ -178,6 +194,7 @@ DatabaseLoad loadFromDatabase(Connection& db, TStringGrid& grid) {
     // One snapshot for the rows and the keys they are resolved by.
     Transaction transaction(db, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
     if (transaction.beginError()) return failed(*transaction.beginError());
+    if (auto error = lockForReading(db, readTables<Table>())) return failed(*error);
     ReferencedIndexes<Table> referenced;
     if (auto error = readReferencedIndexes<Table>(db, referenced)) return failed(*error);
     std::optional<ServerError> versionError;
@@ -276,22 +293,17 @@ DatabaseSave saveToDatabase(Connection& db, const TStringGrid& grid,
             ++save.outcome.rowsWritten;
         }
     }
-    const std::string version = std::to_string(*current);
-    const std::string next = std::to_string(*current + 1);
-    // The rows replaced move to the table's versions in one pass; the oldest beyond the kept
-    // ones go.
-    if (auto error = run(db,
-                         "WITH replaced AS (DELETE FROM " + sqlTable(info) +
-                             " RETURNING *) INSERT INTO " + sqlReplacedTable(info) +
-                             " SELECT $1::bigint, * FROM replaced",
-                         {version})) {
-        return failed(*error);
-    }
-    if (auto error = run(db, "DELETE FROM " + sqlReplacedTable(info) + " WHERE version <= $1::bigint",
-                         {std::to_string(*current - kKeptVersions)})) {
+    // The table as it stands becomes the kept version; the rows go into a new one.
+    if (auto error = run(db, "SELECT registry_replace_rows($1, $2::text[], $3::bigint, $4::integer)",
+                         {tableKey(info), columnNameArray(info), std::to_string(*current),
+                          std::to_string(kKeptVersions)})) {
         return failed(*error);
     }
     if (auto error = db.copyIn(copyRowsIn<Table>(), data)) return failed(*error);
+    if (auto error = run(db, "SELECT registry_index_rows($1)", {tableKey(info)})) {
+        return failed(*error);
+    }
+    const std::string next = std::to_string(*current + 1);
     if (auto error = run(db,
                          "UPDATE registry_tables SET version = $2::bigint, saved_at = now()"
                          " WHERE name = $1",
