@@ -1,6 +1,13 @@
 #include "db/Connection.h"
 
+#include "db/ConnectionTesting.h"
+
 namespace {
+
+std::function<void()>& copyInSentHook() {
+    static std::function<void()> hook;
+    return hook;
+}
 
 bool startsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
@@ -106,6 +113,7 @@ std::optional<ServerError> Connection::copyIn(const std::string& sql, std::strin
             break;
         }
     }
+    if (copyInSentHook()) copyInSentHook()();
     if (PQputCopyEnd(conn_, failed ? "the rows could not be sent" : nullptr) != 1) {
         return ServerError{"", connectionError()};
     }
@@ -137,6 +145,8 @@ std::optional<ServerError> Connection::copyOut(const std::string& sql,
     }
     return error;
 }
+
+void setCopyInSentHookForTesting(std::function<void()> hook) { copyInSentHook() = std::move(hook); }
 
 std::string Connection::connectionError() const { return trimmedMessage(PQerrorMessage(conn_)); }
 
