@@ -24,6 +24,7 @@
 //   dumpRecords<Table>(db, text)
 //       Appends every row to text as the table's file would hold the record.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -95,28 +96,48 @@ std::optional<ServerError> forEachRow(Connection& db, Visit&& visit) {
     return error ? error : malformed;
 }
 
-// The key index of a keyed table's rows.
+std::optional<std::int64_t> copyPosition(std::string_view field);
+
+// The key index of a keyed table's rows. They are read as the server stores them, which costs
+// it less than a read in order through the key, and put in position order here: the order a
+// table was written in is not the order its pages hold the rows.
 template <KeyedTableDescriptor Table>
 std::unique_ptr<KeyIndex> readKeyIndex(Connection& db, std::optional<ServerError>& error) {
     using Key = typename Table::Key;
-    const TableInfo& info = *tableInfoOf<Table>();
-    const std::string sql =
-        "COPY (SELECT " + sqlColumn(Table::kColumns[keyColumn<Table>()]) + ", " +
-        sqlColumn(Table::kColumns[Table::kDetailColumn]) + " FROM " + sqlTable(info) +
-        " ORDER BY position) TO STDOUT";
+    const std::string columns = sqlColumn(Table::kColumns[keyColumn<Table>()]) + ", " +
+                                sqlColumn(Table::kColumns[Table::kDetailColumn]);
     std::vector<KeyAndDetail<Key>> records;
+    std::vector<std::int64_t> positions;
     std::vector<std::string> fields;
+    bool inOrder = true;
+    const std::string sql = "COPY " + sqlTable(*tableInfoOf<Table>()) + " (position, " + columns +
+                            ") TO STDOUT";
     error = db.copyOut(sql, [&](std::string_view line) {
         splitCopyLine(line, fields);
-        if (fields.size() != 2) return;
+        if (fields.size() != 3) return;
+        const std::optional<std::int64_t> position = copyPosition(fields[0]);
+        if (!position) return;
+        if (!positions.empty() && *position <= positions.back()) inOrder = false;
+        positions.push_back(*position);
         // As the file's reader gives a key: a number by the number extraction, which reads
         // back what the grid shows; a text as it stands.
         if constexpr (std::is_same_v<Key, std::uint32_t>) {
-            records.push_back({cellNumber(AnsiString(fields[0])), AnsiString(std::move(fields[1]))});
+            records.push_back({cellNumber(AnsiString(fields[1])), AnsiString(std::move(fields[2]))});
         } else {
-            records.push_back({AnsiString(std::move(fields[0])), AnsiString(std::move(fields[1]))});
+            records.push_back({AnsiString(std::move(fields[1])), AnsiString(std::move(fields[2]))});
         }
     });
+    if (!inOrder) {
+        // The first match of a key counts, so the records go in position order.
+        std::vector<std::size_t> order(records.size());
+        for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return positions[a] < positions[b]; });
+        std::vector<KeyAndDetail<Key>> sorted;
+        sorted.reserve(records.size());
+        for (const std::size_t k : order) sorted.push_back(std::move(records[k]));
+        records = std::move(sorted);
+    }
     FileIdentity identity;
     identity.exists = true;
     return std::make_unique<KeyIndexOf<Table>>(std::move(records), identity);
