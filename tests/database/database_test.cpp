@@ -337,3 +337,18 @@ TEST_F(DatabaseTest, KeysAreTakenInPositionOrderWhateverOrderTheServerStoresTheR
     EXPECT_EQ(index->keys().detail(0), "First");  // the first owner numbered 1 counts
     EXPECT_EQ(index->keys().key(1), "2");
 }
+
+TEST_F(DatabaseTest, CyrillicCellsGoThroughAsTheirBytesAndAByteWithoutACharacterIsRefused) {
+    const std::string ivanov = "\xC8\xE2\xE0\xED\xEE\xE2 \xA8\xB8 \x88";  // "Иванов Ёё €"
+    TStringGrid grid(owners().columnCount(), 1);
+    fillGridOf(grid, owners(), {{"1", ivanov, "", "", "1"}});
+    ASSERT_TRUE(databaseTableOf(owners()).save(*db_, grid, std::nullopt).outcome.ok());
+    EXPECT_EQ(loadedFromDatabase(*db_, owners())[0][OwnerTable::Name], ivanov);
+    // 0x98 stands for no character in Windows-1251: the server could not store it.
+    fillGridOf(grid, owners(), {{"2", "Bad \x98 byte", "", "", "1"}});
+    const DatabaseSave refused = databaseTableOf(owners()).save(*db_, grid, std::nullopt);
+    EXPECT_EQ(refused.outcome.status, SaveOutcome::Status::ServerFailure);
+    EXPECT_NE(refused.outcome.serverMessage.find("no equivalent"), std::string::npos)
+        << refused.outcome.serverMessage;
+    EXPECT_EQ(loadedFromDatabase(*db_, owners())[0][OwnerTable::Name], ivanov);
+}
