@@ -125,14 +125,27 @@ Result Connection::exec(const std::string& sql,
 }
 
 std::optional<ServerError> Connection::copyIn(const std::string& sql, std::string_view data) {
-    Result started = exec(sql);
-    if (started.status() != PGRES_COPY_IN) return started.error();
     // In pieces: libpq buffers what it is given, and a piece of this size keeps that small.
     constexpr std::size_t kPiece = 1 << 20;
+    std::size_t at = 0;
+    return copyIn(sql, [&](std::string& piece) {
+        piece.assign(data.substr(at, kPiece));
+        at += piece.size();
+        return at < data.size();
+    });
+}
+
+std::optional<ServerError> Connection::copyIn(const std::string& sql,
+                                              const std::function<bool(std::string&)>& produce) {
+    Result started = exec(sql);
+    if (started.status() != PGRES_COPY_IN) return started.error();
     std::optional<ServerError> failed;
+    std::string made;
     std::string utf8;
-    for (std::size_t at = 0; at < data.size(); at += kPiece) {
-        std::string_view piece = data.substr(at, kPiece);
+    for (bool more = true; more;) {
+        made.clear();
+        more = produce(made);
+        std::string_view piece = made;
         if (text_) {
             // A Windows-1251 byte is a character: a piece cut anywhere converts alone.
             if (!text_->toUtf8(piece, utf8)) {
@@ -141,7 +154,7 @@ std::optional<ServerError> Connection::copyIn(const std::string& sql, std::strin
             }
             piece = utf8;
         }
-        if (PQputCopyData(conn_, piece.data(), static_cast<int>(piece.size())) != 1) {
+        if (!piece.empty() && PQputCopyData(conn_, piece.data(), static_cast<int>(piece.size())) != 1) {
             failed = ServerError{"", connectionError()};
             break;
         }

@@ -84,6 +84,11 @@ class Connection {
 
     // COPY ... FROM STDIN with data in COPY's text form (CopyText.h). Nothing or the error.
     std::optional<ServerError> copyIn(const std::string& sql, std::string_view data);
+    // The same with the data made while it is sent: produce appends the next piece to the
+    // (emptied) text it is given and says whether more follow; each piece goes to the server
+    // before the next is made, so the server takes rows in while the caller makes more.
+    std::optional<ServerError> copyIn(const std::string& sql,
+                                      const std::function<bool(std::string&)>& produce);
     // COPY ... TO STDOUT: each row's line, without its line feed, handed to line in order.
     std::optional<ServerError> copyOut(const std::string& sql,
                                        const std::function<void(std::string_view)>& line);

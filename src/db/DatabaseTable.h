@@ -283,44 +283,50 @@ DatabaseSave saveToDatabase(Connection& db, const TStringGrid& grid,
     ReferencedIndexes<Table> referenced;
     if (auto error = readReferencedIndexes<Table>(db, referenced)) return failed(*error);
 
-    std::string data;
-    std::string text;
-    const int rows = grid.RowCount();
-    constexpr int kTogether = static_cast<int>(protocol_detail::kResolvedTogether);
-    for (int first = 0; first < rows; first += kTogether) {
-        const int end = std::min(rows, first + kTogether);
-        for (int row = first; row < end; ++row) {
-            protocol_detail::prefetchRow(referenced.indexes, protocol_detail::GridRowCells{grid, row});
-        }
-        for (int row = first; row < end; ++row) {
-            const auto resolved = protocol_detail::resolvedRow(
-                referenced.indexes, protocol_detail::GridRowCells{grid, row});
-            const RowFault fault = checkResolved<Table>(resolved);
-            if (!fault.ok()) {
-                save.outcome.leftOut.push_back({row, fault});
-                continue;
-            }
-            // The cells as the file a folder's save writes would give them back.
-            text.clear();
-            formatResolved<Table>(resolved, text);
-            RecordStream in(std::move(text));
-            text = std::string();
-            const std::optional<Cells<Table>> cells = readCells<Table>(in);
-            if (cells) {
-                appendRow(data, save.outcome.rowsWritten, *cells);
-            } else {
-                appendRow(data, save.outcome.rowsWritten, resolved.cells);
-            }
-            ++save.outcome.rowsWritten;
-        }
-    }
-    // The table as it stands becomes the kept version; the rows go into a new one.
+    // The table as it stands becomes the kept version; the rows go into a new one, sent a
+    // batch at a time while the next ones are made.
     if (auto error = run(db, "SELECT registry_replace_rows($1, $2::text[], $3::bigint, $4::integer)",
                          {tableKey(info), columnNameArray(info), std::to_string(*current),
                           std::to_string(kKeptVersions)})) {
         return failed(*error);
     }
-    if (auto error = db.copyIn(copyRowsIn<Table>(), data)) return failed(*error);
+    std::string text;
+    const int rows = grid.RowCount();
+    constexpr int kTogether = static_cast<int>(protocol_detail::kResolvedTogether);
+    constexpr std::size_t kPiece = 1 << 18;
+    int first = 0;
+    const auto produce = [&](std::string& data) {
+        for (; first < rows && data.size() < kPiece; first += kTogether) {
+            const int end = std::min(rows, first + kTogether);
+            for (int row = first; row < end; ++row) {
+                protocol_detail::prefetchRow(referenced.indexes,
+                                             protocol_detail::GridRowCells{grid, row});
+            }
+            for (int row = first; row < end; ++row) {
+                const auto resolved = protocol_detail::resolvedRow(
+                    referenced.indexes, protocol_detail::GridRowCells{grid, row});
+                const RowFault fault = checkResolved<Table>(resolved);
+                if (!fault.ok()) {
+                    save.outcome.leftOut.push_back({row, fault});
+                    continue;
+                }
+                // The cells as the file a folder's save writes would give them back.
+                text.clear();
+                formatResolved<Table>(resolved, text);
+                RecordStream in(std::move(text));
+                text = std::string();
+                const std::optional<Cells<Table>> cells = readCells<Table>(in);
+                if (cells) {
+                    appendRow(data, save.outcome.rowsWritten, *cells);
+                } else {
+                    appendRow(data, save.outcome.rowsWritten, resolved.cells);
+                }
+                ++save.outcome.rowsWritten;
+            }
+        }
+        return first < rows;
+    };
+    if (auto error = db.copyIn(copyRowsIn<Table>(), produce)) return failed(*error);
     if (auto error = run(db, "SELECT registry_index_rows($1)", {tableKey(info)})) {
         return failed(*error);
     }
