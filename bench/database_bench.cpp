@@ -1,14 +1,18 @@
 // A registry in PostgreSQL beside the same registry in a folder: the vehicles table's load and
 // save at 100,000 and 1,000,000 vehicles (--quick: 100,000 only), on a local server the
 // benchmark starts itself (the tests' own, PgServer.h), with the goal that each takes at most
-// three times the file's. Times are the best of 3 runs.
+// three times the file's. Times are the best of 3 runs; the machine's cores and its load when
+// the run began are printed with them, since a shared machine's figures move with its load.
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <string>
+#include <thread>
 
 #include "PgServer.h"
 #include "RegistryFiles.h"
@@ -33,10 +37,20 @@ double bestOf3(const std::function<void()>& work) {
     return best;
 }
 
+// "15 cores, load average 4.20": what the figures were measured on.
+std::string machine() {
+    std::ifstream loadavg("/proc/loadavg");
+    std::string load;
+    loadavg >> load;
+    return std::to_string(std::thread::hardware_concurrency()) + " cores, load average " +
+           (load.empty() ? std::string("unknown") : load);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+    const std::string measuredOn = machine();
     PgServer server;
     if (const std::string failure = server.start(); !failure.empty()) {
         std::fprintf(stderr, "database_bench: %s\n", failure.c_str());
@@ -76,13 +90,15 @@ int main(int argc, char** argv) {
         report.add({"vehicles file save", label, fileSave, false, {}, Report::Unit::Milliseconds, ""});
         report.add({"vehicles database load", label, dbLoad, false, {}, Report::Unit::Milliseconds, ""});
         report.add({"vehicles database save", label, dbSave, false, {}, Report::Unit::Milliseconds,
-                    "keeps the replaced rows as a version"});
+                    "keeps the replaced table as a version"});
         fs::current_path(previous);
         fs::remove_all(dir);
     }
     server.stop();
     std::error_code ignored;
     fs::remove_all(root, ignored);
-    report.print("Goals of a registry in PostgreSQL (local server, Unix socket; best of 3 runs):");
+    const std::string title = "Goals of a registry in PostgreSQL (local server, Unix socket; best of 3 runs; " +
+                              measuredOn + " at the start):";
+    report.print(title.c_str());
     return 0;
 }

@@ -1,6 +1,13 @@
 #include "db/Connection.h"
 
+#include "db/ConnectionTesting.h"
+
 namespace {
+
+std::function<void()>& copyInSentHook() {
+    static std::function<void()> hook;
+    return hook;
+}
 
 bool startsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
@@ -11,6 +18,12 @@ std::string settingsOf(const std::string& target) {
     if (startsWith(target, "postgresql://") || startsWith(target, "postgres://")) return target;
     if (target.find('=') != std::string::npos) return target;
     return "service=" + target;
+}
+
+// As the server says it of a character it cannot convert.
+ServerError untranslatable(const char* from, const char* to) {
+    return ServerError{"22P05", std::string("a character in encoding \"") + from +
+                                    "\" has no equivalent in encoding \"" + to + "\""};
 }
 
 std::string trimmedMessage(const char* message) {
@@ -51,6 +64,7 @@ ServerError Result::error() const {
     } else {
         error.message = trimmedMessage(PQresultErrorMessage(result_.get()));
     }
+    if (text_) error.message = text_->fromUtf8Lossy(error.message);
     return error;
 }
 
@@ -70,7 +84,13 @@ std::unique_ptr<Connection> Connection::open(const std::string& target, std::str
     }
     // The server's notices ("already exists, skipping") are no errors and nobody's to read.
     PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
-    return std::unique_ptr<Connection>(new Connection(conn));
+    auto connection = std::unique_ptr<Connection>(new Connection(conn));
+    const char* server = PQparameterStatus(conn, "server_encoding");
+    if (server != nullptr && std::string_view(server) == "UTF8") {
+        auto text = std::make_unique<SessionText>();
+        if (text->ready() && PQsetClientEncoding(conn, "UTF8") == 0) connection->text_ = std::move(text);
+    }
+    return connection;
 }
 
 Connection::~Connection() { PQfinish(conn_); }
@@ -82,36 +102,70 @@ Result Connection::exec(const std::string& sql,
 
 Result Connection::exec(const std::string& sql,
                         const std::vector<std::optional<std::string>>& params) {
+    std::vector<std::optional<std::string>> converted;
+    if (text_) {
+        converted.reserve(params.size());
+        for (const std::optional<std::string>& param : params) {
+            std::string utf8;
+            // One without an equivalent goes as it is, for the server to refuse.
+            converted.push_back(param && text_->toUtf8(*param, utf8) ? std::optional(utf8) : param);
+        }
+    }
+    const std::vector<std::optional<std::string>>& sent = text_ ? converted : params;
     std::vector<const char*> values;
     std::vector<int> lengths;
-    values.reserve(params.size());
-    for (const std::optional<std::string>& param : params) {
+    values.reserve(sent.size());
+    for (const std::optional<std::string>& param : sent) {
         values.push_back(param ? param->c_str() : nullptr);
         lengths.push_back(param ? static_cast<int>(param->size()) : 0);
     }
-    return Result(PQexecParams(conn_, sql.c_str(), static_cast<int>(params.size()), nullptr,
-                               values.data(), lengths.data(), nullptr, 0));
+    return Result(PQexecParams(conn_, sql.c_str(), static_cast<int>(sent.size()), nullptr,
+                               values.data(), lengths.data(), nullptr, 0),
+                  text_.get());
 }
 
 std::optional<ServerError> Connection::copyIn(const std::string& sql, std::string_view data) {
-    Result started = exec(sql);
-    if (started.status() != PGRES_COPY_IN) return started.error();
     // In pieces: libpq buffers what it is given, and a piece of this size keeps that small.
     constexpr std::size_t kPiece = 1 << 20;
+    std::size_t at = 0;
+    return copyIn(sql, [&](std::string& piece) {
+        piece.assign(data.substr(at, kPiece));
+        at += piece.size();
+        return at < data.size();
+    });
+}
+
+std::optional<ServerError> Connection::copyIn(const std::string& sql,
+                                              const std::function<bool(std::string&)>& produce) {
+    Result started = exec(sql);
+    if (started.status() != PGRES_COPY_IN) return started.error();
     std::optional<ServerError> failed;
-    for (std::size_t at = 0; at < data.size(); at += kPiece) {
-        const std::string_view piece = data.substr(at, kPiece);
-        if (PQputCopyData(conn_, piece.data(), static_cast<int>(piece.size())) != 1) {
+    std::string made;
+    std::string utf8;
+    for (bool more = true; more;) {
+        made.clear();
+        more = produce(made);
+        std::string_view piece = made;
+        if (text_) {
+            // A Windows-1251 byte is a character: a piece cut anywhere converts alone.
+            if (!text_->toUtf8(piece, utf8)) {
+                failed = untranslatable("WIN1251", "UTF8");
+                break;
+            }
+            piece = utf8;
+        }
+        if (!piece.empty() && PQputCopyData(conn_, piece.data(), static_cast<int>(piece.size())) != 1) {
             failed = ServerError{"", connectionError()};
             break;
         }
     }
+    if (copyInSentHook()) copyInSentHook()();
     if (PQputCopyEnd(conn_, failed ? "the rows could not be sent" : nullptr) != 1) {
         return ServerError{"", connectionError()};
     }
     std::optional<ServerError> error = failed;
     while (PGresult* raw = PQgetResult(conn_)) {
-        Result result(raw);
+        Result result(raw, text_.get());
         if (!result.ok() && !error) error = result.error();
     }
     return error;
@@ -123,20 +177,31 @@ std::optional<ServerError> Connection::copyOut(const std::string& sql,
     if (started.status() != PGRES_COPY_OUT) return started.error();
     char* buffer = nullptr;
     int length = 0;
+    std::string converted;
+    std::optional<ServerError> error;
     while ((length = PQgetCopyData(conn_, &buffer, 0)) > 0) {
         std::string_view row(buffer, static_cast<std::size_t>(length));
         if (!row.empty() && row.back() == '\n') row.remove_suffix(1);
-        line(row);
+        if (text_ && !error) {
+            if (text_->fromUtf8(row, converted)) {
+                line(converted);
+            } else {
+                error = untranslatable("UTF8", "WIN1251");
+            }
+        } else if (!error) {
+            line(row);
+        }
         PQfreemem(buffer);
     }
-    std::optional<ServerError> error;
     if (length == -2) error = ServerError{"", connectionError()};
     while (PGresult* raw = PQgetResult(conn_)) {
-        Result result(raw);
+        Result result(raw, text_.get());
         if (!result.ok() && !error) error = result.error();
     }
     return error;
 }
+
+void setCopyInSentHookForTesting(std::function<void()> hook) { copyInSentHook() = std::move(hook); }
 
 std::string Connection::connectionError() const { return trimmedMessage(PQerrorMessage(conn_)); }
 

@@ -8,8 +8,11 @@
 //       Whatever target leaves out libpq takes from the PG* variables, the service files and
 //       ~/.pgpass, so no password need ever stand on a command line or in settings; TLS is
 //       used where the server offers it (libpq's sslmode=prefer, unless target says more).
-//       The session speaks Windows-1251, the bytes every cell holds; the server converts to
-//       and from its own encoding. nullptr and error set when it fails.
+//       The session speaks Windows-1251, the bytes every cell holds: the server converts to
+//       and from its own encoding, or, for a UTF-8 database, the session speaks UTF-8 and the
+//       connection converts (SessionText.h), so that parameters, COPY data, values and
+//       messages are Windows-1251 to the caller either way. nullptr and error set when it
+//       fails.
 //
 // Every statement goes through PQexecParams: one statement at a time, values only ever as
 // parameters, never spliced into the text. Rows in bulk go through COPY. A connection is for
@@ -26,6 +29,8 @@
 #include <string_view>
 #include <vector>
 
+#include "db/SessionText.h"
+
 // What the server said when a statement failed.
 struct ServerError {
     std::string sqlState;  // "42501" for a missing privilege, ...
@@ -38,7 +43,9 @@ struct ServerError {
 // An owning handle on a PGresult.
 class Result {
   public:
-    explicit Result(PGresult* result = nullptr) : result_(result, &PQclear) {}
+    // text: the session's conversion of messages, when it speaks UTF-8.
+    explicit Result(PGresult* result = nullptr, const SessionText* text = nullptr)
+        : result_(result, &PQclear), text_(text) {}
 
     PGresult* get() const { return result_.get(); }
     ExecStatusType status() const { return PQresultStatus(result_.get()); }
@@ -53,6 +60,7 @@ class Result {
 
   private:
     std::unique_ptr<PGresult, void (*)(PGresult*)> result_;
+    const SessionText* text_;
 };
 
 // A notice another session sent with NOTIFY.
@@ -76,6 +84,11 @@ class Connection {
 
     // COPY ... FROM STDIN with data in COPY's text form (CopyText.h). Nothing or the error.
     std::optional<ServerError> copyIn(const std::string& sql, std::string_view data);
+    // The same with the data made while it is sent: produce appends the next piece to the
+    // (emptied) text it is given and says whether more follow; each piece goes to the server
+    // before the next is made, so the server takes rows in while the caller makes more.
+    std::optional<ServerError> copyIn(const std::string& sql,
+                                      const std::function<bool(std::string&)>& produce);
     // COPY ... TO STDOUT: each row's line, without its line feed, handed to line in order.
     std::optional<ServerError> copyOut(const std::string& sql,
                                        const std::function<void(std::string_view)>& line);
@@ -102,6 +115,7 @@ class Connection {
   private:
     explicit Connection(PGconn* conn) : conn_(conn) {}
     PGconn* conn_;
+    std::unique_ptr<SessionText> text_;  // set when the session speaks UTF-8
 };
 
 // A transaction for the length of a scope, rolled back unless commit() succeeded. Inside a

@@ -9,12 +9,14 @@
 //
 //   DatabaseLoad loadFromDatabase<Table>(db, grid)
 //       Fills grid with the table's rows by position, then the empty input row, all from one
-//       snapshot of the database; the version says which save the rows are of.
+//       snapshot of the database, taken once the tables it reads are locked for reading; the
+//       version says which save the rows are of.
 //   DatabaseSave saveToDatabase<Table>(db, grid, expected)
 //       In one transaction under the registry's advisory lock: refuses (ChangedOnDisk) when
 //       expected is given and the table has been saved since that version; else keeps the
-//       replaced rows as a version of their own (the newest kKeptVersions), writes the rows
-//       that pass the rule, counts the version up and announces the save on kSavedChannel.
+//       replaced table as a version of its own (the newest kKeptVersions, Schema.h), writes the
+//       rows that pass the rule into a new one by COPY, counts the version up and announces
+//       the save on kSavedChannel.
 //       A role that may only read gets NotPermitted with the server's words; nothing changes.
 //   ImportedTable importRecords<Table>(db, in)
 //       Appends the records a file's reader gives from in, up to where reading ends, as rows
@@ -22,10 +24,12 @@
 //   dumpRecords<Table>(db, text)
 //       Appends every row to text as the table's file would hold the record.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -92,37 +96,57 @@ std::optional<ServerError> forEachRow(Connection& db, Visit&& visit) {
     return error ? error : malformed;
 }
 
-// The key index of a keyed table's rows.
+std::optional<std::int64_t> copyPosition(std::string_view field);
+
+// The key index of a keyed table's rows. They are read as the server stores them, which costs
+// it less than a read in order through the key, and put in position order here: the order a
+// table was written in is not the order its pages hold the rows.
 template <KeyedTableDescriptor Table>
 std::unique_ptr<KeyIndex> readKeyIndex(Connection& db, std::optional<ServerError>& error,
                                        FileIdentity identity = FileIdentity{.exists = true}) {
     using Key = typename Table::Key;
-    const TableInfo& info = *tableInfoOf<Table>();
     // The column that tells namesakes apart (an owner's address), where the table has one.
     constexpr int more = moreDetailColumnOf<Table>();
     std::string columns = sqlColumn(Table::kColumns[keyColumn<Table>()]) + ", " +
                           sqlColumn(Table::kColumns[Table::kDetailColumn]);
     if constexpr (more >= 0) columns += ", " + sqlColumn(Table::kColumns[more]);
-    const std::string sql =
-        "COPY (SELECT " + columns + " FROM " + sqlTable(info) + " ORDER BY position) TO STDOUT";
-    constexpr std::size_t fieldCount = more >= 0 ? 3 : 2;
+    constexpr std::size_t fieldCount = more >= 0 ? 4 : 3;
     std::vector<KeyAndDetail<Key>> records;
+    std::vector<std::int64_t> positions;
     std::vector<std::string> fields;
+    bool inOrder = true;
+    const std::string sql =
+        "COPY " + sqlTable(*tableInfoOf<Table>()) + " (position, " + columns + ") TO STDOUT";
     error = db.copyOut(sql, [&](std::string_view line) {
         splitCopyLine(line, fields);
         if (fields.size() != fieldCount) return;
+        const std::optional<std::int64_t> position = copyPosition(fields[0]);
+        if (!position) return;
+        if (!positions.empty() && *position <= positions.back()) inOrder = false;
+        positions.push_back(*position);
         KeyAndDetail<Key> record;
         // As the file's reader gives a key: a number by the number extraction, which reads
         // back what the grid shows; a text as it stands.
         if constexpr (std::is_same_v<Key, std::uint32_t>) {
-            record.key = cellNumber(AnsiString(fields[0]));
+            record.key = cellNumber(AnsiString(fields[1]));
         } else {
-            record.key = AnsiString(std::move(fields[0]));
+            record.key = AnsiString(std::move(fields[1]));
         }
-        record.detail = AnsiString(std::move(fields[1]));
-        if constexpr (more >= 0) record.more = AnsiString(std::move(fields[2]));
+        record.detail = AnsiString(std::move(fields[2]));
+        if constexpr (more >= 0) record.more = AnsiString(std::move(fields[3]));
         records.push_back(std::move(record));
     });
+    if (!inOrder) {
+        // The first match of a key counts, so the records go in position order.
+        std::vector<std::size_t> order(records.size());
+        for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return positions[a] < positions[b]; });
+        std::vector<KeyAndDetail<Key>> sorted;
+        sorted.reserve(records.size());
+        for (const std::size_t k : order) sorted.push_back(std::move(records[k]));
+        records = std::move(sorted);
+    }
     return std::make_unique<KeyIndexOf<Table>>(std::move(records), identity);
 }
 
@@ -146,6 +170,19 @@ std::optional<ServerError> readReferencedIndexes(Connection& db, ReferencedIndex
         }
     });
     return error;
+}
+
+// The table and the tables its columns refer to.
+template <TableDescriptor Table>
+std::span<const TableInfo* const> readTables() {
+    static const std::vector<const TableInfo*> kTables = [] {
+        std::vector<const TableInfo*> tables{tableInfoOf<Table>()};
+        for (const ColumnSpec& column : Table::kColumns) {
+            if (column.kind == ColumnKind::Reference) tables.push_back(column.referenced());
+        }
+        return tables;
+    }();
+    return kTables;
 }
 
 // A row of cells in COPY's text form, its position first.
@@ -185,6 +222,7 @@ DatabaseLoad loadFromDatabase(Connection& db, TStringGrid& grid) {
     // One snapshot for the rows and the keys they are resolved by.
     Transaction transaction(db, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
     if (transaction.beginError()) return failed(*transaction.beginError());
+    if (auto error = lockForReading(db, readTables<Table>())) return failed(*error);
     ReferencedIndexes<Table> referenced;
     if (auto error = readReferencedIndexes<Table>(db, referenced)) return failed(*error);
     std::optional<ServerError> versionError;
@@ -252,53 +290,55 @@ DatabaseSave saveToDatabase(Connection& db, const TStringGrid& grid,
     ReferencedIndexes<Table> referenced;
     if (auto error = readReferencedIndexes<Table>(db, referenced)) return failed(*error);
 
-    std::string data;
+    // The table as it stands becomes the kept version; the rows go into a new one, sent a
+    // batch at a time while the next ones are made.
+    if (auto error =
+            run(db, "SELECT registry_replace_rows($1, $2::text[], $3::bigint, $4::integer)",
+                {tableKey(info), columnNameArray(info), std::to_string(*current),
+                 std::to_string(kKeptVersions)})) {
+        return failed(*error);
+    }
     std::string text;
     const int rows = grid.RowCount();
     constexpr int kTogether = static_cast<int>(protocol_detail::kResolvedTogether);
-    for (int first = 0; first < rows; first += kTogether) {
-        const int end = std::min(rows, first + kTogether);
-        for (int row = first; row < end; ++row) {
-            protocol_detail::prefetchRow(referenced.indexes, protocol_detail::GridRowCells{grid, row});
-        }
-        for (int row = first; row < end; ++row) {
-            const auto resolved = protocol_detail::resolvedRow(
-                referenced.indexes, protocol_detail::GridRowCells{grid, row});
-            const RowFault fault = checkResolved<Table>(resolved);
-            if (!fault.ok()) {
-                save.outcome.leftOut.push_back({row, fault});
-                continue;
+    constexpr std::size_t kPiece = 1 << 18;
+    int first = 0;
+    const auto produce = [&](std::string& data) {
+        for (; first < rows && data.size() < kPiece; first += kTogether) {
+            const int end = std::min(rows, first + kTogether);
+            for (int row = first; row < end; ++row) {
+                protocol_detail::prefetchRow(referenced.indexes,
+                                             protocol_detail::GridRowCells{grid, row});
             }
-            // The cells as the file a folder's save writes would give them back.
-            text.clear();
-            formatResolved<Table>(resolved, text);
-            RecordStream in(std::move(text));
-            text = std::string();
-            const std::optional<Cells<Table>> cells = readCells<Table>(in);
-            if (cells) {
-                appendRow(data, save.outcome.rowsWritten, *cells);
-            } else {
-                appendRow(data, save.outcome.rowsWritten, resolved.cells);
+            for (int row = first; row < end; ++row) {
+                const auto resolved = protocol_detail::resolvedRow(
+                    referenced.indexes, protocol_detail::GridRowCells{grid, row});
+                const RowFault fault = checkResolved<Table>(resolved);
+                if (!fault.ok()) {
+                    save.outcome.leftOut.push_back({row, fault});
+                    continue;
+                }
+                // The cells as the file a folder's save writes would give them back.
+                text.clear();
+                formatResolved<Table>(resolved, text);
+                RecordStream in(std::move(text));
+                text = std::string();
+                const std::optional<Cells<Table>> cells = readCells<Table>(in);
+                if (cells) {
+                    appendRow(data, save.outcome.rowsWritten, *cells);
+                } else {
+                    appendRow(data, save.outcome.rowsWritten, resolved.cells);
+                }
+                ++save.outcome.rowsWritten;
             }
-            ++save.outcome.rowsWritten;
         }
+        return first < rows;
+    };
+    if (auto error = db.copyIn(copyRowsIn<Table>(), produce)) return failed(*error);
+    if (auto error = run(db, "SELECT registry_index_rows($1)", {tableKey(info)})) {
+        return failed(*error);
     }
-    const std::string version = std::to_string(*current);
     const std::string next = std::to_string(*current + 1);
-    // The rows replaced move to the table's versions in one pass; the oldest beyond the kept
-    // ones go.
-    if (auto error = run(db,
-                         "WITH replaced AS (DELETE FROM " + sqlTable(info) +
-                             " RETURNING *) INSERT INTO " + sqlReplacedTable(info) +
-                             " SELECT $1::bigint, * FROM replaced",
-                         {version})) {
-        return failed(*error);
-    }
-    if (auto error = run(db, "DELETE FROM " + sqlReplacedTable(info) + " WHERE version <= $1::bigint",
-                         {std::to_string(*current - kKeptVersions)})) {
-        return failed(*error);
-    }
-    if (auto error = db.copyIn(copyRowsIn<Table>(), data)) return failed(*error);
     if (auto error = run(db,
                          "UPDATE registry_tables SET version = $2::bigint, saved_at = now()"
                          " WHERE name = $1",

@@ -1,4 +1,5 @@
 #include <array>
+#include <charconv>
 #include <stdexcept>
 
 #include "db/DatabaseTable.h"
@@ -26,6 +27,13 @@ std::optional<std::int64_t> tableVersion(Connection& db, const TableInfo& table,
         return std::nullopt;
     }
     return std::stoll(std::string(result.value(0, 0)));
+}
+
+std::optional<std::int64_t> copyPosition(std::string_view field) {
+    std::int64_t position = 0;
+    const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), position);
+    if (error != std::errc() || end != field.data() + field.size()) return std::nullopt;
+    return position;
 }
 
 LoadOutcome loadFailure(const ServerError& error) {

@@ -100,6 +100,10 @@ ExportOutcome exportToWorkingDirectory(Connection& db) {
             outcome.refusal = snapshot.beginError()->message;
             return outcome;
         }
+        if (auto error = lockForReading(db, registryTables())) {
+            outcome.refusal = error->message;
+            return outcome;
+        }
         for (const TableInfo* table : registryTables()) {
             auto grid = std::make_unique<TStringGrid>(table->columnCount(), 1);
             ExportOutcome::Table each;
@@ -127,6 +131,7 @@ ExportOutcome exportToWorkingDirectory(Connection& db) {
 std::optional<ServerError> dumpToWorkingDirectory(Connection& db) {
     Transaction snapshot(db, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
     if (snapshot.beginError()) return snapshot.beginError();
+    if (auto error = lockForReading(db, registryTables())) return error;
     for (const TableInfo* table : registryTables()) {
         std::string text;
         if (auto error = databaseTableOf(*table).dump(db, text)) return error;

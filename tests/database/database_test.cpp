@@ -317,3 +317,38 @@ TEST_F(DatabaseTest, ReferencesResolveThroughTheReferencedRowsInTheDatabase) {
     EXPECT_EQ(saved.outcome.rowsWritten, static_cast<int>(rows.size()) - 2);
     EXPECT_EQ(loadedFromDatabase(*db_, transports).size(), rows.size() - 1);
 }
+
+TEST_F(DatabaseTest, KeysAreTakenInPositionOrderWhateverOrderTheServerStoresTheRowsIn) {
+    TStringGrid grid(owners().columnCount(), 1);
+    fillGridOf(grid, owners(),
+               {{"1", "First", "", "", "1"}, {"2", "Middle", "", "", "1"}, {"1", "Second", "", "", "1"}});
+    ASSERT_TRUE(databaseTableOf(owners()).save(*db_, grid, std::nullopt).outcome.ok());
+    // An update in place stores the first row's new version after the others.
+    ASSERT_TRUE(db_->exec("UPDATE owners SET name = name WHERE position = 0").ok());
+    Result last = db_->exec("SELECT position FROM owners ORDER BY ctid DESC LIMIT 1");
+    ASSERT_TRUE(last.ok());
+    ASSERT_EQ(last.value(0, 0), "0");
+
+    std::optional<ServerError> error;
+    const std::unique_ptr<KeyIndex> index = database_detail::readKeyIndex<OwnerTable>(*db_, error);
+    ASSERT_FALSE(error) << error->message;
+    ASSERT_EQ(index->keys().size(), 2u);
+    EXPECT_EQ(index->keys().key(0), "1");
+    EXPECT_EQ(index->keys().detail(0), "First");  // the first owner numbered 1 counts
+    EXPECT_EQ(index->keys().key(1), "2");
+}
+
+TEST_F(DatabaseTest, CyrillicCellsGoThroughAsTheirBytesAndAByteWithoutACharacterIsRefused) {
+    const std::string ivanov = "\xC8\xE2\xE0\xED\xEE\xE2 \xA8\xB8 \x88";  // "Иванов Ёё €"
+    TStringGrid grid(owners().columnCount(), 1);
+    fillGridOf(grid, owners(), {{"1", ivanov, "", "", "1"}});
+    ASSERT_TRUE(databaseTableOf(owners()).save(*db_, grid, std::nullopt).outcome.ok());
+    EXPECT_EQ(loadedFromDatabase(*db_, owners())[0][OwnerTable::Name], ivanov);
+    // 0x98 stands for no character in Windows-1251: the server could not store it.
+    fillGridOf(grid, owners(), {{"2", "Bad \x98 byte", "", "", "1"}});
+    const DatabaseSave refused = databaseTableOf(owners()).save(*db_, grid, std::nullopt);
+    EXPECT_EQ(refused.outcome.status, SaveOutcome::Status::ServerFailure);
+    EXPECT_NE(refused.outcome.serverMessage.find("no equivalent"), std::string::npos)
+        << refused.outcome.serverMessage;
+    EXPECT_EQ(loadedFromDatabase(*db_, owners())[0][OwnerTable::Name], ivanov);
+}
