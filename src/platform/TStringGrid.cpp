@@ -2,7 +2,95 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <stdexcept>
 #include <utility>
+
+namespace {
+// A shared cell's place in its seven bytes: the length (16 bits), the chunk (20 bits) and the
+// offset in it (20 bits), least significant byte first.
+constexpr int kChunkShift = 16;
+constexpr int kOffsetShift = 36;
+constexpr std::uint64_t kChunkLimit = std::uint64_t{1} << 20;
+
+std::uint64_t packedOf(const unsigned char (&rest)[7]) {
+    std::uint64_t value = 0;
+    for (int i = 6; i >= 0; --i) value = (value << 8) | rest[i];
+    return value;
+}
+void pack(unsigned char (&rest)[7], std::uint64_t value) {
+    for (unsigned char& byte : rest) {
+        byte = static_cast<unsigned char>(value & 0xFF);
+        value >>= 8;
+    }
+}
+}  // namespace
+
+std::string_view TStringGrid::textOf(const Cell& cell) const {
+    if (cell.head <= kInlineBytes) {
+        return {reinterpret_cast<const char*>(cell.rest), cell.head};
+    }
+    const std::uint64_t place = packedOf(cell.rest);
+    const Chunk& chunk = arena_.chunks[static_cast<std::size_t>((place >> kChunkShift) &
+                                                                (kChunkLimit - 1))];
+    if (cell.head == kOwnChunk) return {chunk.bytes.get(), chunk.size};
+    return {chunk.bytes.get() + (place >> kOffsetShift), static_cast<std::size_t>(place & 0xFFFF)};
+}
+
+TStringGrid::Cell TStringGrid::store(Arena& arena, std::string_view text) {
+    Cell cell;
+    if (text.size() <= kInlineBytes) {
+        cell.head = static_cast<unsigned char>(text.size());
+        if (!text.empty()) std::memcpy(cell.rest, text.data(), text.size());
+        return cell;
+    }
+    if (arena.chunks.size() >= kChunkLimit) throw std::length_error("the grid's texts are too many");
+    if (text.size() > kSharedTextBytes) {
+        Chunk own{std::make_unique_for_overwrite<char[]>(text.size()), text.size()};
+        std::memcpy(own.bytes.get(), text.data(), text.size());
+        cell.head = kOwnChunk;
+        pack(cell.rest, std::uint64_t{arena.chunks.size()} << kChunkShift);
+        arena.chunks.push_back(std::move(own));
+    } else {
+        if (!arena.open || arena.used + text.size() > arena.chunks[arena.current].size) {
+            // Each shared chunk twice the last, up to kChunkBytes, and room for the text.
+            std::size_t size = kFirstChunkBytes;
+            if (arena.open) size = std::min(kChunkBytes, 2 * arena.chunks[arena.current].size);
+            size = std::max(size, text.size());
+            arena.current = arena.chunks.size();
+            arena.chunks.push_back({std::make_unique_for_overwrite<char[]>(size), size});
+            arena.used = 0;
+            arena.open = true;
+        }
+        std::memcpy(arena.chunks[arena.current].bytes.get() + arena.used, text.data(), text.size());
+        cell.head = kShared;
+        pack(cell.rest, std::uint64_t{text.size()} |
+                            (std::uint64_t{arena.current} << kChunkShift) |
+                            (std::uint64_t{arena.used} << kOffsetShift));
+        arena.used += text.size();
+    }
+    arena.stored += text.size();
+    arena.live += text.size();
+    return cell;
+}
+
+void TStringGrid::release(Cell& cell) {
+    if (cell.head > kInlineBytes) arena_.live -= textOf(cell).size();
+    cell = Cell{};
+}
+
+void TStringGrid::compactIfWasteful() {
+    const std::size_t wasted = arena_.stored - arena_.live;
+    if (wasted < kCompactBytes || wasted <= arena_.live) return;
+    Arena fresh;
+    for (int row = 0; row < rowCount_; ++row) {
+        for (int col = 0; col < colCount_; ++col) {
+            Cell& kept = cell(col, row);
+            if (kept.head > kInlineBytes) kept = store(fresh, textOf(kept));
+        }
+    }
+    arena_ = std::move(fresh);
+}
 
 TStringGrid::TStringGrid(int colCount, int rowCount)
     : colCount_(std::max(colCount, 1)),
@@ -24,22 +112,17 @@ void TStringGrid::makeEmpty(int colCount, int rowCount) {
 void TStringGrid::resizeRows(int rowCount) {
     const int blockRows = 1 << blockShift_;
     const auto blocksNeeded = static_cast<std::size_t>((rowCount + blockRows - 1) / blockRows);
-    // Rows given up inside the blocks that stay are emptied, releasing their texts, so that
-    // rows added later start empty.
-    const int keptEnd = std::min(rowCount_, static_cast<int>(blocksNeeded) * blockRows);
-    for (int row = rowCount; row < keptEnd; ++row) {
-        for (int col = 0; col < colCount_; ++col) {
-            AnsiString& given = cell(col, row);
-            AnsiString dropped = std::move(given);
-            given = AnsiString();
-        }
+    // Rows given up are released, so that rows added later start empty and the arena knows
+    // what is left.
+    for (int row = rowCount; row < rowCount_; ++row) {
+        for (int col = 0; col < colCount_; ++col) release(cell(col, row));
     }
     const std::size_t had = blocks_.size();
     blocks_.resize(blocksNeeded);
     const auto cellsPerBlock =
         static_cast<std::size_t>(blockRows) * static_cast<std::size_t>(colCount_);
     for (std::size_t i = had; i < blocksNeeded; ++i) {
-        blocks_[i] = std::make_unique<AnsiString[]>(cellsPerBlock);
+        blocks_[i] = std::make_unique<Cell[]>(cellsPerBlock);
     }
     rowCount_ = rowCount;
 }
@@ -56,6 +139,7 @@ void TStringGrid::setRowCount(int rowCount) {
     } else {
         if (observer) observer->rowsAboutToBeRemoved(rowCount, old - 1);
         resizeRows(rowCount);
+        compactIfWasteful();
         if (observer) observer->rowsRemoved();
     }
 }
@@ -67,25 +151,30 @@ void TStringGrid::setColCount(int colCount) {
     if (observer) observer->gridAboutToReset();
     const std::vector<Block> oldBlocks = std::move(blocks_);
     const int oldShift = blockShift_;
-    const auto oldCols = static_cast<std::size_t>(colCount_);
+    const int oldCols = colCount_;
     const int kept = std::min(colCount, colCount_);
     makeEmpty(colCount, rowCount_);
     for (int row = 0; row < rowCount_; ++row) {
-        AnsiString* oldRow =
+        Cell* oldRow =
             &oldBlocks[static_cast<std::size_t>(row >> oldShift)]
-                      [static_cast<std::size_t>(row & ((1 << oldShift) - 1)) * oldCols];
-        for (int col = 0; col < kept; ++col) cell(col, row) = std::move(oldRow[col]);
+                      [static_cast<std::size_t>(row & ((1 << oldShift) - 1)) *
+                       static_cast<std::size_t>(oldCols)];
+        for (int col = 0; col < kept; ++col) cell(col, row) = oldRow[col];
+        for (int col = kept; col < oldCols; ++col) release(oldRow[col]);
     }
     colWidths_.resize(static_cast<std::size_t>(colCount_), kDefaultColWidth);
+    compactIfWasteful();
     if (observer) observer->gridReset();
 }
 
 void TStringGrid::setCells(int col, int row, AnsiString text) {
-    AnsiString& target = cell(col, row);
-    if (target == text) return;
+    if (CellView(col, row) == text.str()) return;
     GridObserver* observer = notified();
     if (observer) observer->cellAboutToChange(col, row);
-    target = std::move(text);
+    Cell& target = cell(col, row);
+    release(target);
+    target = store(arena_, text.str());
+    compactIfWasteful();
     if (observer) observer->cellChanged(col, row);
 }
 
@@ -98,7 +187,7 @@ void TStringGrid::setColWidths(int col, int width) {
 std::vector<AnsiString> TStringGrid::Cols(int col) const {
     std::vector<AnsiString> texts;
     texts.reserve(static_cast<std::size_t>(rowCount_));
-    for (int row = 0; row < rowCount_; ++row) texts.push_back(Cells(col, row));
+    for (int row = 0; row < rowCount_; ++row) texts.emplace_back(CellView(col, row));
     return texts;
 }
 
@@ -147,12 +236,18 @@ void TStringGrid::deleteRows(int first, int last) {
     GridObserver* observer = notified();
     if (observer) observer->rowsAboutToBeRemoved(first, last);
     const int removed = last - first + 1;
+    for (int row = first; row <= last; ++row) {
+        for (int col = 0; col < colCount_; ++col) release(cell(col, row));
+    }
     for (int row = last + 1; row < rowCount_; ++row) {
-        for (int col = 0; col < colCount_; ++col) {
-            cell(col, row - removed) = std::move(cell(col, row));
-        }
+        for (int col = 0; col < colCount_; ++col) cell(col, row - removed) = cell(col, row);
+    }
+    // The last rows were copied up: emptied, not released, their texts live on above.
+    for (int row = rowCount_ - removed; row < rowCount_; ++row) {
+        for (int col = 0; col < colCount_; ++col) cell(col, row) = Cell{};
     }
     resizeRows(rowCount_ - removed);
+    compactIfWasteful();
     if (observer) observer->rowsRemoved();
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/AnsiString.h"
@@ -29,6 +32,10 @@ class GridObserver {
 
 // A grid of text cells with at least one row and one column, as the tables see the data
 // grid. It holds the cells itself; a view follows it through one GridObserver.
+// A cell costs what it holds: eight bytes, and its text's bytes in the grid's own arena when
+// they do not fit into those eight (see the private part). Reading a cell never changes the
+// grid, so readers on several threads are safe while nobody changes it; a change (any member
+// that is not const) must be the only access of its moment.
 class TStringGrid {
   public:
     TStringGrid(int colCount = 5, int rowCount = 5);
@@ -43,8 +50,12 @@ class TStringGrid {
     // Cells of kept columns keep their texts; new columns are empty. Counts below 1 leave one.
     void setColCount(int colCount);
 
-    // The text of the cell at column col and row row; both must lie inside the grid.
-    const AnsiString& Cells(int col, int row) const { return cell(col, row); }
+    // The text of the cell at column col and row row, as a text of the caller's own; both
+    // must lie inside the grid.
+    AnsiString Cells(int col, int row) const { return AnsiString(CellView(col, row)); }
+    // The same bytes without a copy: valid until the grid next changes (any member that is
+    // not const), which may move or drop them. For loops over many cells.
+    std::string_view CellView(int col, int row) const { return textOf(cell(col, row)); }
     void setCells(int col, int row, AnsiString text);
 
     int ColWidths(int col) const { return colWidths_[col]; }
@@ -66,36 +77,87 @@ class TStringGrid {
     void beginUpdate();
     void endUpdate();
 
+    // The bytes the grid keeps for texts longer than a cell holds, live or given up: at most
+    // about twice the live ones, once given-up ones pass a megabyte.
+    std::size_t arenaBytes() const { return arena_.stored; }
+
     // The observer must outlive the binding; pass nullptr to unbind.
     void setObserver(GridObserver* observer) { observer_ = observer; }
 
     static constexpr int kDefaultColWidth = 64;
 
   private:
-    // The cells are kept row by row in blocks of 2^blockShift_ whole rows (about kBlockCells
-    // cells). Growing row by row, as a load does, then never moves the cells already there,
-    // and a large grid needs neither one allocation of its whole size nor spare room for
-    // doubling: only the last block is partly used. Its cells beyond RowCount are empty.
-    static constexpr int kBlockCells = 2048;
-    using Block = std::unique_ptr<AnsiString[]>;
+    // One cell in eight bytes. A text of up to kInlineBytes bytes stands in the cell itself;
+    // a longer one in the arena: a chunk (an index into chunks_), an offset there and a
+    // length; a text too long for a shared chunk has a chunk of its own. Every zero byte is
+    // the empty cell, so new blocks start empty. Cells are plain values: moving rows copies
+    // them, and only release() gives up what a cell held.
+    struct Cell {
+        unsigned char head = 0;  // the inline length, or kShared or kOwnChunk
+        unsigned char rest[7] = {};
+    };
+    static_assert(sizeof(Cell) == 8);
+    static constexpr unsigned char kInlineBytes = 7;
+    static constexpr unsigned char kShared = 0x80;
+    static constexpr unsigned char kOwnChunk = 0x81;
+    // Shared chunks grow from kFirstChunkBytes to kChunkBytes, so that a small grid stays
+    // small; a text above kSharedTextBytes gets a chunk of its own.
+    static constexpr std::size_t kFirstChunkBytes = 4096;
+    static constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
+    static constexpr std::size_t kSharedTextBytes = 0xFFFF;
+    // The arena is made anew from the live cells when it holds more given-up bytes than live
+    // ones, and at least this many: edits and shrinking then cost at most the live bytes
+    // again, and a grid emptied for a new load gives its old texts back at once.
+    static constexpr std::size_t kCompactBytes = std::size_t{1} << 20;
 
-    AnsiString& cell(int col, int row) const {
+    struct Chunk {
+        std::unique_ptr<char[]> bytes;
+        std::size_t size = 0;
+    };
+    // The texts of longer cells. The chunks never move, so a text stays where it was put until
+    // the arena is made anew.
+    struct Arena {
+        std::vector<Chunk> chunks;
+        std::size_t current = 0;  // the shared chunk being filled, if used < its size
+        std::size_t used = 0;     // bytes used in chunks[current]
+        bool open = false;        // whether there is a shared chunk being filled
+        std::size_t stored = 0;   // bytes of texts put into the arena, live or given up
+        std::size_t live = 0;     // bytes of texts of cells that hold them now
+    };
+
+    static constexpr int kBlockCells = 2048;
+    using Block = std::unique_ptr<Cell[]>;
+
+    Cell& cell(int col, int row) const {
         const auto inBlock = static_cast<std::size_t>(row & ((1 << blockShift_) - 1));
         return blocks_[static_cast<std::size_t>(row >> blockShift_)]
                       [inBlock * static_cast<std::size_t>(colCount_) +
                        static_cast<std::size_t>(col)];
     }
-    // Makes the grid colCount columns wide and rowCount rows high, every cell empty.
+    std::string_view textOf(const Cell& cell) const;
+    // A cell holding text, its bytes (if they do not fit the cell) put into arena.
+    static Cell store(Arena& arena, std::string_view text);
+    // Gives up what the cell held; it is empty after.
+    void release(Cell& cell);
+    // Makes the arena anew from the live cells when it holds too many given-up bytes.
+    void compactIfWasteful();
+    // Makes the grid colCount columns wide and rowCount rows high, every cell empty (the
+    // cells there were, if any, are the caller's to release or keep).
     void makeEmpty(int colCount, int rowCount);
-    // Sets the row count without telling the observer: the cells of rows given up are
-    // emptied or dropped, new rows are empty.
+    // Sets the row count without telling the observer or making the arena anew: the cells of
+    // rows given up are released, new rows are empty.
     void resizeRows(int rowCount);
     GridObserver* notified() const { return updateDepth_ == 0 ? observer_ : nullptr; }
 
     int colCount_;
     int rowCount_;
     int blockShift_ = 0;
+    // The cells are kept row by row in blocks of 2^blockShift_ whole rows (about kBlockCells
+    // cells). Growing row by row, as a load does, then never moves the cells already there,
+    // and a large grid needs neither one allocation of its whole size nor spare room for
+    // doubling: only the last block is partly used. Its cells beyond RowCount are empty.
     std::vector<Block> blocks_;
+    Arena arena_;
     std::vector<int> colWidths_;
     GridObserver* observer_ = nullptr;
     int updateDepth_ = 0;

@@ -87,11 +87,11 @@ std::optional<ReadingStop> forEachRecord(RecordStream& in, Visit&& visit) {
 }
 
 namespace protocol_detail {
-// The cells of one grid row, indexed by column.
+// The cells of one grid row, indexed by column, each as a text of its own.
 struct GridRowCells {
     const TStringGrid& grid;
     int row;
-    const AnsiString& operator[](std::size_t col) const {
+    AnsiString operator[](std::size_t col) const {
         return grid.Cells(static_cast<int>(col), row);
     }
 };

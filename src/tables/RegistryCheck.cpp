@@ -30,7 +30,7 @@ std::string folderOf(const std::string& path) {
 void findDuplicates(const TStringGrid& grid, int records, TableCheck& check) {
     const int col = check.table->keyColumn;
     if (col < 0) return;
-    const auto key = [&](int row) -> std::string_view { return grid.Cells(col, row).str(); };
+    const auto key = [&](int row) { return grid.CellView(col, row); };
     std::vector<std::pair<std::size_t, int>> hashes;  // in hash order, then row order
     hashes.reserve(static_cast<std::size_t>(records));
     for (int row = 0; row < records; ++row) {

@@ -81,3 +81,132 @@ TEST(GridStorage, ManyRowsGrowShrinkAndMoveAsARowListDoes) {
         ASSERT_EQ(gridRows(grid), expected.rows);
     }
 }
+
+namespace {
+// A text of length bytes from seed, with every byte value among them (a zero byte, letters
+// from 0x80 up), so that a text cut or read from the wrong place shows.
+std::string textOf(std::size_t length, unsigned seed) {
+    std::string text(length, '\0');
+    for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char>((i * 131 + seed) % 256);
+    return text;
+}
+}  // namespace
+
+TEST(GridStorage, TextsOfEveryLengthClassReadBackAsWrittenAndAfterOverwrites) {
+    // Around what fits into a cell, the first chunk, a shared chunk's largest text.
+    const std::vector<std::size_t> lengths{0,    1,    7,     8,     15,    16,
+                                           4095, 4096, 4097,  65535, 65536, 300000};
+    TStringGrid grid(2, static_cast<int>(lengths.size()));
+    for (std::size_t i = 0; i < lengths.size(); ++i) {
+        grid.setCells(0, static_cast<int>(i), textOf(lengths[i], 1));
+        grid.setCells(1, static_cast<int>(i), textOf(lengths[lengths.size() - 1 - i], 2));
+    }
+    for (std::size_t i = 0; i < lengths.size(); ++i) {
+        SCOPED_TRACE("length " + std::to_string(lengths[i]));
+        const int row = static_cast<int>(i);
+        EXPECT_EQ(grid.Cells(0, row).str(), textOf(lengths[i], 1));
+        EXPECT_EQ(grid.CellView(0, row), textOf(lengths[i], 1));
+        EXPECT_EQ(grid.CellView(1, row), textOf(lengths[lengths.size() - 1 - i], 2));
+    }
+    // Each cell again with each other length: an edit owns its text, the rest keep theirs.
+    for (std::size_t i = 0; i < lengths.size(); ++i) {
+        for (std::size_t j = 0; j < lengths.size(); ++j) {
+            grid.setCells(0, static_cast<int>(i), textOf(lengths[j], static_cast<unsigned>(j)));
+            ASSERT_EQ(grid.CellView(0, static_cast<int>(i)),
+                      textOf(lengths[j], static_cast<unsigned>(j)));
+        }
+        for (std::size_t k = 0; k < lengths.size(); ++k) {
+            ASSERT_EQ(grid.CellView(1, static_cast<int>(k)),
+                      textOf(lengths[lengths.size() - 1 - k], 2));
+        }
+    }
+}
+
+TEST(GridStorage, GivenUpTextsAreGivenBackAndTheLiveOnesKept) {
+    constexpr int kRows = 20000;
+    TStringGrid grid(2, kRows);
+    for (int row = 0; row < kRows; ++row) {
+        grid.setCells(0, row, textOf(100, static_cast<unsigned>(row)));
+        grid.setCells(1, row, "short");
+    }
+    const std::size_t loaded = grid.arenaBytes();
+    EXPECT_GE(loaded, std::size_t{100} * kRows);
+
+    // Edits of one cell, many times the table's texts over: the arena stays near the live texts.
+    for (int i = 0; i < 100000; ++i) {
+        grid.setCells(0, 7, textOf(60 + static_cast<std::size_t>(i % 80), static_cast<unsigned>(i)));
+    }
+    EXPECT_LE(grid.arenaBytes(), 2 * loaded + (std::size_t{1} << 20));
+    EXPECT_EQ(grid.CellView(0, 7), textOf(60 + 99999 % 80, 99999));
+    for (int row = 0; row < kRows; row += 997) {
+        if (row == 7) continue;
+        ASSERT_EQ(grid.CellView(0, row), textOf(100, static_cast<unsigned>(row))) << row;
+        ASSERT_EQ(grid.CellView(1, row), "short");
+    }
+
+    // Deleting most rows, then emptying the grid for a new load, gives the texts back at once.
+    grid.deleteRows(10, kRows - 11);
+    EXPECT_LE(grid.arenaBytes(), std::size_t{1} << 21);
+    EXPECT_EQ(grid.RowCount(), 20);
+    EXPECT_EQ(grid.CellView(0, 12), textOf(100, kRows - 8));
+    grid.setRowCount(1);
+    EXPECT_LE(grid.arenaBytes(), std::size_t{1} << 20);
+    EXPECT_EQ(grid.CellView(0, 0), textOf(100, 0));
+    grid.setRowCount(3);
+    EXPECT_EQ(grid.CellView(0, 2), "");
+    EXPECT_EQ(grid.CellView(1, 2), "");
+}
+
+TEST(GridStorage, InsertsDeletesAndWideningKeepEachRowsTexts) {
+    std::mt19937 engine(11);
+    const auto below = [&](int n) { return static_cast<int>(engine() % static_cast<unsigned>(n)); };
+    TStringGrid grid(3, 1);
+    RowList expected{3, Rows(1, std::vector<std::string>(3))};
+    for (int step = 0; step < 300; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        switch (below(7)) {
+            case 0: {
+                const int at = below(grid.RowCount() + 1);
+                const int count = below(600);
+                grid.insertRows(at, count);
+                expected.rows.insert(expected.rows.begin() + at, static_cast<std::size_t>(count),
+                                     std::vector<std::string>(
+                                         static_cast<std::size_t>(expected.columns)));
+                break;
+            }
+            case 1: {
+                const int first = below(grid.RowCount() + 2) - 1;
+                const int last = first + below(900);
+                grid.deleteRows(first, last);
+                expected.deleteRows(first, last);
+                break;
+            }
+            case 2: {
+                const int count = 1 + below(5);
+                grid.setColCount(count);
+                expected.setColCount(count);
+                break;
+            }
+            case 3: {
+                const int count = below(3000);
+                grid.setRowCount(count);
+                expected.setRowCount(count);
+                break;
+            }
+            default: {  // long texts, so that given-up ones soon make the arena anew
+                for (int i = 0; i < 200; ++i) {
+                    const int col = below(grid.ColCount());
+                    const int row = below(grid.RowCount());
+                    const auto length = static_cast<std::size_t>(below(4) == 0 ? 3 : 2000);
+                    std::string text = textOf(length, static_cast<unsigned>(step * 1000 + i));
+                    grid.setCells(col, row, text);
+                    expected.rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)] =
+                        std::move(text);
+                }
+            }
+        }
+        ASSERT_EQ(grid.RowCount(), static_cast<int>(expected.rows.size()));
+        ASSERT_EQ(grid.ColCount(), expected.columns);
+        ASSERT_EQ(gridRows(grid), expected.rows);
+    }
+}

@@ -22,7 +22,7 @@ struct Text {
 
 bool isEmptyRow(const TStringGrid& grid, int row) {
     for (int col = 0; col < grid.ColCount(); ++col) {
-        if (!grid.Cells(col, row).IsEmpty()) return false;
+        if (!grid.CellView(col, row).empty()) return false;
     }
     return true;
 }

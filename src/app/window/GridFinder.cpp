@@ -110,7 +110,7 @@ void GridFinder::findNext(bool forward, bool fromCurrent) {
             rowHolds = proxy.rowHolds(gridRow, wanted, only);
         }
         if (!rowHolds || (only >= 0 && col != only)) continue;
-        if (!wanted.foundIn(table_.grid().Cells(col, gridRow))) continue;
+        if (!wanted.foundIn(table_.grid().CellView(col, gridRow))) continue;
         const QModelIndex found = proxy.index(row, col);
         table_.setCurrentIndex(found);
         table_.scrollTo(found);

@@ -73,7 +73,7 @@ int NewRecords::numberKeyColumn() const {
 bool NewRecords::emptyApartFrom(int row, int col) const {
     const TStringGrid& grid = table_.grid();
     for (int c = 0; c < grid.ColCount(); ++c) {
-        if (c != col && !grid.Cells(c, row).IsEmpty()) return false;
+        if (c != col && !grid.CellView(c, row).empty()) return false;
     }
     return true;
 }
@@ -117,7 +117,7 @@ QString NewRecords::offeredNumber(int col, int row, const AnsiString& text) cons
 
 void NewRecords::cellTyped(int col, int row) {
     const int key = numberKeyColumn();
-    if (key < 0 || col == key || table_.grid().Cells(col, row).IsEmpty()) return;
+    if (key < 0 || col == key || table_.grid().CellView(col, row).empty()) return;
     // Only the cell just typed holds anything: the row has just become one.
     if (!Trim(table_.grid().Cells(key, row)).IsEmpty() || !emptyApartFrom(row, col)) return;
     const std::optional<std::uint32_t> next = nextNumber();

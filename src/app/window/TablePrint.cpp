@@ -33,7 +33,7 @@ const QMarginsF kMarginsMm{12, 12, 12, 12};
 
 bool isEmptyRow(const TStringGrid& grid, int row) {
     for (int col = 0; col < grid.ColCount(); ++col) {
-        if (!grid.Cells(col, row).IsEmpty()) return false;
+        if (!grid.CellView(col, row).empty()) return false;
     }
     return true;
 }

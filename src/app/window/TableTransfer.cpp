@@ -159,7 +159,7 @@ TableTransfer::Imported TableTransfer::importCsv(const QString& path) {
     if (at > 0) {
         bool inputRow = true;
         for (int col = 0; col < grid.ColCount(); ++col)
-            inputRow &= grid.Cells(col, at - 1).IsEmpty();
+            inputRow &= grid.CellView(col, at - 1).empty();
         if (inputRow) --at;
     }
     TStringGridView::PasteResult cells;

@@ -11,7 +11,7 @@ namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool allDigits(const std::string& text) {
+bool allDigits(std::string_view text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), isDigit);
 }
 
@@ -26,7 +26,7 @@ unsigned rank(unsigned char b) {
 
 // A text as the sort compares it, byte for byte: empty texts first, then numbers (digits
 // alone) by value, then the other texts by letters without regard to case.
-std::string sortKey(const std::string& text) {
+std::string sortKey(std::string_view text) {
     if (text.empty()) return {};
     std::string key;
     if (allDigits(text)) {
@@ -98,11 +98,10 @@ CellNeedle CellNeedle::nothing() {
     return needle;
 }
 
-bool CellNeedle::foundIn(const AnsiString& text) const {
+bool CellNeedle::foundIn(std::string_view hay) const {
     if (nothing_) return false;
     const std::size_t n = folded_.size();
     if (n == 0) return true;
-    const std::string& hay = text.str();
     if (hay.size() < n) return false;
     const auto* h = reinterpret_cast<const unsigned char*>(hay.data());
     const auto* needle = reinterpret_cast<const unsigned char*>(folded_.data());
@@ -221,8 +220,8 @@ char GridProxy::judge(int row) const {
     // One look at each cell says both whether the row holds the text and whether it is empty.
     bool empty = true;
     for (int col = 0; col < grid_.ColCount(); ++col) {
-        const AnsiString& text = grid_.Cells(col, row);
-        if (text.IsEmpty()) continue;
+        const std::string_view text = grid_.CellView(col, row);
+        if (text.empty()) continue;
         if (needle_.foundIn(text)) return kHeld;
         empty = false;
     }
@@ -231,15 +230,15 @@ char GridProxy::judge(int row) const {
 
 bool GridProxy::isEmptyRow(int row) const {
     for (int col = 0; col < grid_.ColCount(); ++col) {
-        if (!grid_.Cells(col, row).IsEmpty()) return false;
+        if (!grid_.CellView(col, row).empty()) return false;
     }
     return true;
 }
 
 bool GridProxy::rowHolds(int row, const CellNeedle& needle, int column) const {
-    if (column >= 0) return column < grid_.ColCount() && needle.foundIn(grid_.Cells(column, row));
+    if (column >= 0) return column < grid_.ColCount() && needle.foundIn(grid_.CellView(column, row));
     for (int col = 0; col < grid_.ColCount(); ++col) {
-        if (needle.foundIn(grid_.Cells(col, row))) return true;
+        if (needle.foundIn(grid_.CellView(col, row))) return true;
     }
     return false;
 }
@@ -279,7 +278,7 @@ void GridProxy::takeRows() {
     // Each row's key once, instead of two in each of the n log n comparisons.
     std::vector<std::string> keys(rows_.size());
     for (std::size_t i = 0; i < rows_.size(); ++i) {
-        keys[i] = sortKey(grid_.Cells(sortColumn_, rows_[i]).str());
+        keys[i] = sortKey(grid_.CellView(sortColumn_, rows_[i]));
     }
     std::vector<int> order(rows_.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);

@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/TStringGrid.h"
@@ -22,7 +23,8 @@ class CellNeedle {
     static CellNeedle nothing();
 
     bool isEmpty() const { return folded_.empty() && !nothing_; }
-    bool foundIn(const AnsiString& text) const;
+    bool foundIn(std::string_view text) const;
+    bool foundIn(const AnsiString& text) const { return foundIn(std::string_view(text.str())); }
     // Whether every text this needle is found in holds other too (this one contains it).
     bool narrows(const CellNeedle& other) const;
 

@@ -83,7 +83,7 @@ void TStringGridView::addRowBeforeInputRow() {
 
 bool TStringGridView::isEmptyRow(int row) const {
     for (int col = 0; col < grid_.ColCount(); ++col) {
-        if (!grid_.Cells(col, row).IsEmpty()) return false;
+        if (!grid_.CellView(col, row).empty()) return false;
     }
     return true;
 }

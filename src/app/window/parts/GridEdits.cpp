@@ -31,7 +31,7 @@ std::uint64_t fingerprintOf(const TStringGrid& grid) {
     std::uint64_t hash = 14695981039346656037ULL;
     hash = mix(hash, std::to_string(grid.ColCount()) + "x" + std::to_string(grid.RowCount()));
     for (int row = 0; row < grid.RowCount(); ++row) {
-        for (int col = 0; col < grid.ColCount(); ++col) hash = mix(hash, grid.Cells(col, row).str());
+        for (int col = 0; col < grid.ColCount(); ++col) hash = mix(hash, grid.CellView(col, row));
     }
     return hash;
 }

@@ -7,7 +7,7 @@ namespace {
 
 bool isEmptyRow(const TStringGrid& grid, int row) {
     for (int col = 0; col < grid.ColCount(); ++col) {
-        if (!grid.Cells(col, row).IsEmpty()) return false;
+        if (!grid.CellView(col, row).empty()) return false;
     }
     return true;
 }

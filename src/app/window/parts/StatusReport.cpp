@@ -66,7 +66,7 @@ QString doing(const std::string& call) {
 bool isEmptyRow(const TStringGrid& grid, int row) {
     if (row < 0 || row >= grid.RowCount()) return true;
     for (int col = 0; col < grid.ColCount(); ++col) {
-        if (!grid.Cells(col, row).IsEmpty()) return false;
+        if (!grid.CellView(col, row).empty()) return false;
     }
     return true;
 }

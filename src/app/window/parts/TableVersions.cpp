@@ -8,7 +8,7 @@ namespace {
 
 bool rowIsEmpty(const TStringGrid& grid, int row, int columns) {
     for (int col = 0; col < columns; ++col) {
-        if (!grid.Cells(col, row).IsEmpty()) return false;
+        if (!grid.CellView(col, row).empty()) return false;
     }
     return true;
 }
