@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "FileChecks.h"
 #include "WorkDir.h"
 #include "storage/AtomicFile.h"
 #include "storage/Backup.h"
@@ -31,18 +32,6 @@ namespace {
 
 using Refusal = FileReplacement::Refusal;
 using NoteKind = ReplacementNote::Kind;
-
-ReplaceOptions withBackups() {
-    ReplaceOptions options;
-    options.keepBackups = kBackupsKept;
-    return options;
-}
-
-struct stat statusOf(const std::string& path) {
-    struct stat info {};
-    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
-    return info;
-}
 
 bool hasNote(const FileReplacement& outcome, NoteKind kind) {
     for (const ReplacementNote& note : outcome.notes) {

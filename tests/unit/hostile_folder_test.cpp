@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "FileChecks.h"
 #include "WorkDir.h"
 #include "storage/AtomicFile.h"
 #include "storage/Backup.h"
@@ -38,18 +39,6 @@ constexpr uid_t kOtherUser = 65534;
 constexpr uid_t kClerkA = 4001;
 constexpr uid_t kClerkB = 4002;
 constexpr gid_t kOffice = 4000;
-
-ReplaceOptions withBackups() {
-    ReplaceOptions options;
-    options.keepBackups = kBackupsKept;
-    return options;
-}
-
-struct stat statusOf(const std::string& path) {
-    struct stat info {};
-    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
-    return info;
-}
 
 const ReplacementNote* noteOf(const FileReplacement& outcome, NoteKind kind) {
     for (const ReplacementNote& note : outcome.notes) {

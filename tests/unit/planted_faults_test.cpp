@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "FileChecks.h"
 #include "WorkDir.h"
 #include "storage/AtomicFile.h"
 #include "storage/Backup.h"
@@ -40,18 +41,6 @@ using Refusal = FileReplacement::Refusal;
 
 // An id no account of this machine needs to have: files are given to it by number.
 constexpr uid_t kOtherUser = 4011;
-
-ReplaceOptions withBackups() {
-    ReplaceOptions options;
-    options.keepBackups = kBackupsKept;
-    return options;
-}
-
-struct stat statusOf(const std::string& path) {
-    struct stat info {};
-    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
-    return info;
-}
 
 std::string octal(mode_t mode) {
     char text[16];
