@@ -5,7 +5,8 @@
 #                       to FILE and quit; in the language of the locale (LANG=en_US.UTF-8:
 #                       English).
 #   --screenshots DIR   make the README's pictures in DIR, each on a fresh copy of the samples:
-#                       main-window, row-reason, key-list, find-filter, menu and scaled (.png).
+#                       main-window, row-reason, key-list, find-filter, menu, record-card,
+#                       printed-page and scaled (.png).
 # Both run with a settings folder of their own, so the user's settings are neither read nor
 # changed. REGISTRY_BUILD_DIR chooses the build folder (build/), REGISTRY_JOBS the number of
 # compile jobs (all cores).
@@ -35,8 +36,10 @@ start_program() {
     fi
     # The pointer waits off the window, where it makes no tooltip show.
     xdotool mousemove 0 0
-    QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/runtime" \
-        "$program" "$folder" &
+    local locale=()
+    [[ -n "${REGISTRY_PROGRAM_LOCALE:-}" ]] && locale=(LC_ALL="$REGISTRY_PROGRAM_LOCALE" LANGUAGE=)
+    env "${locale[@]}" QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME="$scratch/config" \
+        XDG_RUNTIME_DIR="$scratch/runtime" "$program" "$folder" &
     pid=$!
     window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$pid" | head -n 1) ||
         fail "the window did not open"
@@ -186,6 +189,39 @@ picture_menu() {
     stop_program
 }
 
+picture_record_card() {
+    start_program
+    focus_grid
+    # The vehicle whose owner does not exist: the card shows its fields and why.
+    xdotool key ctrl+Home
+    xdotool key --repeat 6 --delay 50 Down
+    xdotool key ctrl+shift+k
+    wait_for_popup "$1"
+    shoot "$1"
+    stop_program
+}
+
+# The first page of the vehicles as Файл › «Экспорт в PDF…» prints them, as a picture.
+picture_printed_page() {
+    start_program
+    rm -f "$folder/transports.pdf"
+    xdotool key alt+Cyrillic_ef
+    wait_for_popup "$1"
+    xdotool key d
+    # The save dialog offers transports.pdf in the registry's folder.
+    wait_for_popup "$1"
+    settle
+    xdotool key Return
+    for _ in $(seq 50); do
+        [[ -s "$folder/transports.pdf" ]] && break
+        sleep 0.2
+    done
+    [[ -s "$folder/transports.pdf" ]] || fail "$1: no PDF was written"
+    stop_program
+    pdftoppm -png -r 70 -f 1 -l 1 -singlefile "$folder/transports.pdf" "${1%.png}"
+    echo "Saved $1"
+}
+
 # Internal, run under xvfb-run: --on-virtual-screen PROGRAM SCRATCH FOLDER FRESH, then pairs
 # of a picture's name (window, row_reason, ...) and its file.
 if [[ "${1:-}" == "--on-virtual-screen" ]]; then
@@ -208,9 +244,9 @@ if [[ "${1:-}" == "--screenshot" ]]; then
     screenshot="$(realpath -m "${2:?--screenshot needs a file name}")"
 elif [[ "${1:-}" == "--screenshots" ]]; then
     screenshots="$(realpath -m "${2:?--screenshots needs a folder}")"
-    # The README's pictures show the window in its own language, whatever the user's locale.
-    export LC_ALL=ru_RU.UTF-8
-    unset LANGUAGE
+    # The README's pictures show the window in its own language, whatever the user's locale;
+    # only the program gets it, as xdotool types Cyrillic only in a locale the system has.
+    export REGISTRY_PROGRAM_LOCALE=ru_RU.UTF-8
 fi
 
 build="${REGISTRY_BUILD_DIR:-build}"
@@ -237,7 +273,8 @@ if [[ -n "$screenshots" ]]; then
     xvfb-run -a -s "-screen 0 1024x768x24" bash scripts/run.sh --on-virtual-screen \
         "$program" "$scratch" "$samples" 1 window "$screenshots/main-window.png" \
         row_reason "$screenshots/row-reason.png" key_list "$screenshots/key-list.png" \
-        find_filter "$screenshots/find-filter.png" menu "$screenshots/menu.png"
+        find_filter "$screenshots/find-filter.png" menu "$screenshots/menu.png" \
+        record_card "$screenshots/record-card.png" printed_page "$screenshots/printed-page.png"
     # Twice the size, on a screen that holds it.
     QT_SCALE_FACTOR=2 xvfb-run -a -s "-screen 0 2560x1600x24" bash scripts/run.sh \
         --on-virtual-screen "$program" "$scratch" "$samples" 1 window "$screenshots/scaled.png"
