@@ -262,11 +262,23 @@ void addWindowTimes(Report& report, const fs::path& dir, const std::string& labe
     auto* text = bar ? bar->findChild<QLineEdit*>() : nullptr;
     auto* filter = bar ? bar->findChild<QCheckBox*>() : nullptr;
     if (text && filter) {
-        std::vector<double> finds, filters, keystrokes;
+        std::vector<double> finds, lookAlikes, filters, keystrokes;
+        // A plate as a clerk may type it: Latin letters for the Cyrillic ones that look alike,
+        // no blank.
+        const auto typedInLatin = [](QString plate) {
+            const QString cyrillic = QString::fromUtf8("АВЕКМНОРСТУХ");
+            const QString latin = QStringLiteral("ABEKMHOPCTYX");
+            for (int at = 0; at < cyrillic.size(); ++at) plate.replace(cyrillic[at], latin[at]);
+            return plate.remove(u' ');
+        };
         for (int i = 0; i < kRuns; ++i) {
             const QString plate = cellAt(*form, 0, rows / 3 + i * 1000).data().toString();
             finds.push_back(msOf([&] {
                 text->setText(plate.mid(1, 3));
+                paintGrid(*form);
+            }));
+            lookAlikes.push_back(msOf([&] {
+                text->setText(typedInLatin(plate));
                 paintGrid(*form);
             }));
             filters.push_back(msOf([&] {
@@ -287,6 +299,8 @@ void addWindowTimes(Report& report, const fs::path& dir, const std::string& labe
             paintGrid(*form);
         }
         report.add(timeFigure("find bar: next cell as a text is typed", label, median(finds), 50));
+        report.add(timeFigure("find bar: a plate typed in Latin letters, no blank", label,
+                              median(lookAlikes), 50));
         report.add(timeFigure("find bar: filter turned on", label, median(filters), 50));
         report.add(timeFigure("find bar: filter per keystroke", label, median(keystrokes), 50));
     }
