@@ -2,9 +2,9 @@
 # Checks the Debian packages that scripts/package.sh makes from debian/ (and makes them first):
 #  1. two builds of the same tree give the same .deb files, byte for byte;
 #  2. lintian, pedantic, finds no tag in the source and binary packages;
-#  3. the package holds the program (stripped), desktop entry, icon, metainfo, manual page,
-#     copyright and changelog, the desktop entry and the metainfo pass their validators, and
-#     the debug-symbols package holds the program's debug information;
+#  3. the package holds the program (stripped), desktop entry, icon, metainfo, manual pages
+#     (English and Russian), copyright and changelog, the desktop entry and the metainfo pass
+#     their validators, and the debug-symbols package holds the program's debug information;
 #  4. both install with apt-get into a clean Debian 12 root and the program runs there.
 #   bash scripts/package-check.sh                # all four
 #   bash scripts/package-check.sh --no-install   # 1 to 3 only
@@ -56,6 +56,7 @@ expected=(
     ./usr/share/icons/hicolor/scalable/apps/vehicle-registry.svg
     ./usr/share/metainfo/$app_id.metainfo.xml
     ./usr/share/man/man1/vehicle-registry.1.gz
+    ./usr/share/man/ru/man1/vehicle-registry.1.gz
     ./usr/share/doc/vehicle-registry/copyright
     ./usr/share/doc/vehicle-registry/changelog.gz
 )

@@ -1,5 +1,5 @@
-// The manual page names the fields of each table file by the window's column titles, in
-// column order, so that a column added, renamed or moved in a descriptor fails here until the
+// The manual pages name the fields of each table file by the window's column titles, in
+// column order, so that a column added, renamed or moved in a descriptor fails here until every
 // page says so too.
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -29,19 +30,35 @@ const TableInfo* const kTables[] = {
     tableInfoOf<InspectionTable>(), tableInfoOf<OwnerTable>(), tableInfoOf<TransportTable>(),
 };
 
+// A manual page and the heading of its FILES section, in the page's language.
+struct ManualPage {
+    const char* language;
+    const char* path;
+    const char* filesHeading;
+};
+
+// Names the page in a failure, not its bytes.
+void PrintTo(const ManualPage& page, std::ostream* out) { *out << page.path; }
+
+const ManualPage kPages[] = {
+    {"English", REGISTRY_MANUAL_PAGE, ".SH FILES"},
+    {"Russian", REGISTRY_MANUAL_PAGE_RU, ".SH ФАЙЛЫ"},
+};
+
 std::string readText(const char* path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The entries of the page's FILES section by the file each names: ".TP", ".I name", then its
-// text, up to the next line that is a macro.
-std::map<std::string, std::string> fileEntries(const std::string& page) {
+// The entries of the page's FILES section, found by its heading, by the file each names: ".TP",
+// ".I name", then its text, up to the next line that is a macro.
+std::map<std::string, std::string> fileEntries(const std::string& page,
+                                               const std::string& filesHeading) {
     std::vector<std::string> lines;
     std::istringstream in(page);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     std::map<std::string, std::string> entries;
-    const auto section = std::find(lines.begin(), lines.end(), ".SH FILES");
+    const auto section = std::find(lines.begin(), lines.end(), filesHeading);
     for (auto line = section; line != lines.end() && line + 1 != lines.end(); ++line) {
         if (line != section && line->starts_with(".SH ")) break;
         if (*line != ".TP" || !(line + 1)->starts_with(".I ")) continue;
@@ -70,9 +87,16 @@ std::vector<std::string> titlesOf(const TableInfo& table) {
     return titles;
 }
 
-TEST(ManualPage, FieldListsAreTheColumnTitlesInColumnOrder) {
-    const std::map<std::string, std::string> entries = fileEntries(readText(REGISTRY_MANUAL_PAGE));
-    ASSERT_FALSE(entries.empty()) << "no FILES section with entries in " << REGISTRY_MANUAL_PAGE;
+class ManualPageTest : public testing::TestWithParam<ManualPage> {
+  protected:
+    std::map<std::string, std::string> entries() const {
+        return fileEntries(readText(GetParam().path), GetParam().filesHeading);
+    }
+};
+
+TEST_P(ManualPageTest, FieldListsAreTheColumnTitlesInColumnOrder) {
+    const std::map<std::string, std::string> entries = this->entries();
+    ASSERT_FALSE(entries.empty()) << "no FILES section with entries in " << GetParam().path;
     for (const TableInfo* table : kTables) {
         const auto entry = entries.find(table->file);
         ASSERT_NE(entry, entries.end()) << "the manual page has no entry for " << table->file;
@@ -81,8 +105,8 @@ TEST(ManualPage, FieldListsAreTheColumnTitlesInColumnOrder) {
     }
 }
 
-TEST(ManualPage, ListsNoTableFileBesidesTheDescriptors) {
-    for (const auto& entry : fileEntries(readText(REGISTRY_MANUAL_PAGE))) {
+TEST_P(ManualPageTest, ListsNoTableFileBesidesTheDescriptors) {
+    for (const auto& entry : entries()) {
         const std::string& name = entry.first;
         if (!name.ends_with(".txt")) continue;
         // clang 14 cannot capture a structured binding.
@@ -92,5 +116,10 @@ TEST(ManualPage, ListsNoTableFileBesidesTheDescriptors) {
         EXPECT_TRUE(known) << "the manual page lists " << name << ", which no table has";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Pages, ManualPageTest, testing::ValuesIn(kPages),
+                         [](const testing::TestParamInfo<ManualPage>& page) {
+                             return std::string(page.param.language);
+                         });
 
 }  // namespace
