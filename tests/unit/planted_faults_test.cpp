@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <random>
 #include <set>
@@ -269,7 +270,19 @@ TEST_F(PlantedFaultsTest, SaveWaitsThreeSecondsForAnotherSavesLockByDefault) {
 // under a backup's name holds a whole version of the table. REGISTRY_KILLS sets how many kills
 // (scripts/torn-backups.sh runs 200).
 TEST_F(PlantedFaultsTest, KilledSavesWithBackupsCopiedToAnotherFileSystemLeaveNoTornBackup) {
+    // Under the sanitizers every fork and copy costs several times as much: fewer kills there,
+    // so that the test stays within its time.
+#if defined(__SANITIZE_ADDRESS__)
+    int kills = 10;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    int kills = 10;
+#else
     int kills = 40;
+#endif
+#else
+    int kills = 40;
+#endif
     if (const char* asked = std::getenv("REGISTRY_KILLS")) kills = std::atoi(asked);
     const bool ownFileSystem = mountBackupFolder();
     std::cout << (ownFileSystem ? "backup/: a tmpfs of its own\n"
@@ -282,7 +295,9 @@ TEST_F(PlantedFaultsTest, KilledSavesWithBackupsCopiedToAnotherFileSystemLeaveNo
         text.resize(kSize, static_cast<char>('a' + i % 26));
         return text;
     };
-    std::set<std::string> versions{version(0)};
+    // Each version by the hash of its bytes: a run may make hundreds of 3 MiB versions.
+    const auto hashOf = [](const std::string& bytes) { return std::hash<std::string>{}(bytes); };
+    std::set<std::size_t> versions{hashOf(version(0))};
     writeFile("t.txt", version(0));
     const auto save = [&](int i) {
         if (!ownFileSystem) failure_injection::fail("link", EXDEV);
@@ -302,7 +317,7 @@ TEST_F(PlantedFaultsTest, KilledSavesWithBackupsCopiedToAnotherFileSystemLeaveNo
     ASSERT_TRUE(first.ok());
     ASSERT_TRUE(first.notes.empty()) << first.notes.front().error.describe();
     ASSERT_NE(statusOf(first.backup).st_ino, statusOf("t.txt").st_ino) << "linked, not copied";
-    versions.insert(version(1));
+    versions.insert(hashOf(version(1)));
     // How long a save in a child takes from its fork, for the kills to land anywhere in one.
     const auto before = Clock::now();
     const pid_t timed = inChild(1);
@@ -317,7 +332,7 @@ TEST_F(PlantedFaultsTest, KilledSavesWithBackupsCopiedToAnotherFileSystemLeaveNo
     int killed = 0;
     int completed = 0;
     for (int i = 2; killed < kills && i < 20 * kills; ++i) {
-        versions.insert(version(i));
+        versions.insert(hashOf(version(i)));
         const pid_t child = inChild(i);
         ASSERT_GT(child, 0);
         std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
@@ -330,10 +345,11 @@ TEST_F(PlantedFaultsTest, KilledSavesWithBackupsCopiedToAnotherFileSystemLeaveNo
             ASSERT_EQ(WEXITSTATUS(status), 0) << "save " << i << " failed";
             ++completed;
         }
-        ASSERT_EQ(versions.count(readFile("t.txt")), 1u) << "the table torn after save " << i;
+        ASSERT_EQ(versions.count(hashOf(readFile("t.txt"))), 1u)
+            << "the table torn after save " << i;
         for (const std::string& name : backupsOf("t.txt")) {
             const std::string bytes = readFile(std::string(kBackupFolder) + "/" + name);
-            ASSERT_EQ(versions.count(bytes), 1u)
+            ASSERT_EQ(versions.count(hashOf(bytes)), 1u)
                 << "torn backup " << name << " (" << bytes.size() << " bytes) after save " << i;
         }
     }
@@ -343,7 +359,7 @@ TEST_F(PlantedFaultsTest, KilledSavesWithBackupsCopiedToAnotherFileSystemLeaveNo
     const FileReplacement last = save(0);
     ASSERT_TRUE(last.ok());
     ASSERT_TRUE(last.notes.empty()) << last.notes.front().error.describe();
-    EXPECT_EQ(versions.count(readFile(last.backup)), 1u);
+    EXPECT_EQ(versions.count(hashOf(readFile(last.backup))), 1u);
     // Saves killed between their backup and the pruning after it left more; this one prunes.
     EXPECT_EQ(backupsOf("t.txt").size(), static_cast<std::size_t>(kBackupsKept));
     for (const auto& entry : std::filesystem::directory_iterator(kBackupFolder)) {
