@@ -248,7 +248,7 @@ void addWindowTimes(Report& report, const fs::path& dir, const std::string& labe
         saves.push_back(msOf([&] { form->pBtnSaveClick(form->pBtnSave); }));
         rejudged.push_back(msOf([&] { paintGrid(*form); }));
     }
-    report.add(timeFigure("Ctrl+S (vehicles)", label, median(saves), 2000));
+    report.add(timeFigure("Ctrl+S (vehicles)", label, median(saves), 500));
     report.add(timeFigure("re-judge after save (repaint)", label, median(rejudged), 20));
 
     // The find bar on three digits of a plate, in every column: typed with the filter off
