@@ -47,6 +47,8 @@ JournalKeeping::JournalKeeping(TableSession& session, TStringGridView& table, St
     });
     connect(model, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex&, int first, int last) {
+                // The rows a load shows as it goes are no edits: the load replaces the grid.
+                if (session_.loading()) return;
                 if (!derailed_) step_.rowsInserted(first, last - first + 1);
                 changed(true);
             });

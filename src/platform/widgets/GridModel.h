@@ -96,11 +96,13 @@ class GridModel : public QAbstractTableModel, private GridObserver {
     void cellAboutToChange(int col, int row) override { emit cellChanging(col, row); }
     void cellChanged(int col, int row) override;
     void columnWidthChanged(int col) override;
+    void gridShownSoFar(int rows, bool last) override;
 
     bool isFixed(int col) const { return col < fixedCols_; }
 
   public:
-    // The mark of grid row row, judging it (with the rows after it) if not yet known.
+    // The mark of grid row row, judging it (with the rows after it) if not yet known; none while
+    // the grid's load goes on.
     const RowMark& markOf(int row) const;
 
   private:
@@ -116,6 +118,9 @@ class GridModel : public QAbstractTableModel, private GridObserver {
     // One entry per grid row while a judge is set; nullopt: not judged since it changed.
     mutable std::vector<std::optional<RowMark>> marks_;
     std::pair<int, int> pending_{0, -1};  // the rows being inserted or removed
+    // The rows shown of a grid whose load goes on (gridShownSoFar), or -1: all of them. Their
+    // marks wait until it is whole: a row's judgement may rest on rows not yet read.
+    int shownSoFar_ = -1;
     int sortIndicator_ = -1;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
 };
