@@ -90,6 +90,8 @@ std::string JournalKeeping::fileOf(int k) const {
 }
 
 void JournalKeeping::stepEnds() {
+    // A grid being loaded is no state to journal; the load's end says whether it is clean.
+    if (session_.loading()) return;
     const int k = session_.shown();
     // A registry in a database has no folder beside it to keep journals in.
     if (k < 0 || !registryPlace().keepsFilesBeside()) return;
