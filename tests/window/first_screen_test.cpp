@@ -70,10 +70,11 @@ TEST_F(FirstScreenTest, FirstRowsArePaintedAndScrollBeforeTheLoadEnds) {
         EXPECT_EQ(shown(form->pTable, 0, 0), "P0");
         EXPECT_TRUE(form->pTable->viewport()->isVisible());
         EXPECT_TRUE(message().contains(itemText(tableChoice(kCategoriesItem))));
-        // The keys move about the rows there are, and the view scrolls with them.
+        // The keys move about the rows there are, and the view scrolls with them; they come
+        // as the window system gives them, to the window first.
         form->pTable->setFocus();
-        QTest::keyClick(form->pTable, Qt::Key_PageDown);
-        QTest::keyClick(form->pTable, Qt::Key_PageDown);
+        QTest::keyClick(form->windowHandle(), Qt::Key_PageDown);
+        QTest::keyClick(form->windowHandle(), Qt::Key_PageDown);
         const int row = form->pTable->currentIndex().row();
         EXPECT_GT(row, 1);
         EXPECT_LT(row, shownRows());
@@ -102,7 +103,7 @@ TEST_F(FirstScreenTest, AnotherChoiceDuringTheLoadStopsItAndShowsThatTableWhole)
     const auto ran = during([&] {
         // Down in the selector: the table after the categories, as the clerk picks it.
         form->cmbSelect->setFocus();
-        QTest::keyClick(form->cmbSelect, Qt::Key_Down);
+        QTest::keyClick(form->windowHandle(), Qt::Key_Down);
         EXPECT_EQ(form->cmbSelect->currentIndex(), kCategoriesItem + 1);
         // Still the categories' load, which stops at its next report.
         EXPECT_TRUE(form->session().loading());
@@ -143,6 +144,7 @@ TEST_F(FirstScreenTest, SaveEditAndFindDuringTheLoadAreRefusedAndWriteNothing) {
         EXPECT_EQ(shown(form->pTable, 0, 1), "P1");
         // Ctrl+S, the Save button, the find bar, undo: none of them goes on a half table.
         QTest::keyClick(form->pTable, Qt::Key_S, Qt::ControlModifier);
+        QTest::keyClick(form->windowHandle(), Qt::Key_S, Qt::ControlModifier);
         QTest::mouseClick(form->pBtnSave, Qt::LeftButton);
         QTest::keyClick(form->pTable, Qt::Key_F, Qt::ControlModifier);
         QTest::keyClick(form->pTable, Qt::Key_Z, Qt::ControlModifier);

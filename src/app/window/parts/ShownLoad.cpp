@@ -103,6 +103,9 @@ bool ShownLoad::letThrough(QObject* watched, QEvent* event) const {
 }
 
 bool ShownLoad::eventFilter(QObject* watched, QEvent* event) {
+    // The window system's events reach a window first and then its widgets, where they are
+    // judged.
+    if (!watched->isWidgetType()) return false;
     switch (event->type()) {
         case QEvent::Close:
             if (watched != &window_) return false;
