@@ -43,8 +43,7 @@ bool GridModel::acceptsText(const QString& text) const {
 }
 
 int GridModel::rowCount(const QModelIndex& parent) const {
-    if (parent.isValid()) return 0;
-    return shownSoFar_ >= 0 ? shownSoFar_ : grid_.RowCount();
+    return parent.isValid() ? 0 : shownRows();
 }
 
 int GridModel::columnCount(const QModelIndex& parent) const {

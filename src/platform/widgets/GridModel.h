@@ -71,6 +71,8 @@ class GridModel : public QAbstractTableModel, private GridObserver {
     // True if text can go into a cell: it has a Windows-1251 form and passes the text rule.
     bool acceptsText(const QString& text) const;
 
+    // The rows the model shows: all of the grid's, but while a load shows its first rows.
+    int shownRows() const { return shownSoFar_ >= 0 ? shownSoFar_ : grid_.RowCount(); }
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;

@@ -134,7 +134,7 @@ bool CellNeedle::narrows(const CellNeedle& other) const {
 }
 
 GridProxy::GridProxy(GridModel& model, QObject* parent)
-    : QAbstractProxyModel(parent), grid_(model.grid()) {
+    : QAbstractProxyModel(parent), grid_(model.grid()), model_(model) {
     setSourceModel(&model);
     connect(&model, &QAbstractItemModel::rowsAboutToBeInserted, this,
             [this](const QModelIndex&, int first, int last) {
@@ -171,7 +171,7 @@ QModelIndex GridProxy::parent(const QModelIndex& /*child*/) const { return {}; }
 int GridProxy::rowCount(const QModelIndex& parent) const {
     if (parent.isValid()) return 0;
     // The model's count: while a load goes on it shows fewer rows than the grid holds.
-    return gridOrder_ ? sourceModel()->rowCount() : static_cast<int>(rows_.size());
+    return gridOrder_ ? model_.shownRows() : static_cast<int>(rows_.size());
 }
 
 int GridProxy::columnCount(const QModelIndex& parent) const {
