@@ -89,7 +89,8 @@ TEST_F(FirstScreenTest, FirstRowsArePaintedAndScrollBeforeTheLoadEnds) {
     EXPECT_FALSE(form->session().loading());
     // Whole and clean once it is over: the rows that came meanwhile are no edits.
     EXPECT_EQ(shownRows(), total);
-    EXPECT_EQ(shown(form->pTable, 0, kManyCategories - 1), "P" + QString::number(kManyCategories - 1));
+    EXPECT_EQ(shown(form->pTable, 0, kManyCategories - 1),
+              "P" + QString::number(kManyCategories - 1));
     EXPECT_FALSE(form->session().modified());
     EXPECT_FALSE(form->isWindowModified());
     EXPECT_TRUE(form->pTable->gridModel().isEditable());

@@ -122,7 +122,10 @@ void TableSession::loadChosen() {
     if (closeAsked) {
         // Once whoever asked for this load has made it the shown table.
         QMetaObject::invokeMethod(
-            &window_, [window = QPointer<QWidget>(&window_)] { if (window) window->close(); },
+            &window_,
+            [window = QPointer<QWidget>(&window_)] {
+                if (window) window->close();
+            },
             Qt::QueuedConnection);
     }
 }
@@ -148,8 +151,8 @@ std::optional<LoadOutcome> TableSession::loadShown(int k, bool& closeAsked) {
 
 bool TableSession::refusedWhileLoading(const QString& what) {
     if (!load_) return false;
-    status_.setMessage(Text::tr("%1: таблица ещё загружается, её строки ещё не все прочитаны.")
-                           .arg(what));
+    status_.setMessage(
+        Text::tr("%1: таблица ещё загружается, её строки ещё не все прочитаны.").arg(what));
     return true;
 }
 

@@ -16,7 +16,8 @@ struct Text {
 
 bool within(const QWidget* outer, const QObject* watched) {
     const auto* widget = qobject_cast<const QWidget*>(watched);
-    return outer != nullptr && widget != nullptr && (widget == outer || outer->isAncestorOf(widget));
+    return outer != nullptr && widget != nullptr &&
+           (widget == outer || outer->isAncestorOf(widget));
 }
 
 // The keys that move about a grid without changing it.
@@ -71,7 +72,8 @@ void ShownLoad::progress(std::size_t done, std::size_t total) {
     // it refers to.
     if (rows > 0) {
         const int percent = total == 0 ? 100 : static_cast<int>(done * 100 / total);
-        said_ = Text::tr("Загрузка таблицы «%1»: строк %2, %3 %…").arg(what_).arg(rows).arg(percent);
+        said_ =
+            Text::tr("Загрузка таблицы «%1»: строк %2, %3 %…").arg(what_).arg(rows).arg(percent);
     } else {
         said_ = Text::tr("Загрузка таблицы «%1»…").arg(what_);
     }
@@ -87,8 +89,9 @@ void ShownLoad::progress(std::size_t done, std::size_t total) {
 void ShownLoad::tell() {
     QString text = said_;
     if (heldOff_) {
-        text += Text::tr(" Править, сохранять, искать и сортировать её можно будет, когда она "
-                         "загрузится целиком.");
+        text += Text::tr(
+            " Править, сохранять, искать и сортировать её можно будет, когда она "
+            "загрузится целиком.");
     }
     if (closeAsked_) text += Text::tr(" Окно закроется, когда она загрузится.");
     status_.setProgress(text);
