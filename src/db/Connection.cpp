@@ -72,7 +72,42 @@ std::unique_ptr<Connection> Connection::open(const std::string& target, std::str
     const std::string settings = settingsOf(target);
     const char* keys[] = {"dbname", "client_encoding", "fallback_application_name", nullptr};
     const char* values[] = {settings.c_str(), "WIN1251", "vehicle-registry", nullptr};
-    PGconn* conn = PQconnectdbParams(keys, values, 1);
+    return connect(keys, values, 1, error);
+}
+
+std::unique_ptr<Connection> Connection::another(std::string& error) const {
+    // The settings libpq took for this one, with the host, address and port it reached: of a
+    // list of hosts, the other connection goes to the same server.
+    std::unique_ptr<PQconninfoOption, void (*)(PQconninfoOption*)> options(PQconninfo(conn_),
+                                                                          &PQconninfoFree);
+    if (!options) {
+        error = "out of memory";
+        return nullptr;
+    }
+    const std::string host = PQhost(conn_) ? PQhost(conn_) : "";
+    const std::string port = PQport(conn_) ? PQport(conn_) : "";
+    const std::string address = PQhostaddr(conn_) ? PQhostaddr(conn_) : "";
+    std::vector<const char*> keys;
+    std::vector<const char*> values;
+    for (const PQconninfoOption* option = options.get(); option->keyword != nullptr; ++option) {
+        const std::string_view key = option->keyword;
+        const char* value = option->val;
+        if (key == "host") value = host.c_str();
+        if (key == "port") value = port.c_str();
+        if (key == "hostaddr") value = address.c_str();
+        if (key == "client_encoding") value = "WIN1251";
+        if (value == nullptr || *value == '\0') continue;
+        keys.push_back(option->keyword);
+        values.push_back(value);
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    return connect(keys.data(), values.data(), 0, error);
+}
+
+std::unique_ptr<Connection> Connection::connect(const char* const* keys, const char* const* values,
+                                                int expandDbname, std::string& error) {
+    PGconn* conn = PQconnectdbParams(keys, values, expandDbname);
     if (conn == nullptr) {
         error = "out of memory";
         return nullptr;

@@ -93,6 +93,13 @@ class Connection {
     std::optional<ServerError> copyOut(const std::string& sql,
                                        const std::function<void(std::string_view)>& line);
 
+    // Another connection to the server, database and role this one is on, with the same
+    // settings, for work beside it on another thread; nullptr and error set when it cannot be
+    // opened (the server's connection limit, say).
+    std::unique_ptr<Connection> another(std::string& error) const;
+    // The server's version as a number: 150004 for 15.4.
+    int serverVersion() const { return PQserverVersion(conn_); }
+
     // The last error of the connection itself (lost connection and the like).
     std::string connectionError() const;
 
@@ -114,6 +121,8 @@ class Connection {
 
   private:
     explicit Connection(PGconn* conn) : conn_(conn) {}
+    static std::unique_ptr<Connection> connect(const char* const* keys, const char* const* values,
+                                               int expandDbname, std::string& error);
     PGconn* conn_;
     std::unique_ptr<SessionText> text_;  // set when the session speaks UTF-8
 };

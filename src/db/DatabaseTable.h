@@ -27,14 +27,18 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "db/Connection.h"
 #include "db/CopyText.h"
+#include "db/CopyTogether.h"
 #include "db/Schema.h"
 #include "platform/TStringGrid.h"
 #include "storage/KeyIndex.h"
@@ -98,28 +102,31 @@ std::optional<ServerError> forEachRow(Connection& db, Visit&& visit) {
 
 std::optional<std::int64_t> copyPosition(std::string_view field);
 
-// The key index of a keyed table's rows. They are read as the server stores them, which costs
-// it less than a read in order through the key, and put in position order here: the order a
-// table was written in is not the order its pages hold the rows.
+// The rows of a keyed table's key index as the server gives them, a part of the table at a
+// time: each row's position, key and detail (and more, where the table has it).
 template <KeyedTableDescriptor Table>
-std::unique_ptr<KeyIndex> readKeyIndex(Connection& db, std::optional<ServerError>& error,
-                                       FileIdentity identity = FileIdentity{.exists = true}) {
+struct KeyRows {
     using Key = typename Table::Key;
     // The column that tells namesakes apart (an owner's address), where the table has one.
-    constexpr int more = moreDetailColumnOf<Table>();
-    std::string columns = sqlColumn(Table::kColumns[keyColumn<Table>()]) + ", " +
-                          sqlColumn(Table::kColumns[Table::kDetailColumn]);
-    if constexpr (more >= 0) columns += ", " + sqlColumn(Table::kColumns[more]);
-    constexpr std::size_t fieldCount = more >= 0 ? 4 : 3;
+    static constexpr int kMore = moreDetailColumnOf<Table>();
+    static constexpr std::size_t kFields = kMore >= 0 ? 4 : 3;
+
     std::vector<KeyAndDetail<Key>> records;
     std::vector<std::int64_t> positions;
-    std::vector<std::string> fields;
     bool inOrder = true;
-    const std::string sql =
-        "COPY " + sqlTable(*tableInfoOf<Table>()) + " (position, " + columns + ") TO STDOUT";
-    error = db.copyOut(sql, [&](std::string_view line) {
+    std::vector<std::string> fields;
+
+    // "position, key, detail[, more]", quoted.
+    static std::string columns() {
+        std::string list = "position, " + sqlColumn(Table::kColumns[keyColumn<Table>()]) + ", " +
+                           sqlColumn(Table::kColumns[Table::kDetailColumn]);
+        if constexpr (kMore >= 0) list += ", " + sqlColumn(Table::kColumns[kMore]);
+        return list;
+    }
+
+    void add(std::string_view line) {
         splitCopyLine(line, fields);
-        if (fields.size() != fieldCount) return;
+        if (fields.size() != kFields) return;
         const std::optional<std::int64_t> position = copyPosition(fields[0]);
         if (!position) return;
         if (!positions.empty() && *position <= positions.back()) inOrder = false;
@@ -133,22 +140,74 @@ std::unique_ptr<KeyIndex> readKeyIndex(Connection& db, std::optional<ServerError
             record.key = AnsiString(std::move(fields[1]));
         }
         record.detail = AnsiString(std::move(fields[2]));
-        if constexpr (more >= 0) record.more = AnsiString(std::move(fields[3]));
+        if constexpr (kMore >= 0) record.more = AnsiString(std::move(fields[3]));
         records.push_back(std::move(record));
-    });
-    if (!inOrder) {
-        // The first match of a key counts, so the records go in position order.
-        std::vector<std::size_t> order(records.size());
-        for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
-        std::stable_sort(order.begin(), order.end(),
-                         [&](std::size_t a, std::size_t b) { return positions[a] < positions[b]; });
-        std::vector<KeyAndDetail<Key>> sorted;
-        sorted.reserve(records.size());
-        for (const std::size_t k : order) sorted.push_back(std::move(records[k]));
-        records = std::move(sorted);
     }
+};
+
+// The key index of rows read in parts, the parts in the order the server stores them. They
+// are read as the server stores them, which costs it less than a read in order through the
+// key, and put in position order here: the order a table was written in is not the order its
+// pages hold the rows.
+template <KeyedTableDescriptor Table>
+std::unique_ptr<KeyIndex> keyIndexOfRows(std::span<KeyRows<Table>> parts, FileIdentity identity) {
+    using Key = typename Table::Key;
+    std::size_t count = 0;
+    bool inOrder = true;
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        count += parts[k].records.size();
+        inOrder = inOrder && parts[k].inOrder;
+        if (k > 0 && inOrder && !parts[k].positions.empty() && !parts[k - 1].positions.empty() &&
+            parts[k].positions.front() <= parts[k - 1].positions.back()) {
+            inOrder = false;
+        }
+    }
+    std::vector<KeyAndDetail<Key>> records;
+    records.reserve(count);
+    if (inOrder) {
+        for (KeyRows<Table>& part : parts) {
+            for (KeyAndDetail<Key>& record : part.records) records.push_back(std::move(record));
+        }
+    } else {
+        // The first match of a key counts, so the records go in position order.
+        std::vector<std::pair<std::int64_t, KeyAndDetail<Key>*>> order;
+        order.reserve(count);
+        for (KeyRows<Table>& part : parts) {
+            for (std::size_t k = 0; k < part.records.size(); ++k) {
+                order.emplace_back(part.positions[k], &part.records[k]);
+            }
+        }
+        std::stable_sort(order.begin(), order.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [position, record] : order) records.push_back(std::move(*record));
+    }
+    for (KeyRows<Table>& part : parts) part = KeyRows<Table>();
     return std::make_unique<KeyIndexOf<Table>>(std::move(records), identity);
 }
+
+// The key index of a keyed table's rows, read on db alone.
+template <KeyedTableDescriptor Table>
+std::unique_ptr<KeyIndex> readKeyIndex(Connection& db, std::optional<ServerError>& error,
+                                       FileIdentity identity = FileIdentity{.exists = true}) {
+    KeyRows<Table> rows;
+    const std::string sql = "COPY " + sqlTable(*tableInfoOf<Table>()) + " (" +
+                            KeyRows<Table>::columns() + ") TO STDOUT";
+    error = db.copyOut(sql, [&](std::string_view line) { rows.add(line); });
+    return keyIndexOfRows<Table>(std::span(&rows, 1), identity);
+}
+
+// How many parts a table's rows are read in side by side, and how many pages it has: a part
+// for every few thousand pages, up to a few per table, as the processors allow; one where the
+// server cannot read a range of pages alone (before version 14) or the size cannot be told.
+struct KeyParts {
+    std::size_t count = 1;
+    std::size_t pages = 0;
+};
+KeyParts keyPartsOf(Connection& db, const TableInfo& table);
+
+// The COPY of part k of count of a table's key rows, a range of its pages.
+CopyOutPart keyRowsPart(const TableInfo& table, const std::string& columns, std::size_t k,
+                        std::size_t count, std::size_t pages);
 
 // The key indexes of the tables Table's columns refer to (nullptr elsewhere).
 template <TableDescriptor Table>
@@ -157,19 +216,63 @@ struct ReferencedIndexes {
     std::array<const KeyIndex*, Table::kColumns.size()> indexes{};
 };
 
+// Where the parts of a read of keys may go: on db alone; on connections of their own as well,
+// reading what is committed (a save, whose lock holds every save of the registry off); or on
+// connections of their own in db's snapshot (a load), exported for them.
+enum class KeysBeside { No, Committed, InSnapshot };
+
+// Reads the keys of the tables Table refers to, together: large tables in parts, each part
+// on a connection of its own where beside allows and the tables are large enough to be worth
+// the connections (copyOutTogether), and makes their indexes side by side.
 template <TableDescriptor Table>
-std::optional<ServerError> readReferencedIndexes(Connection& db, ReferencedIndexes<Table>& out) {
-    std::optional<ServerError> error;
+std::optional<ServerError> readReferencedIndexes(Connection& db, ReferencedIndexes<Table>& out,
+                                                 KeysBeside beside = KeysBeside::No) {
+    // Fewer pages in all are read sooner than other connections are opened.
+    constexpr std::size_t kPagesBeside = 256;
+    std::vector<CopyOutPart> parts;
+    std::vector<std::function<void()>> make;
+    std::size_t pages = 0;
     layout_detail::forEachColumn<Table>([&](auto column) {
         constexpr std::size_t col = column.value;
         if constexpr (Table::kColumns[col].kind == ColumnKind::Reference) {
             using Referenced = layout_detail::ReferencedTable<layout_detail::MemberOf<Table, col>>;
-            if (error) return;
-            out.owned[col] = readKeyIndex<Referenced>(db, error);
-            out.indexes[col] = out.owned[col].get();
+            const TableInfo& info = *tableInfoOf<Referenced>();
+            KeyParts split;
+            if (beside != KeysBeside::No) split = keyPartsOf(db, info);
+            pages += split.pages;
+            auto rows = std::make_shared<std::vector<KeyRows<Referenced>>>(split.count);
+            for (std::size_t k = 0; k < split.count; ++k) {
+                CopyOutPart part =
+                    keyRowsPart(info, KeyRows<Referenced>::columns(), k, split.count, split.pages);
+                part.line = [&row = (*rows)[k]](std::string_view line) { row.add(line); };
+                parts.push_back(std::move(part));
+            }
+            make.push_back([&out, rows] {
+                out.owned[col] = keyIndexOfRows<Referenced>(*rows, FileIdentity{.exists = true});
+                out.indexes[col] = out.owned[col].get();
+            });
         }
     });
-    return error;
+    std::optional<ServerError> error;
+    if (beside == KeysBeside::No || pages < kPagesBeside) {
+        for (CopyOutPart& part : parts) {
+            if (!error) error = copyOutTogether(db, std::span(&part, 1));
+        }
+    } else if (beside == KeysBeside::Committed) {
+        error = copyOutTogether(db, parts);
+    } else if (const std::optional<std::string> snapshot = exportedSnapshot(db, error)) {
+        error = copyOutTogether(db, parts, *snapshot);
+    } else if (!error) {
+        for (CopyOutPart& part : parts) {
+            if (!error) error = copyOutTogether(db, std::span(&part, 1));
+        }
+    }
+    if (error) return error;
+    std::vector<std::thread> threads;
+    for (std::size_t k = 1; k < make.size(); ++k) threads.emplace_back(make[k]);
+    if (!make.empty()) make[0]();
+    for (std::thread& thread : threads) thread.join();
+    return std::nullopt;
 }
 
 // The table and the tables its columns refer to.
@@ -224,7 +327,9 @@ DatabaseLoad loadFromDatabase(Connection& db, TStringGrid& grid) {
     if (transaction.beginError()) return failed(*transaction.beginError());
     if (auto error = lockForReading(db, readTables<Table>())) return failed(*error);
     ReferencedIndexes<Table> referenced;
-    if (auto error = readReferencedIndexes<Table>(db, referenced)) return failed(*error);
+    if (auto error = readReferencedIndexes<Table>(db, referenced, KeysBeside::InSnapshot)) {
+        return failed(*error);
+    }
     std::optional<ServerError> versionError;
     const std::optional<std::int64_t> version =
         tableVersion(db, *tableInfoOf<Table>(), false, versionError);
@@ -288,7 +393,9 @@ DatabaseSave saveToDatabase(Connection& db, const TStringGrid& grid,
         return save;
     }
     ReferencedIndexes<Table> referenced;
-    if (auto error = readReferencedIndexes<Table>(db, referenced)) return failed(*error);
+    if (auto error = readReferencedIndexes<Table>(db, referenced, KeysBeside::Committed)) {
+        return failed(*error);
+    }
 
     // The table as it stands becomes the kept version; the rows go into a new one, sent a
     // batch at a time while the next ones are made.
