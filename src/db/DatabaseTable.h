@@ -145,6 +145,25 @@ struct KeyRows {
     }
 };
 
+// The records of parts in position order when their positions are 0 to count - 1, each once,
+// as saves write them; empty otherwise.
+template <KeyedTableDescriptor Table>
+std::vector<KeyAndDetail<typename Table::Key>*> placedByPosition(std::span<KeyRows<Table>> parts,
+                                                                 std::size_t count) {
+    std::vector<KeyAndDetail<typename Table::Key>*> placed(count, nullptr);
+    for (KeyRows<Table>& part : parts) {
+        for (std::size_t k = 0; k < part.records.size(); ++k) {
+            const std::int64_t position = part.positions[k];
+            if (position < 0 || static_cast<std::size_t>(position) >= count ||
+                placed[static_cast<std::size_t>(position)] != nullptr) {
+                return {};
+            }
+            placed[static_cast<std::size_t>(position)] = &part.records[k];
+        }
+    }
+    return placed;
+}
+
 // The key index of rows read in parts, the parts in the order the server stores them. They
 // are read as the server stores them, which costs it less than a read in order through the
 // key, and put in position order here: the order a table was written in is not the order its
@@ -168,6 +187,9 @@ std::unique_ptr<KeyIndex> keyIndexOfRows(std::span<KeyRows<Table>> parts, FileId
         for (KeyRows<Table>& part : parts) {
             for (KeyAndDetail<Key>& record : part.records) records.push_back(std::move(record));
         }
+    } else if (const std::vector<KeyAndDetail<Key>*> placed = placedByPosition(parts, count);
+               !placed.empty()) {
+        for (KeyAndDetail<Key>* record : placed) records.push_back(std::move(*record));
     } else {
         // The first match of a key counts, so the records go in position order.
         std::vector<std::pair<std::int64_t, KeyAndDetail<Key>*>> order;
