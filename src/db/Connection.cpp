@@ -1,6 +1,7 @@
 #include "db/Connection.h"
 
 #include "db/ConnectionTesting.h"
+#include "db/CopyText.h"
 
 namespace {
 
@@ -194,6 +195,33 @@ std::optional<ServerError> Connection::copyIn(const std::string& sql,
             break;
         }
     }
+    return endCopyIn(failed);
+}
+
+std::optional<ServerError> Connection::copyInBinary(
+    const std::string& sql, const std::function<Piece(std::string&)>& produce) {
+    Result started = exec(sql);
+    if (started.status() != PGRES_COPY_IN) return started.error();
+    std::optional<ServerError> failed;
+    std::string made(kBinaryCopyHeader);
+    for (bool more = true; more;) {
+        const Piece piece = produce(made);
+        if (piece == Piece::Unconvertible) {
+            failed = untranslatable("WIN1251", "UTF8");
+            break;
+        }
+        more = piece == Piece::More;
+        if (!more) made += kBinaryCopyTrailer;
+        if (!made.empty() && PQputCopyData(conn_, made.data(), static_cast<int>(made.size())) != 1) {
+            failed = ServerError{"", connectionError()};
+            break;
+        }
+        made.clear();
+    }
+    return endCopyIn(failed);
+}
+
+std::optional<ServerError> Connection::endCopyIn(std::optional<ServerError> failed) {
     if (copyInSentHook()) copyInSentHook()();
     if (PQputCopyEnd(conn_, failed ? "the rows could not be sent" : nullptr) != 1) {
         return ServerError{"", connectionError()};

@@ -89,6 +89,17 @@ class Connection {
     // before the next is made, so the server takes rows in while the caller makes more.
     std::optional<ServerError> copyIn(const std::string& sql,
                                       const std::function<bool(std::string&)>& produce);
+    // COPY ... FROM STDIN (FORMAT binary): produce appends rows in COPY's binary form
+    // (CopyText.h), their texts converted with sessionText() where it is given, and says
+    // whether more follow; the header and trailer are this function's. Each piece goes to
+    // the server before the next is made. Unconvertible: a text had no equivalent in the
+    // session's encoding, and the COPY fails as the text form's does.
+    enum class Piece { More, Last, Unconvertible };
+    std::optional<ServerError> copyInBinary(const std::string& sql,
+                                            const std::function<Piece(std::string&)>& produce);
+    // What converts texts for the session, when it speaks UTF-8; nullptr when it speaks
+    // Windows-1251 and texts go as they are.
+    const SessionText* sessionText() const { return text_.get(); }
     // COPY ... TO STDOUT: each row's line, without its line feed, handed to line in order.
     std::optional<ServerError> copyOut(const std::string& sql,
                                        const std::function<void(std::string_view)>& line);
@@ -121,6 +132,8 @@ class Connection {
 
   private:
     explicit Connection(PGconn* conn) : conn_(conn) {}
+    // Ends a COPY FROM STDIN: failed (if set) aborts it; the first error, or nothing.
+    std::optional<ServerError> endCopyIn(std::optional<ServerError> failed);
     static std::unique_ptr<Connection> connect(const char* const* keys, const char* const* values,
                                                int expandDbname, std::string& error);
     PGconn* conn_;

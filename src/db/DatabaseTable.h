@@ -39,6 +39,7 @@
 #include "db/Connection.h"
 #include "db/CopyText.h"
 #include "db/CopyTogether.h"
+#include "db/MadeAhead.h"
 #include "db/Schema.h"
 #include "platform/TStringGrid.h"
 #include "storage/KeyIndex.h"
@@ -322,10 +323,33 @@ void appendRow(std::string& data, std::int64_t position, const Cells& cells) {
 }
 
 template <TableDescriptor Table>
-std::string copyRowsIn() {
+std::string copyRowsIn(bool binary = false) {
     const TableInfo& info = *tableInfoOf<Table>();
-    return "COPY " + sqlTable(info) + " (position, " + sqlColumnList(info) + ") FROM STDIN";
+    return "COPY " + sqlTable(info) + " (position, " + sqlColumnList(info) + ") FROM STDIN" +
+           (binary ? " (FORMAT binary)" : "");
 }
+
+// A row of cells in COPY's binary form, its position 0 for the caller to put in (at 2 bytes
+// past where the row begins: putBinaryInt64); false where a cell has no equivalent in the
+// session's encoding.
+template <class Cells>
+bool appendBinaryRow(std::string& data, const Cells& cells, const SessionText* utf8) {
+    appendBinaryFieldCount(data, static_cast<int>(cells.size()) + 1);
+    appendBinaryInt64(data, 0);
+    for (const AnsiString& cell : cells) {
+        if (!appendBinaryText(data, cell.str(), utf8)) return false;
+    }
+    return true;
+}
+
+// Rows of a save made together, to send as one piece of a COPY.
+inline constexpr std::size_t kRowsPerPiece = 4096;
+struct RowsPiece {
+    std::string data;                     // the rows in COPY's binary form
+    std::vector<std::size_t> positionsAt;  // where each row's position goes
+    std::vector<LeftOutRow> leftOut;
+    bool unconvertible = false;
+};
 }  // namespace database_detail
 
 template <TableDescriptor Table>
@@ -420,21 +444,23 @@ DatabaseSave saveToDatabase(Connection& db, const TStringGrid& grid,
     }
 
     // The table as it stands becomes the kept version; the rows go into a new one, sent a
-    // batch at a time while the next ones are made.
+    // piece at a time while the next ones are made on other threads.
     if (auto error =
             run(db, "SELECT registry_replace_rows($1, $2::text[], $3::bigint, $4::integer)",
                 {tableKey(info), columnNameArray(info), std::to_string(*current),
                  std::to_string(kKeptVersions)})) {
         return failed(*error);
     }
-    std::string text;
     const int rows = grid.RowCount();
-    constexpr int kTogether = static_cast<int>(protocol_detail::kResolvedTogether);
-    constexpr std::size_t kPiece = 1 << 18;
-    int first = 0;
-    const auto produce = [&](std::string& data) {
-        for (; first < rows && data.size() < kPiece; first += kTogether) {
-            const int end = std::min(rows, first + kTogether);
+    const std::size_t pieces = (static_cast<std::size_t>(rows) + kRowsPerPiece - 1) / kRowsPerPiece;
+    const SessionText* utf8 = db.sessionText();
+    const auto make = [&](std::size_t k, RowsPiece& piece) {
+        piece = RowsPiece();
+        std::string text;
+        const int last = std::min(rows, static_cast<int>((k + 1) * kRowsPerPiece));
+        constexpr int kTogether = static_cast<int>(protocol_detail::kResolvedTogether);
+        for (int first = static_cast<int>(k * kRowsPerPiece); first < last; first += kTogether) {
+            const int end = std::min(last, first + kTogether);
             for (int row = first; row < end; ++row) {
                 protocol_detail::prefetchRow(referenced.indexes,
                                              protocol_detail::GridRowCells{grid, row});
@@ -444,7 +470,7 @@ DatabaseSave saveToDatabase(Connection& db, const TStringGrid& grid,
                     referenced.indexes, protocol_detail::GridRowCells{grid, row});
                 const RowFault fault = checkResolved<Table>(resolved);
                 if (!fault.ok()) {
-                    save.outcome.leftOut.push_back({row, fault});
+                    piece.leftOut.push_back({row, fault});
                     continue;
                 }
                 // The cells as the file a folder's save writes would give them back.
@@ -453,17 +479,33 @@ DatabaseSave saveToDatabase(Connection& db, const TStringGrid& grid,
                 RecordStream in(std::move(text));
                 text = std::string();
                 const std::optional<Cells<Table>> cells = readCells<Table>(in);
-                if (cells) {
-                    appendRow(data, save.outcome.rowsWritten, *cells);
-                } else {
-                    appendRow(data, save.outcome.rowsWritten, resolved.cells);
+                piece.positionsAt.push_back(piece.data.size() + 2);
+                if (!appendBinaryRow(piece.data, cells ? *cells : resolved.cells, utf8)) {
+                    piece.unconvertible = true;
+                    return;
                 }
-                ++save.outcome.rowsWritten;
             }
         }
-        return first < rows;
     };
-    if (auto error = db.copyIn(copyRowsIn<Table>(), produce)) return failed(*error);
+    // A small table is made here, as it is sent.
+    const std::size_t threads =
+        pieces < 2 ? 0 : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 8) - 1;
+    MadeAhead<RowsPiece> ahead(pieces, threads, 2 * threads + 2, make);
+    std::size_t sent = 0;
+    const auto produce = [&](std::string& data) {
+        if (sent == pieces) return Connection::Piece::Last;
+        RowsPiece& piece = ahead.take();
+        ++sent;
+        if (piece.unconvertible) return Connection::Piece::Unconvertible;
+        for (const std::size_t at : piece.positionsAt) {
+            putBinaryInt64(piece.data, at, save.outcome.rowsWritten++);
+        }
+        save.outcome.leftOut.insert(save.outcome.leftOut.end(), piece.leftOut.begin(),
+                                    piece.leftOut.end());
+        data += piece.data;
+        return sent < pieces ? Connection::Piece::More : Connection::Piece::Last;
+    };
+    if (auto error = db.copyInBinary(copyRowsIn<Table>(true), produce)) return failed(*error);
     if (auto error = run(db, "SELECT registry_index_rows($1)", {tableKey(info)})) {
         return failed(*error);
     }

@@ -71,8 +71,14 @@ bool SessionText::ready() const {
 }
 
 bool SessionText::toUtf8(std::string_view text, std::string& out) const {
-    out.resize(text.size() * 3);
-    char* at = out.data();
+    out.clear();
+    return appendUtf8(text, out);
+}
+
+bool SessionText::appendUtf8(std::string_view text, std::string& out) const {
+    const std::size_t before = out.size();
+    out.resize(before + text.size() * 3);
+    char* at = out.data() + before;
     for (const char c : text) {
         const Encoded& encoded = utf8_[static_cast<unsigned char>(c)];
         if (encoded.length == 0) return false;

@@ -36,6 +36,8 @@ class SessionText {
     // Whether iconv has both conversions (the system's gconv modules are there).
     bool ready() const;
     bool toUtf8(std::string_view text, std::string& out) const;
+    // The same appended to out; out may hold part of it when it returns false.
+    bool appendUtf8(std::string_view text, std::string& out) const;
     bool fromUtf8(std::string_view text, std::string& out) const;
     std::string fromUtf8Lossy(std::string_view text) const;
 
