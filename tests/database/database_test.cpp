@@ -338,6 +338,51 @@ TEST_F(DatabaseTest, KeysAreTakenInPositionOrderWhateverOrderTheServerStoresTheR
     EXPECT_EQ(index->keys().key(1), "2");
 }
 
+TEST_F(DatabaseTest, KeysOfALargeTableReadInPartsBesideAreTheKeysReadOnOneConnection) {
+    // Large enough to be read in ranges of pages on connections of their own; the numbers up to
+    // 20,000 come twice, and the first of each counts.
+    constexpr int kOwners = 120000;
+    Rows rows;
+    for (int k = 0; k < kOwners; ++k) {
+        rows.push_back({std::to_string(k % 100000 + 1), "Owner " + std::to_string(k),
+                        std::string(80, 'a') + std::to_string(k), "", "1"});
+    }
+    TStringGrid grid(owners().columnCount(), 1);
+    fillGridOf(grid, owners(), rows);
+    ASSERT_TRUE(databaseTableOf(owners()).save(*db_, grid, std::nullopt).outcome.ok());
+    // The first owner stored after all the others, in the last range of pages.
+    ASSERT_TRUE(db_->exec("UPDATE owners SET name = name WHERE position = 0").ok());
+    ASSERT_GE(database_detail::keyPartsOf(*db_, owners()).pages, 1024u);
+
+    using database_detail::KeysBeside;
+    database_detail::ReferencedIndexes<TransportTable> alone;
+    ASSERT_FALSE(database_detail::readReferencedIndexes<TransportTable>(*db_, alone, KeysBeside::No));
+    const KeyList& expected = alone.indexes[TransportTable::OwnerNumber]->keys();
+    ASSERT_EQ(expected.size(), 100000u);
+    EXPECT_EQ(expected.detail(0), "Owner 0");
+    for (const KeysBeside beside : {KeysBeside::Committed, KeysBeside::InSnapshot}) {
+        SCOPED_TRACE(beside == KeysBeside::Committed ? "committed" : "in a snapshot");
+        Transaction snapshot(*db_, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+        database_detail::ReferencedIndexes<TransportTable> read;
+        const std::optional<ServerError> error =
+            database_detail::readReferencedIndexes<TransportTable>(*db_, read, beside);
+        ASSERT_FALSE(error) << error->message;
+        for (std::size_t col = 0; col < read.indexes.size(); ++col) {
+            ASSERT_EQ(read.indexes[col] == nullptr, alone.indexes[col] == nullptr);
+            if (read.indexes[col] == nullptr) continue;
+            const KeyList& keys = read.indexes[col]->keys();
+            const KeyList& same = alone.indexes[col]->keys();
+            ASSERT_EQ(keys.size(), same.size());
+            for (std::size_t k = 0; k < keys.size(); ++k) {
+                ASSERT_EQ(keys.key(k), same.key(k)) << k;
+                ASSERT_EQ(keys.detail(k), same.detail(k)) << k;
+                ASSERT_EQ(keys.more(k), same.more(k)) << k;
+            }
+        }
+        EXPECT_FALSE(snapshot.commit());
+    }
+}
+
 TEST_F(DatabaseTest, CyrillicCellsGoThroughAsTheirBytesAndAByteWithoutACharacterIsRefused) {
     const std::string ivanov = "\xC8\xE2\xE0\xED\xEE\xE2 \xA8\xB8 \x88";  // "Иванов Ёё €"
     TStringGrid grid(owners().columnCount(), 1);
