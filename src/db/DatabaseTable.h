@@ -322,11 +322,14 @@ void appendRow(std::string& data, std::int64_t position, const Cells& cells) {
     data += '\n';
 }
 
+// binary: into a table this transaction made (a save's), in COPY's binary form and frozen:
+// the rows are stored as a vacuum would leave them, so that the first load after the save
+// need not mark every page it reads.
 template <TableDescriptor Table>
 std::string copyRowsIn(bool binary = false) {
     const TableInfo& info = *tableInfoOf<Table>();
     return "COPY " + sqlTable(info) + " (position, " + sqlColumnList(info) + ") FROM STDIN" +
-           (binary ? " (FORMAT binary)" : "");
+           (binary ? " (FORMAT binary, FREEZE)" : "");
 }
 
 // A row of cells in COPY's binary form, its position 0 for the caller to put in (at 2 bytes
