@@ -65,14 +65,16 @@ BesideRead readBeside(Connection& db, const std::string& snapshot, CopyOutPart& 
 
 }  // namespace
 
-std::optional<ServerError> copyOutTogether(Connection& db, std::span<CopyOutPart> parts,
-                                           const std::string& snapshot) {
+std::optional<ServerError> copyOutTogether(
+    Connection& db, std::span<CopyOutPart> parts, const std::string& snapshot,
+    const std::function<std::optional<ServerError>()>& meanwhile) {
     if (!snapshot.empty() && !isSnapshotName(snapshot)) {
         return ServerError{"", "not a snapshot's name: " + snapshot};
     }
     std::vector<std::optional<ServerError>> errors(parts.size());
     std::vector<char> opened(parts.size(), 0);
-    if (parts.size() > 1) {
+    std::optional<ServerError> meanwhileError;
+    if (parts.size() > 1 || (meanwhile && !parts.empty())) {
         std::vector<std::thread> threads;
         threads.reserve(parts.size());
         for (std::size_t k = 0; k < parts.size(); ++k) {
@@ -86,15 +88,19 @@ std::optional<ServerError> copyOutTogether(Connection& db, std::span<CopyOutPart
                 errors[k] = read.error;
             });
         }
+        if (meanwhile) meanwhileError = meanwhile();
         for (std::thread& thread : threads) thread.join();
+    } else if (meanwhile) {
+        meanwhileError = meanwhile();
     }
-    for (std::size_t k = 0; k < parts.size(); ++k) {
+    // After a failure of meanwhile db's transaction takes no more statements.
+    for (std::size_t k = 0; k < parts.size() && !meanwhileError; ++k) {
         if (!opened[k]) errors[k] = readPart(db, parts[k]);
     }
     for (std::optional<ServerError>& error : errors) {
         if (error) return error;
     }
-    return std::nullopt;
+    return meanwhileError;
 }
 
 std::optional<std::string> exportedSnapshot(Connection& db, std::optional<ServerError>& error) {

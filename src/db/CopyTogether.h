@@ -36,8 +36,12 @@ struct CopyOutPart {
     std::function<void(std::string_view)> line;
 };
 
-std::optional<ServerError> copyOutTogether(Connection& db, std::span<CopyOutPart> parts,
-                                           const std::string& snapshot = {});
+//   meanwhile, when given, runs on the calling thread, with db, while the other connections
+//   read (first, when there are none); its error comes after the parts', and when it fails
+//   no part is read on db.
+std::optional<ServerError> copyOutTogether(
+    Connection& db, std::span<CopyOutPart> parts, const std::string& snapshot = {},
+    const std::function<std::optional<ServerError>()>& meanwhile = {});
 
 // The snapshot of db's transaction for copyOutTogether (pg_export_snapshot), or nullopt where
 // none can be exported: a server in recovery, a standby, gives none. A failure is the

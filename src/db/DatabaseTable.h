@@ -247,9 +247,12 @@ enum class KeysBeside { No, Committed, InSnapshot };
 // Reads the keys of the tables Table refers to, together: large tables in parts, each part
 // on a connection of its own where beside allows and the tables are large enough to be worth
 // the connections (copyOutTogether), and makes their indexes side by side.
+// meanwhile, when given, is run with db while the other connections read, or after the
+// keys where they read on db alone; its error comes after theirs.
 template <TableDescriptor Table>
-std::optional<ServerError> readReferencedIndexes(Connection& db, ReferencedIndexes<Table>& out,
-                                                 KeysBeside beside = KeysBeside::No) {
+std::optional<ServerError> readReferencedIndexes(
+    Connection& db, ReferencedIndexes<Table>& out, KeysBeside beside = KeysBeside::No,
+    const std::function<std::optional<ServerError>()>& meanwhile = {}) {
     // Fewer pages in all are read sooner than other connections are opened.
     constexpr std::size_t kPagesBeside = 256;
     std::vector<CopyOutPart> parts;
@@ -277,18 +280,20 @@ std::optional<ServerError> readReferencedIndexes(Connection& db, ReferencedIndex
         }
     });
     std::optional<ServerError> error;
+    const auto alone = [&] {
+        for (CopyOutPart& part : parts) {
+            if (!error) error = copyOutTogether(db, std::span(&part, 1));
+        }
+        if (!error && meanwhile) error = meanwhile();
+    };
     if (beside == KeysBeside::No || pages < kPagesBeside) {
-        for (CopyOutPart& part : parts) {
-            if (!error) error = copyOutTogether(db, std::span(&part, 1));
-        }
+        alone();
     } else if (beside == KeysBeside::Committed) {
-        error = copyOutTogether(db, parts);
+        error = copyOutTogether(db, parts, {}, meanwhile);
     } else if (const std::optional<std::string> snapshot = exportedSnapshot(db, error)) {
-        error = copyOutTogether(db, parts, *snapshot);
+        error = copyOutTogether(db, parts, *snapshot, meanwhile);
     } else if (!error) {
-        for (CopyOutPart& part : parts) {
-            if (!error) error = copyOutTogether(db, std::span(&part, 1));
-        }
+        alone();
     }
     if (error) return error;
     std::vector<std::thread> threads;
@@ -296,6 +301,30 @@ std::optional<ServerError> readReferencedIndexes(Connection& db, ReferencedIndex
     if (!make.empty()) make[0]();
     for (std::thread& thread : threads) thread.join();
     return std::nullopt;
+}
+
+// The reference cells of the first rows of grid made what resolving them shows, as a load
+// shows them (a key that names nothing stays as it is).
+template <TableDescriptor Table>
+void resolveInGrid(const std::array<const KeyIndex*, Table::kColumns.size()>& indexes,
+                   TStringGrid& grid, int rows) {
+    constexpr int kTogether = static_cast<int>(protocol_detail::kResolvedTogether);
+    for (int first = 0; first < rows; first += kTogether) {
+        const int end = std::min(rows, first + kTogether);
+        for (int row = first; row < end; ++row) {
+            protocol_detail::prefetchRow(indexes, protocol_detail::GridRowCells{grid, row});
+        }
+        for (int row = first; row < end; ++row) {
+            for (std::size_t col = 0; col < indexes.size(); ++col) {
+                if (indexes[col] == nullptr) continue;
+                const int column = static_cast<int>(col);
+                std::optional<AnsiString> shown = indexes[col]->resolve(grid.Cells(column, row));
+                if (shown && shown->str() != grid.CellView(column, row)) {
+                    grid.setCells(column, row, std::move(*shown));
+                }
+            }
+        }
+    }
 }
 
 // The table and the tables its columns refer to.
@@ -375,35 +404,30 @@ DatabaseLoad loadFromDatabase(Connection& db, TStringGrid& grid) {
     Transaction transaction(db, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
     if (transaction.beginError()) return failed(*transaction.beginError());
     if (auto error = lockForReading(db, readTables<Table>())) return failed(*error);
+    // The rows go into the grid as stored while the keys are read beside, and their references
+    // are resolved once the keys are there.
+    const auto readRows = [&] {
+        return forEachRow<Table>(db, [&](Cells<Table> cells) {
+            const int row = grid.RowCount() - 1;
+            for (std::size_t col = 0; col < cells.size(); ++col) {
+                grid.setCells(static_cast<int>(col), row, std::move(cells[col]));
+            }
+            grid.setRowCount(row + 2);
+            ++load.outcome.records;
+        });
+    };
     ReferencedIndexes<Table> referenced;
-    if (auto error = readReferencedIndexes<Table>(db, referenced, KeysBeside::InSnapshot)) {
+    if (auto error =
+            readReferencedIndexes<Table>(db, referenced, KeysBeside::InSnapshot, readRows)) {
         return failed(*error);
     }
     std::optional<ServerError> versionError;
     const std::optional<std::int64_t> version =
         tableVersion(db, *tableInfoOf<Table>(), false, versionError);
     if (!version) return failed(*versionError);
-
-    std::vector<Cells<Table>> batch;
-    batch.reserve(protocol_detail::kResolvedTogether);
-    const auto showBatch = [&] {
-        for (Cells<Table>& cells : batch) protocol_detail::prefetchRow(referenced.indexes, cells);
-        for (Cells<Table>& cells : batch) {
-            const int row = grid.RowCount() - 1;
-            showResolved(protocol_detail::resolvedRow(referenced.indexes, std::move(cells)), grid,
-                         row);
-            grid.setRowCount(row + 2);
-        }
-        batch.clear();
-    };
-    if (auto error = forEachRow<Table>(db, [&](Cells<Table> cells) {
-            batch.push_back(std::move(cells));
-            ++load.outcome.records;
-            if (batch.size() == protocol_detail::kResolvedTogether) showBatch();
-        })) {
-        return failed(*error);
+    if constexpr (protocol_detail::refersToOthers<Table>()) {
+        resolveInGrid<Table>(referenced.indexes, grid, load.outcome.records);
     }
-    showBatch();
     protocol_detail::clearRow(grid, grid.RowCount() - 1, columns);
     if (auto error = transaction.commit()) return failed(*error);
     load.version = *version;
@@ -441,17 +465,16 @@ DatabaseSave saveToDatabase(Connection& db, const TStringGrid& grid,
         save.version = *current;
         return save;
     }
+    // The table as it stands becomes the kept version, while the keys are read; the rows go
+    // into a new one, sent a piece at a time while the next ones are made on other threads.
+    const auto replace = [&] {
+        return run(db, "SELECT registry_replace_rows($1, $2::text[], $3::bigint, $4::integer)",
+                   {tableKey(info), columnNameArray(info), std::to_string(*current),
+                    std::to_string(kKeptVersions)});
+    };
     ReferencedIndexes<Table> referenced;
-    if (auto error = readReferencedIndexes<Table>(db, referenced, KeysBeside::Committed)) {
-        return failed(*error);
-    }
-
-    // The table as it stands becomes the kept version; the rows go into a new one, sent a
-    // piece at a time while the next ones are made on other threads.
     if (auto error =
-            run(db, "SELECT registry_replace_rows($1, $2::text[], $3::bigint, $4::integer)",
-                {tableKey(info), columnNameArray(info), std::to_string(*current),
-                 std::to_string(kKeptVersions)})) {
+            readReferencedIndexes<Table>(db, referenced, KeysBeside::Committed, replace)) {
         return failed(*error);
     }
     const int rows = grid.RowCount();
