@@ -77,29 +77,43 @@ std::unique_ptr<Connection> Connection::open(const std::string& target, std::str
 }
 
 std::unique_ptr<Connection> Connection::another(std::string& error) const {
+    return open(settingsOfAnother(), error);
+}
+
+Connection::Settings Connection::settingsOfAnother() const {
     // The settings libpq took for this one, with the host, address and port it reached: of a
     // list of hosts, the other connection goes to the same server.
+    Settings settings;
     std::unique_ptr<PQconninfoOption, void (*)(PQconninfoOption*)> options(PQconninfo(conn_),
                                                                           &PQconninfoFree);
-    if (!options) {
-        error = "out of memory";
-        return nullptr;
-    }
+    if (!options) return settings;
     const std::string host = PQhost(conn_) ? PQhost(conn_) : "";
     const std::string port = PQport(conn_) ? PQport(conn_) : "";
     const std::string address = PQhostaddr(conn_) ? PQhostaddr(conn_) : "";
-    std::vector<const char*> keys;
-    std::vector<const char*> values;
     for (const PQconninfoOption* option = options.get(); option->keyword != nullptr; ++option) {
         const std::string_view key = option->keyword;
-        const char* value = option->val;
-        if (key == "host") value = host.c_str();
-        if (key == "port") value = port.c_str();
-        if (key == "hostaddr") value = address.c_str();
+        std::string value = option->val ? option->val : "";
+        if (key == "host") value = host;
+        if (key == "port") value = port;
+        if (key == "hostaddr") value = address;
         if (key == "client_encoding") value = "WIN1251";
-        if (value == nullptr || *value == '\0') continue;
-        keys.push_back(option->keyword);
-        values.push_back(value);
+        if (value.empty()) continue;
+        settings.keys.emplace_back(key);
+        settings.values.push_back(std::move(value));
+    }
+    return settings;
+}
+
+std::unique_ptr<Connection> Connection::open(const Settings& settings, std::string& error) {
+    if (settings.keys.empty()) {
+        error = "no settings of the connection to repeat";
+        return nullptr;
+    }
+    std::vector<const char*> keys;
+    std::vector<const char*> values;
+    for (std::size_t k = 0; k < settings.keys.size(); ++k) {
+        keys.push_back(settings.keys[k].c_str());
+        values.push_back(settings.values[k].c_str());
     }
     keys.push_back(nullptr);
     values.push_back(nullptr);

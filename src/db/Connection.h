@@ -108,6 +108,14 @@ class Connection {
     // settings, for work beside it on another thread; nullptr and error set when it cannot be
     // opened (the server's connection limit, say).
     std::unique_ptr<Connection> another(std::string& error) const;
+    // The same in two steps, for connections opened on other threads: the settings read here,
+    // on the thread that uses this connection, and opened anywhere.
+    struct Settings {
+        std::vector<std::string> keys;
+        std::vector<std::string> values;
+    };
+    Settings settingsOfAnother() const;
+    static std::unique_ptr<Connection> open(const Settings& settings, std::string& error);
     // The server's version as a number: 150004 for 15.4.
     int serverVersion() const { return PQserverVersion(conn_); }
 

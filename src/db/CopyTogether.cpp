@@ -75,12 +75,13 @@ std::optional<ServerError> copyOutTogether(
     std::vector<char> opened(parts.size(), 0);
     std::optional<ServerError> meanwhileError;
     if (parts.size() > 1 || (meanwhile && !parts.empty())) {
+        const Connection::Settings settings = db.settingsOfAnother();
         std::vector<std::thread> threads;
         threads.reserve(parts.size());
         for (std::size_t k = 0; k < parts.size(); ++k) {
             threads.emplace_back([&, k] {
                 std::string ignored;
-                std::unique_ptr<Connection> own = db.another(ignored);
+                std::unique_ptr<Connection> own = Connection::open(settings, ignored);
                 if (!own) return;
                 const BesideRead read = readBeside(*own, snapshot, parts[k]);
                 if (read.fallBack) return;
