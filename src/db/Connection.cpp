@@ -1,6 +1,7 @@
 #include "db/Connection.h"
 
 #include "db/ConnectionTesting.h"
+#include "db/CopyText.h"
 
 namespace {
 
@@ -72,7 +73,56 @@ std::unique_ptr<Connection> Connection::open(const std::string& target, std::str
     const std::string settings = settingsOf(target);
     const char* keys[] = {"dbname", "client_encoding", "fallback_application_name", nullptr};
     const char* values[] = {settings.c_str(), "WIN1251", "vehicle-registry", nullptr};
-    PGconn* conn = PQconnectdbParams(keys, values, 1);
+    return connect(keys, values, 1, error);
+}
+
+std::unique_ptr<Connection> Connection::another(std::string& error) const {
+    return open(settingsOfAnother(), error);
+}
+
+Connection::Settings Connection::settingsOfAnother() const {
+    // The settings libpq took for this one, with the host, address and port it reached: of a
+    // list of hosts, the other connection goes to the same server.
+    Settings settings;
+    std::unique_ptr<PQconninfoOption, void (*)(PQconninfoOption*)> options(PQconninfo(conn_),
+                                                                          &PQconninfoFree);
+    if (!options) return settings;
+    const std::string host = PQhost(conn_) ? PQhost(conn_) : "";
+    const std::string port = PQport(conn_) ? PQport(conn_) : "";
+    const std::string address = PQhostaddr(conn_) ? PQhostaddr(conn_) : "";
+    for (const PQconninfoOption* option = options.get(); option->keyword != nullptr; ++option) {
+        const std::string_view key = option->keyword;
+        std::string value = option->val ? option->val : "";
+        if (key == "host") value = host;
+        if (key == "port") value = port;
+        if (key == "hostaddr") value = address;
+        if (key == "client_encoding") value = "WIN1251";
+        if (value.empty()) continue;
+        settings.keys.emplace_back(key);
+        settings.values.push_back(std::move(value));
+    }
+    return settings;
+}
+
+std::unique_ptr<Connection> Connection::open(const Settings& settings, std::string& error) {
+    if (settings.keys.empty()) {
+        error = "no settings of the connection to repeat";
+        return nullptr;
+    }
+    std::vector<const char*> keys;
+    std::vector<const char*> values;
+    for (std::size_t k = 0; k < settings.keys.size(); ++k) {
+        keys.push_back(settings.keys[k].c_str());
+        values.push_back(settings.values[k].c_str());
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    return connect(keys.data(), values.data(), 0, error);
+}
+
+std::unique_ptr<Connection> Connection::connect(const char* const* keys, const char* const* values,
+                                                int expandDbname, std::string& error) {
+    PGconn* conn = PQconnectdbParams(keys, values, expandDbname);
     if (conn == nullptr) {
         error = "out of memory";
         return nullptr;
@@ -159,6 +209,33 @@ std::optional<ServerError> Connection::copyIn(const std::string& sql,
             break;
         }
     }
+    return endCopyIn(failed);
+}
+
+std::optional<ServerError> Connection::copyInBinary(
+    const std::string& sql, const std::function<Piece(std::string&)>& produce) {
+    Result started = exec(sql);
+    if (started.status() != PGRES_COPY_IN) return started.error();
+    std::optional<ServerError> failed;
+    std::string made(kBinaryCopyHeader);
+    for (bool more = true; more;) {
+        const Piece piece = produce(made);
+        if (piece == Piece::Unconvertible) {
+            failed = untranslatable("WIN1251", "UTF8");
+            break;
+        }
+        more = piece == Piece::More;
+        if (!more) made += kBinaryCopyTrailer;
+        if (!made.empty() && PQputCopyData(conn_, made.data(), static_cast<int>(made.size())) != 1) {
+            failed = ServerError{"", connectionError()};
+            break;
+        }
+        made.clear();
+    }
+    return endCopyIn(failed);
+}
+
+std::optional<ServerError> Connection::endCopyIn(std::optional<ServerError> failed) {
     if (copyInSentHook()) copyInSentHook()();
     if (PQputCopyEnd(conn_, failed ? "the rows could not be sent" : nullptr) != 1) {
         return ServerError{"", connectionError()};

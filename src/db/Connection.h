@@ -89,9 +89,35 @@ class Connection {
     // before the next is made, so the server takes rows in while the caller makes more.
     std::optional<ServerError> copyIn(const std::string& sql,
                                       const std::function<bool(std::string&)>& produce);
+    // COPY ... FROM STDIN (FORMAT binary): produce appends rows in COPY's binary form
+    // (CopyText.h), their texts converted with sessionText() where it is given, and says
+    // whether more follow; the header and trailer are this function's. Each piece goes to
+    // the server before the next is made. Unconvertible: a text had no equivalent in the
+    // session's encoding, and the COPY fails as the text form's does.
+    enum class Piece { More, Last, Unconvertible };
+    std::optional<ServerError> copyInBinary(const std::string& sql,
+                                            const std::function<Piece(std::string&)>& produce);
+    // What converts texts for the session, when it speaks UTF-8; nullptr when it speaks
+    // Windows-1251 and texts go as they are.
+    const SessionText* sessionText() const { return text_.get(); }
     // COPY ... TO STDOUT: each row's line, without its line feed, handed to line in order.
     std::optional<ServerError> copyOut(const std::string& sql,
                                        const std::function<void(std::string_view)>& line);
+
+    // Another connection to the server, database and role this one is on, with the same
+    // settings, for work beside it on another thread; nullptr and error set when it cannot be
+    // opened (the server's connection limit, say).
+    std::unique_ptr<Connection> another(std::string& error) const;
+    // The same in two steps, for connections opened on other threads: the settings read here,
+    // on the thread that uses this connection, and opened anywhere.
+    struct Settings {
+        std::vector<std::string> keys;
+        std::vector<std::string> values;
+    };
+    Settings settingsOfAnother() const;
+    static std::unique_ptr<Connection> open(const Settings& settings, std::string& error);
+    // The server's version as a number: 150004 for 15.4.
+    int serverVersion() const { return PQserverVersion(conn_); }
 
     // The last error of the connection itself (lost connection and the like).
     std::string connectionError() const;
@@ -114,6 +140,10 @@ class Connection {
 
   private:
     explicit Connection(PGconn* conn) : conn_(conn) {}
+    // Ends a COPY FROM STDIN: failed (if set) aborts it; the first error, or nothing.
+    std::optional<ServerError> endCopyIn(std::optional<ServerError> failed);
+    static std::unique_ptr<Connection> connect(const char* const* keys, const char* const* values,
+                                               int expandDbname, std::string& error);
     PGconn* conn_;
     std::unique_ptr<SessionText> text_;  // set when the session speaks UTF-8
 };

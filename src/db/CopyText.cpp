@@ -1,5 +1,7 @@
 #include "db/CopyText.h"
 
+#include "db/SessionText.h"
+
 void appendCopyField(std::string& line, std::string_view field) {
     for (const char c : field) {
         switch (c) {
@@ -96,4 +98,44 @@ void splitCopyLine(std::string_view line, std::vector<std::string>& fields) {
                 }
         }
     }
+}
+
+namespace {
+
+void putBigEndian(char* at, std::uint64_t value, int bytes) {
+    for (int k = bytes - 1; k >= 0; --k) {
+        at[k] = static_cast<char>(value & 0xFF);
+        value >>= 8;
+    }
+}
+
+}  // namespace
+
+void appendBinaryFieldCount(std::string& data, int fields) {
+    char count[2];
+    putBigEndian(count, static_cast<std::uint64_t>(fields), 2);
+    data.append(count, 2);
+}
+
+void appendBinaryInt64(std::string& data, std::int64_t value) {
+    char field[12];
+    putBigEndian(field, 8, 4);
+    putBigEndian(field + 4, static_cast<std::uint64_t>(value), 8);
+    data.append(field, 12);
+}
+
+void putBinaryInt64(std::string& data, std::size_t at, std::int64_t value) {
+    putBigEndian(data.data() + at + 4, static_cast<std::uint64_t>(value), 8);
+}
+
+bool appendBinaryText(std::string& data, std::string_view text, const SessionText* utf8) {
+    const std::size_t lengthAt = data.size();
+    data.append(4, '\0');
+    if (utf8 != nullptr) {
+        if (!utf8->appendUtf8(text, data)) return false;
+    } else {
+        data += text;
+    }
+    putBigEndian(data.data() + lengthAt, data.size() - lengthAt - 4, 4);
+    return true;
 }

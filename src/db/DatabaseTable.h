@@ -27,14 +27,19 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "db/Connection.h"
 #include "db/CopyText.h"
+#include "db/CopyTogether.h"
+#include "db/MadeAhead.h"
 #include "db/Schema.h"
 #include "platform/TStringGrid.h"
 #include "storage/KeyIndex.h"
@@ -98,28 +103,31 @@ std::optional<ServerError> forEachRow(Connection& db, Visit&& visit) {
 
 std::optional<std::int64_t> copyPosition(std::string_view field);
 
-// The key index of a keyed table's rows. They are read as the server stores them, which costs
-// it less than a read in order through the key, and put in position order here: the order a
-// table was written in is not the order its pages hold the rows.
+// The rows of a keyed table's key index as the server gives them, a part of the table at a
+// time: each row's position, key and detail (and more, where the table has it).
 template <KeyedTableDescriptor Table>
-std::unique_ptr<KeyIndex> readKeyIndex(Connection& db, std::optional<ServerError>& error,
-                                       FileIdentity identity = FileIdentity{.exists = true}) {
+struct KeyRows {
     using Key = typename Table::Key;
     // The column that tells namesakes apart (an owner's address), where the table has one.
-    constexpr int more = moreDetailColumnOf<Table>();
-    std::string columns = sqlColumn(Table::kColumns[keyColumn<Table>()]) + ", " +
-                          sqlColumn(Table::kColumns[Table::kDetailColumn]);
-    if constexpr (more >= 0) columns += ", " + sqlColumn(Table::kColumns[more]);
-    constexpr std::size_t fieldCount = more >= 0 ? 4 : 3;
+    static constexpr int kMore = moreDetailColumnOf<Table>();
+    static constexpr std::size_t kFields = kMore >= 0 ? 4 : 3;
+
     std::vector<KeyAndDetail<Key>> records;
     std::vector<std::int64_t> positions;
-    std::vector<std::string> fields;
     bool inOrder = true;
-    const std::string sql =
-        "COPY " + sqlTable(*tableInfoOf<Table>()) + " (position, " + columns + ") TO STDOUT";
-    error = db.copyOut(sql, [&](std::string_view line) {
+    std::vector<std::string> fields;
+
+    // "position, key, detail[, more]", quoted.
+    static std::string columns() {
+        std::string list = "position, " + sqlColumn(Table::kColumns[keyColumn<Table>()]) + ", " +
+                           sqlColumn(Table::kColumns[Table::kDetailColumn]);
+        if constexpr (kMore >= 0) list += ", " + sqlColumn(Table::kColumns[kMore]);
+        return list;
+    }
+
+    void add(std::string_view line) {
         splitCopyLine(line, fields);
-        if (fields.size() != fieldCount) return;
+        if (fields.size() != kFields) return;
         const std::optional<std::int64_t> position = copyPosition(fields[0]);
         if (!position) return;
         if (!positions.empty() && *position <= positions.back()) inOrder = false;
@@ -133,22 +141,96 @@ std::unique_ptr<KeyIndex> readKeyIndex(Connection& db, std::optional<ServerError
             record.key = AnsiString(std::move(fields[1]));
         }
         record.detail = AnsiString(std::move(fields[2]));
-        if constexpr (more >= 0) record.more = AnsiString(std::move(fields[3]));
+        if constexpr (kMore >= 0) record.more = AnsiString(std::move(fields[3]));
         records.push_back(std::move(record));
-    });
-    if (!inOrder) {
-        // The first match of a key counts, so the records go in position order.
-        std::vector<std::size_t> order(records.size());
-        for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
-        std::stable_sort(order.begin(), order.end(),
-                         [&](std::size_t a, std::size_t b) { return positions[a] < positions[b]; });
-        std::vector<KeyAndDetail<Key>> sorted;
-        sorted.reserve(records.size());
-        for (const std::size_t k : order) sorted.push_back(std::move(records[k]));
-        records = std::move(sorted);
     }
+};
+
+// The records of parts in position order when their positions are 0 to count - 1, each once,
+// as saves write them; empty otherwise.
+template <KeyedTableDescriptor Table>
+std::vector<KeyAndDetail<typename Table::Key>*> placedByPosition(std::span<KeyRows<Table>> parts,
+                                                                 std::size_t count) {
+    std::vector<KeyAndDetail<typename Table::Key>*> placed(count, nullptr);
+    for (KeyRows<Table>& part : parts) {
+        for (std::size_t k = 0; k < part.records.size(); ++k) {
+            const std::int64_t position = part.positions[k];
+            if (position < 0 || static_cast<std::size_t>(position) >= count ||
+                placed[static_cast<std::size_t>(position)] != nullptr) {
+                return {};
+            }
+            placed[static_cast<std::size_t>(position)] = &part.records[k];
+        }
+    }
+    return placed;
+}
+
+// The key index of rows read in parts, the parts in the order the server stores them. They
+// are read as the server stores them, which costs it less than a read in order through the
+// key, and put in position order here: the order a table was written in is not the order its
+// pages hold the rows.
+template <KeyedTableDescriptor Table>
+std::unique_ptr<KeyIndex> keyIndexOfRows(std::span<KeyRows<Table>> parts, FileIdentity identity) {
+    using Key = typename Table::Key;
+    std::size_t count = 0;
+    bool inOrder = true;
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        count += parts[k].records.size();
+        inOrder = inOrder && parts[k].inOrder;
+        if (k > 0 && inOrder && !parts[k].positions.empty() && !parts[k - 1].positions.empty() &&
+            parts[k].positions.front() <= parts[k - 1].positions.back()) {
+            inOrder = false;
+        }
+    }
+    std::vector<KeyAndDetail<Key>> records;
+    records.reserve(count);
+    if (inOrder) {
+        for (KeyRows<Table>& part : parts) {
+            for (KeyAndDetail<Key>& record : part.records) records.push_back(std::move(record));
+        }
+    } else if (const std::vector<KeyAndDetail<Key>*> placed = placedByPosition(parts, count);
+               !placed.empty()) {
+        for (KeyAndDetail<Key>* record : placed) records.push_back(std::move(*record));
+    } else {
+        // The first match of a key counts, so the records go in position order.
+        std::vector<std::pair<std::int64_t, KeyAndDetail<Key>*>> order;
+        order.reserve(count);
+        for (KeyRows<Table>& part : parts) {
+            for (std::size_t k = 0; k < part.records.size(); ++k) {
+                order.emplace_back(part.positions[k], &part.records[k]);
+            }
+        }
+        std::stable_sort(order.begin(), order.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [position, record] : order) records.push_back(std::move(*record));
+    }
+    for (KeyRows<Table>& part : parts) part = KeyRows<Table>();
     return std::make_unique<KeyIndexOf<Table>>(std::move(records), identity);
 }
+
+// The key index of a keyed table's rows, read on db alone.
+template <KeyedTableDescriptor Table>
+std::unique_ptr<KeyIndex> readKeyIndex(Connection& db, std::optional<ServerError>& error,
+                                       FileIdentity identity = FileIdentity{.exists = true}) {
+    KeyRows<Table> rows;
+    const std::string sql = "COPY " + sqlTable(*tableInfoOf<Table>()) + " (" +
+                            KeyRows<Table>::columns() + ") TO STDOUT";
+    error = db.copyOut(sql, [&](std::string_view line) { rows.add(line); });
+    return keyIndexOfRows<Table>(std::span(&rows, 1), identity);
+}
+
+// How many parts a table's rows are read in side by side, and how many pages it has: a part
+// for every few thousand pages, up to a few per table, as the processors allow; one where the
+// server cannot read a range of pages alone (before version 14) or the size cannot be told.
+struct KeyParts {
+    std::size_t count = 1;
+    std::size_t pages = 0;
+};
+KeyParts keyPartsOf(Connection& db, const TableInfo& table);
+
+// The COPY of part k of count of a table's key rows, a range of its pages.
+CopyOutPart keyRowsPart(const TableInfo& table, const std::string& columns, std::size_t k,
+                        std::size_t count, std::size_t pages);
 
 // The key indexes of the tables Table's columns refer to (nullptr elsewhere).
 template <TableDescriptor Table>
@@ -157,19 +239,92 @@ struct ReferencedIndexes {
     std::array<const KeyIndex*, Table::kColumns.size()> indexes{};
 };
 
+// Where the parts of a read of keys may go: on db alone; on connections of their own as well,
+// reading what is committed (a save, whose lock holds every save of the registry off); or on
+// connections of their own in db's snapshot (a load), exported for them.
+enum class KeysBeside { No, Committed, InSnapshot };
+
+// Reads the keys of the tables Table refers to, together: large tables in parts, each part
+// on a connection of its own where beside allows and the tables are large enough to be worth
+// the connections (copyOutTogether), and makes their indexes side by side.
+// meanwhile, when given, is run with db while the other connections read, or after the
+// keys where they read on db alone; its error comes after theirs.
 template <TableDescriptor Table>
-std::optional<ServerError> readReferencedIndexes(Connection& db, ReferencedIndexes<Table>& out) {
-    std::optional<ServerError> error;
+std::optional<ServerError> readReferencedIndexes(
+    Connection& db, ReferencedIndexes<Table>& out, KeysBeside beside = KeysBeside::No,
+    const std::function<std::optional<ServerError>()>& meanwhile = {}) {
+    // Fewer pages in all are read sooner than other connections are opened.
+    constexpr std::size_t kPagesBeside = 256;
+    std::vector<CopyOutPart> parts;
+    std::vector<std::function<void()>> make;
+    std::size_t pages = 0;
     layout_detail::forEachColumn<Table>([&](auto column) {
         constexpr std::size_t col = column.value;
         if constexpr (Table::kColumns[col].kind == ColumnKind::Reference) {
             using Referenced = layout_detail::ReferencedTable<layout_detail::MemberOf<Table, col>>;
-            if (error) return;
-            out.owned[col] = readKeyIndex<Referenced>(db, error);
-            out.indexes[col] = out.owned[col].get();
+            const TableInfo& info = *tableInfoOf<Referenced>();
+            KeyParts split;
+            if (beside != KeysBeside::No) split = keyPartsOf(db, info);
+            pages += split.pages;
+            auto rows = std::make_shared<std::vector<KeyRows<Referenced>>>(split.count);
+            for (std::size_t k = 0; k < split.count; ++k) {
+                CopyOutPart part =
+                    keyRowsPart(info, KeyRows<Referenced>::columns(), k, split.count, split.pages);
+                part.line = [&row = (*rows)[k]](std::string_view line) { row.add(line); };
+                parts.push_back(std::move(part));
+            }
+            make.push_back([&out, rows] {
+                out.owned[col] = keyIndexOfRows<Referenced>(*rows, FileIdentity{.exists = true});
+                out.indexes[col] = out.owned[col].get();
+            });
         }
     });
-    return error;
+    std::optional<ServerError> error;
+    const auto alone = [&] {
+        for (CopyOutPart& part : parts) {
+            if (!error) error = copyOutTogether(db, std::span(&part, 1));
+        }
+        if (!error && meanwhile) error = meanwhile();
+    };
+    if (beside == KeysBeside::No || pages < kPagesBeside) {
+        alone();
+    } else if (beside == KeysBeside::Committed) {
+        error = copyOutTogether(db, parts, {}, meanwhile);
+    } else if (const std::optional<std::string> snapshot = exportedSnapshot(db, error)) {
+        error = copyOutTogether(db, parts, *snapshot, meanwhile);
+    } else if (!error) {
+        alone();
+    }
+    if (error) return error;
+    std::vector<std::thread> threads;
+    for (std::size_t k = 1; k < make.size(); ++k) threads.emplace_back(make[k]);
+    if (!make.empty()) make[0]();
+    for (std::thread& thread : threads) thread.join();
+    return std::nullopt;
+}
+
+// The reference cells of the first rows of grid made what resolving them shows, as a load
+// shows them (a key that names nothing stays as it is).
+template <TableDescriptor Table>
+void resolveInGrid(const std::array<const KeyIndex*, Table::kColumns.size()>& indexes,
+                   TStringGrid& grid, int rows) {
+    constexpr int kTogether = static_cast<int>(protocol_detail::kResolvedTogether);
+    for (int first = 0; first < rows; first += kTogether) {
+        const int end = std::min(rows, first + kTogether);
+        for (int row = first; row < end; ++row) {
+            protocol_detail::prefetchRow(indexes, protocol_detail::GridRowCells{grid, row});
+        }
+        for (int row = first; row < end; ++row) {
+            for (std::size_t col = 0; col < indexes.size(); ++col) {
+                if (indexes[col] == nullptr) continue;
+                const int column = static_cast<int>(col);
+                std::optional<AnsiString> shown = indexes[col]->resolve(grid.Cells(column, row));
+                if (shown && shown->str() != grid.CellView(column, row)) {
+                    grid.setCells(column, row, std::move(*shown));
+                }
+            }
+        }
+    }
 }
 
 // The table and the tables its columns refer to.
@@ -196,11 +351,37 @@ void appendRow(std::string& data, std::int64_t position, const Cells& cells) {
     data += '\n';
 }
 
+// binary: into a table this transaction made (a save's), in COPY's binary form and frozen:
+// the rows are stored as a vacuum would leave them, so that the first load after the save
+// need not mark every page it reads.
 template <TableDescriptor Table>
-std::string copyRowsIn() {
+std::string copyRowsIn(bool binary = false) {
     const TableInfo& info = *tableInfoOf<Table>();
-    return "COPY " + sqlTable(info) + " (position, " + sqlColumnList(info) + ") FROM STDIN";
+    return "COPY " + sqlTable(info) + " (position, " + sqlColumnList(info) + ") FROM STDIN" +
+           (binary ? " (FORMAT binary, FREEZE)" : "");
 }
+
+// A row of cells in COPY's binary form, its position 0 for the caller to put in (at 2 bytes
+// past where the row begins: putBinaryInt64); false where a cell has no equivalent in the
+// session's encoding.
+template <class Cells>
+bool appendBinaryRow(std::string& data, const Cells& cells, const SessionText* utf8) {
+    appendBinaryFieldCount(data, static_cast<int>(cells.size()) + 1);
+    appendBinaryInt64(data, 0);
+    for (const AnsiString& cell : cells) {
+        if (!appendBinaryText(data, cell.str(), utf8)) return false;
+    }
+    return true;
+}
+
+// Rows of a save made together, to send as one piece of a COPY.
+inline constexpr std::size_t kRowsPerPiece = 4096;
+struct RowsPiece {
+    std::string data;                     // the rows in COPY's binary form
+    std::vector<std::size_t> positionsAt;  // where each row's position goes
+    std::vector<LeftOutRow> leftOut;
+    bool unconvertible = false;
+};
 }  // namespace database_detail
 
 template <TableDescriptor Table>
@@ -223,33 +404,30 @@ DatabaseLoad loadFromDatabase(Connection& db, TStringGrid& grid) {
     Transaction transaction(db, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
     if (transaction.beginError()) return failed(*transaction.beginError());
     if (auto error = lockForReading(db, readTables<Table>())) return failed(*error);
+    // The rows go into the grid as stored while the keys are read beside, and their references
+    // are resolved once the keys are there.
+    const auto readRows = [&] {
+        return forEachRow<Table>(db, [&](Cells<Table> cells) {
+            const int row = grid.RowCount() - 1;
+            for (std::size_t col = 0; col < cells.size(); ++col) {
+                grid.setCells(static_cast<int>(col), row, std::move(cells[col]));
+            }
+            grid.setRowCount(row + 2);
+            ++load.outcome.records;
+        });
+    };
     ReferencedIndexes<Table> referenced;
-    if (auto error = readReferencedIndexes<Table>(db, referenced)) return failed(*error);
+    if (auto error =
+            readReferencedIndexes<Table>(db, referenced, KeysBeside::InSnapshot, readRows)) {
+        return failed(*error);
+    }
     std::optional<ServerError> versionError;
     const std::optional<std::int64_t> version =
         tableVersion(db, *tableInfoOf<Table>(), false, versionError);
     if (!version) return failed(*versionError);
-
-    std::vector<Cells<Table>> batch;
-    batch.reserve(protocol_detail::kResolvedTogether);
-    const auto showBatch = [&] {
-        for (Cells<Table>& cells : batch) protocol_detail::prefetchRow(referenced.indexes, cells);
-        for (Cells<Table>& cells : batch) {
-            const int row = grid.RowCount() - 1;
-            showResolved(protocol_detail::resolvedRow(referenced.indexes, std::move(cells)), grid,
-                         row);
-            grid.setRowCount(row + 2);
-        }
-        batch.clear();
-    };
-    if (auto error = forEachRow<Table>(db, [&](Cells<Table> cells) {
-            batch.push_back(std::move(cells));
-            ++load.outcome.records;
-            if (batch.size() == protocol_detail::kResolvedTogether) showBatch();
-        })) {
-        return failed(*error);
+    if constexpr (protocol_detail::refersToOthers<Table>()) {
+        resolveInGrid<Table>(referenced.indexes, grid, load.outcome.records);
     }
-    showBatch();
     protocol_detail::clearRow(grid, grid.RowCount() - 1, columns);
     if (auto error = transaction.commit()) return failed(*error);
     load.version = *version;
@@ -287,25 +465,28 @@ DatabaseSave saveToDatabase(Connection& db, const TStringGrid& grid,
         save.version = *current;
         return save;
     }
+    // The table as it stands becomes the kept version, while the keys are read; the rows go
+    // into a new one, sent a piece at a time while the next ones are made on other threads.
+    const auto replace = [&] {
+        return run(db, "SELECT registry_replace_rows($1, $2::text[], $3::bigint, $4::integer)",
+                   {tableKey(info), columnNameArray(info), std::to_string(*current),
+                    std::to_string(kKeptVersions)});
+    };
     ReferencedIndexes<Table> referenced;
-    if (auto error = readReferencedIndexes<Table>(db, referenced)) return failed(*error);
-
-    // The table as it stands becomes the kept version; the rows go into a new one, sent a
-    // batch at a time while the next ones are made.
     if (auto error =
-            run(db, "SELECT registry_replace_rows($1, $2::text[], $3::bigint, $4::integer)",
-                {tableKey(info), columnNameArray(info), std::to_string(*current),
-                 std::to_string(kKeptVersions)})) {
+            readReferencedIndexes<Table>(db, referenced, KeysBeside::Committed, replace)) {
         return failed(*error);
     }
-    std::string text;
     const int rows = grid.RowCount();
-    constexpr int kTogether = static_cast<int>(protocol_detail::kResolvedTogether);
-    constexpr std::size_t kPiece = 1 << 18;
-    int first = 0;
-    const auto produce = [&](std::string& data) {
-        for (; first < rows && data.size() < kPiece; first += kTogether) {
-            const int end = std::min(rows, first + kTogether);
+    const std::size_t pieces = (static_cast<std::size_t>(rows) + kRowsPerPiece - 1) / kRowsPerPiece;
+    const SessionText* utf8 = db.sessionText();
+    const auto make = [&](std::size_t k, RowsPiece& piece) {
+        piece = RowsPiece();
+        std::string text;
+        const int last = std::min(rows, static_cast<int>((k + 1) * kRowsPerPiece));
+        constexpr int kTogether = static_cast<int>(protocol_detail::kResolvedTogether);
+        for (int first = static_cast<int>(k * kRowsPerPiece); first < last; first += kTogether) {
+            const int end = std::min(last, first + kTogether);
             for (int row = first; row < end; ++row) {
                 protocol_detail::prefetchRow(referenced.indexes,
                                              protocol_detail::GridRowCells{grid, row});
@@ -315,7 +496,7 @@ DatabaseSave saveToDatabase(Connection& db, const TStringGrid& grid,
                     referenced.indexes, protocol_detail::GridRowCells{grid, row});
                 const RowFault fault = checkResolved<Table>(resolved);
                 if (!fault.ok()) {
-                    save.outcome.leftOut.push_back({row, fault});
+                    piece.leftOut.push_back({row, fault});
                     continue;
                 }
                 // The cells as the file a folder's save writes would give them back.
@@ -324,17 +505,33 @@ DatabaseSave saveToDatabase(Connection& db, const TStringGrid& grid,
                 RecordStream in(std::move(text));
                 text = std::string();
                 const std::optional<Cells<Table>> cells = readCells<Table>(in);
-                if (cells) {
-                    appendRow(data, save.outcome.rowsWritten, *cells);
-                } else {
-                    appendRow(data, save.outcome.rowsWritten, resolved.cells);
+                piece.positionsAt.push_back(piece.data.size() + 2);
+                if (!appendBinaryRow(piece.data, cells ? *cells : resolved.cells, utf8)) {
+                    piece.unconvertible = true;
+                    return;
                 }
-                ++save.outcome.rowsWritten;
             }
         }
-        return first < rows;
     };
-    if (auto error = db.copyIn(copyRowsIn<Table>(), produce)) return failed(*error);
+    // A small table is made here, as it is sent.
+    const std::size_t threads =
+        pieces < 2 ? 0 : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 8) - 1;
+    MadeAhead<RowsPiece> ahead(pieces, threads, 2 * threads + 2, make);
+    std::size_t sent = 0;
+    const auto produce = [&](std::string& data) {
+        if (sent == pieces) return Connection::Piece::Last;
+        RowsPiece& piece = ahead.take();
+        ++sent;
+        if (piece.unconvertible) return Connection::Piece::Unconvertible;
+        for (const std::size_t at : piece.positionsAt) {
+            putBinaryInt64(piece.data, at, save.outcome.rowsWritten++);
+        }
+        save.outcome.leftOut.insert(save.outcome.leftOut.end(), piece.leftOut.begin(),
+                                    piece.leftOut.end());
+        data += piece.data;
+        return sent < pieces ? Connection::Piece::More : Connection::Piece::Last;
+    };
+    if (auto error = db.copyInBinary(copyRowsIn<Table>(true), produce)) return failed(*error);
     if (auto error = run(db, "SELECT registry_index_rows($1)", {tableKey(info)})) {
         return failed(*error);
     }

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <array>
+#include <thread>
 #include <charconv>
 #include <stdexcept>
 
@@ -34,6 +36,48 @@ std::optional<std::int64_t> copyPosition(std::string_view field) {
     const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), position);
     if (error != std::errc() || end != field.data() + field.size()) return std::nullopt;
     return position;
+}
+
+KeyParts keyPartsOf(Connection& db, const TableInfo& table) {
+    // A part of fewer pages costs more in its connection than it saves.
+    constexpr std::size_t kPagesPerPart = 1024;
+    KeyParts parts;
+    // to_regclass: a table that is not there gives no error, which would end the transaction.
+    Result size = db.exec(
+        "SELECT pg_relation_size(to_regclass($1)) / current_setting('block_size')::bigint",
+        {sqlTable(table)});
+    if (!size.ok() || size.rows() != 1 || size.isNull(0, 0)) return parts;
+    const std::optional<std::int64_t> pages = copyPosition(size.value(0, 0));
+    if (!pages || *pages <= 0) return parts;
+    parts.pages = static_cast<std::size_t>(*pages);
+    if (db.serverVersion() < 140000) return parts;
+    const std::size_t most = std::clamp<std::size_t>(std::thread::hardware_concurrency() / 3, 1, 4);
+    parts.count = std::clamp<std::size_t>(parts.pages / kPagesPerPart, 1, most);
+    return parts;
+}
+
+CopyOutPart keyRowsPart(const TableInfo& table, const std::string& columns, std::size_t k,
+                        std::size_t count, std::size_t pages) {
+    CopyOutPart part;
+    part.lock = "LOCK TABLE " + sqlTable(table) + " IN ACCESS SHARE MODE NOWAIT";
+    if (count == 1) {
+        part.sql = "COPY " + sqlTable(table) + " (" + columns + ") TO STDOUT";
+        return part;
+    }
+    // The pages [first, end) of the table, the last part to its end whatever it has grown to.
+    const std::size_t first = pages * k / count;
+    const std::size_t end = pages * (k + 1) / count;
+    part.setup =
+        "SELECT set_config('registry.first_page', $1, false),"
+        " set_config('registry.end_page', $2, false)";
+    part.setupParams = {std::to_string(first), std::to_string(end)};
+    part.sql = "COPY (SELECT " + columns + " FROM " + sqlTable(table) +
+               " WHERE ctid >= format('(%s,0)', current_setting('registry.first_page'))::tid";
+    if (k + 1 < count) {
+        part.sql += " AND ctid < format('(%s,0)', current_setting('registry.end_page'))::tid";
+    }
+    part.sql += ") TO STDOUT";
+    return part;
 }
 
 LoadOutcome loadFailure(const ServerError& error) {

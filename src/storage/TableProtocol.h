@@ -692,8 +692,26 @@ class KeyIndexOf final : public KeyIndex {
     KeyIndexOf(std::vector<KeyAndDetail<Key>> records, const FileIdentity& identity)
         : KeyIndex(identity) {
         keys_.reserve(records.size());
-        list_.reserve(records.size(), 0);
-        for (KeyAndDetail<Key>& read : records) add(std::move(read));
+        // The key list's texts at most, so that its arena grows once.
+        std::size_t bytes = 0;
+        for (const KeyAndDetail<Key>& read : records) {
+            if constexpr (std::is_same_v<Key, AnsiString>) {
+                bytes += read.key.str().size();
+            } else {
+                bytes += 10;  // the digits of a 32-bit number
+            }
+            bytes += read.detail.str().size() + read.more.str().size();
+        }
+        list_.reserve(records.size(), bytes);
+        // Each place fetched a batch ahead of its insertion, as the reading of a file does.
+        constexpr std::size_t kAhead = protocol_detail::kResolvedTogether;
+        for (std::size_t i = 0; i < std::min(kAhead, records.size()); ++i) {
+            keys_.prefetch(records[i].key);
+        }
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            if (i + kAhead < records.size()) keys_.prefetch(records[i + kAhead].key);
+            add(std::move(records[i]));
+        }
     }
 
     void prefetch(const AnsiString& text) const override {

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DatabaseFixture.h"
@@ -336,6 +338,116 @@ TEST_F(DatabaseTest, KeysAreTakenInPositionOrderWhateverOrderTheServerStoresTheR
     EXPECT_EQ(index->keys().key(0), "1");
     EXPECT_EQ(index->keys().detail(0), "First");  // the first owner numbered 1 counts
     EXPECT_EQ(index->keys().key(1), "2");
+}
+
+namespace {
+
+using database_detail::KeysBeside;
+using VehicleKeys = database_detail::ReferencedIndexes<TransportTable>;
+
+// Owners enough to be read in ranges of pages on connections of their own; the numbers up to
+// 20,000 come twice, and the first of each counts, the first owner stored after all the others.
+void saveManyOwners(Connection& db) {
+    constexpr int kOwners = 120000;
+    Rows rows;
+    for (int k = 0; k < kOwners; ++k) {
+        rows.push_back({std::to_string(k % 100000 + 1), "Owner " + std::to_string(k),
+                        std::string(80, 'a') + std::to_string(k), "", "1"});
+    }
+    TStringGrid grid(owners().columnCount(), 1);
+    fillGridOf(grid, owners(), rows);
+    ASSERT_TRUE(databaseTableOf(owners()).save(db, grid, std::nullopt).outcome.ok());
+    ASSERT_TRUE(db.exec("UPDATE owners SET name = name WHERE position = 0").ok());
+    ASSERT_GE(database_detail::keyPartsOf(db, owners()).pages, 1024u);
+}
+
+// The keys the vehicles refer to read beside db, each way, are those read on db alone.
+void expectKeysBesideAsAlone(Connection& db) {
+    VehicleKeys alone;
+    ASSERT_FALSE(database_detail::readReferencedIndexes<TransportTable>(db, alone, KeysBeside::No));
+    const KeyList& ownerKeys = alone.indexes[TransportTable::OwnerNumber]->keys();
+    ASSERT_EQ(ownerKeys.size(), 100000u);
+    EXPECT_EQ(ownerKeys.detail(0), "Owner 0");
+    for (const KeysBeside beside : {KeysBeside::Committed, KeysBeside::InSnapshot}) {
+        SCOPED_TRACE(beside == KeysBeside::Committed ? "committed" : "in a snapshot");
+        Transaction snapshot(db, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+        VehicleKeys read;
+        const std::optional<ServerError> error =
+            database_detail::readReferencedIndexes<TransportTable>(db, read, beside);
+        ASSERT_FALSE(error) << error->message;
+        for (std::size_t col = 0; col < read.indexes.size(); ++col) {
+            ASSERT_EQ(read.indexes[col] == nullptr, alone.indexes[col] == nullptr);
+            if (read.indexes[col] == nullptr) continue;
+            const KeyList& keys = read.indexes[col]->keys();
+            const KeyList& same = alone.indexes[col]->keys();
+            ASSERT_EQ(keys.size(), same.size());
+            for (std::size_t k = 0; k < keys.size(); ++k) {
+                ASSERT_EQ(keys.key(k), same.key(k)) << k;
+                ASSERT_EQ(keys.detail(k), same.detail(k)) << k;
+                ASSERT_EQ(keys.more(k), same.more(k)) << k;
+            }
+        }
+        EXPECT_FALSE(snapshot.commit());
+    }
+}
+
+}  // namespace
+
+TEST_F(DatabaseTest, KeysOfALargeTableReadInPartsBesideAreTheKeysReadOnOneConnection) {
+    saveManyOwners(*db_);
+    expectKeysBesideAsAlone(*db_);
+}
+
+TEST_F(DatabaseTest, KeysAreReadOnTheOneConnectionWhereNoOtherIsAllowed) {
+    saveManyOwners(*db_);
+    const std::string database = PgServer::instance()->lastDatabaseName();
+    for (const std::string sql : {"CREATE ROLE clerk_single LOGIN CONNECTION LIMIT 1",
+                                  "GRANT SELECT ON ALL TABLES IN SCHEMA public TO clerk_single"}) {
+        Result done = db_->exec(sql);
+        // The role belongs to the server: a test run before may have made it.
+        if (!done.ok()) {
+            EXPECT_EQ(done.error().sqlState, "42710") << done.error().message;
+        }
+    }
+    auto single = connect(PgServer::instance()->target(database, "clerk_single"));
+    ASSERT_NE(single, nullptr);
+    std::string refused;
+    EXPECT_EQ(single->another(refused), nullptr);
+    expectKeysBesideAsAlone(*single);
+}
+
+TEST_F(DatabaseTest, KeysAreReadOnTheOneConnectionWhileAnotherSessionWaitsToChangeATable) {
+    saveManyOwners(*db_);
+    // A session waits to rename the owners table behind this one's lock on it: a connection
+    // beside would queue behind that session, which waits for this one.
+    Transaction reading(*db_, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    ASSERT_FALSE(lockForReading(*db_, database_detail::readTables<TransportTable>()));
+    auto other = connect(target_);
+    ASSERT_NE(other, nullptr);
+    // A wait of a connection beside behind it would end here, and be seen in the time taken.
+    ASSERT_TRUE(other->exec("SET lock_timeout = '20s'").ok());
+    std::thread waiting([&] {
+        Result renamed = other->exec("ALTER TABLE owners RENAME TO owners_elsewhere");
+        EXPECT_TRUE(renamed.ok()) << renamed.error().message;
+        EXPECT_TRUE(other->exec("ALTER TABLE owners_elsewhere RENAME TO owners").ok());
+    });
+    // Until the rename is queued.
+    for (int tries = 0; tries < 500; ++tries) {
+        Result queued = db_->exec(
+            "SELECT count(*) FROM pg_locks WHERE NOT granted AND relation = 'owners'::regclass");
+        ASSERT_TRUE(queued.ok()) << queued.error().message;
+        if (queued.value(0, 0) != "0") break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const auto start = std::chrono::steady_clock::now();
+    VehicleKeys read;
+    const std::optional<ServerError> error =
+        database_detail::readReferencedIndexes<TransportTable>(*db_, read, KeysBeside::InSnapshot);
+    ASSERT_FALSE(error) << error->message;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(read.indexes[TransportTable::OwnerNumber]->keys().size(), 100000u);
+    EXPECT_FALSE(reading.commit());
+    waiting.join();
 }
 
 TEST_F(DatabaseTest, CyrillicCellsGoThroughAsTheirBytesAndAByteWithoutACharacterIsRefused) {
