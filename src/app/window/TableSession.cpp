@@ -104,6 +104,7 @@ void TableSession::loadChosen() {
     // Shows how far a long load is; first in, last out: the grid is whole when it goes.
     const LongWork work(window_, table_, Text::tr("Загрузка таблицы «%1»…").arg(itemText(choice)));
     const GridUpdate update(table);
+    loadedBytes_.reset();  // not two files' bytes at once
     // The bytes are kept as the version loaded, for a merge (SaveMerge.h).
     const LoadOutcome outcome = registryPlace().load(*choice.table, table);
     loadedIdentity_ = outcome.identity;
@@ -184,6 +185,7 @@ void TableSession::show(const TableState& state) {
                 const LongWork work(window_, table_,
                                     Text::tr("Загрузка таблицы «%1»…").arg(itemText(choice)));
                 const GridUpdate update(grid);
+                loadedBytes_.reset();  // not two files' bytes at once
                 const LoadOutcome outcome = registryPlace().load(*choice.table, grid);
                 loadedIdentity_ = outcome.identity;
                 loadedBytes_ = outcome.bytes;
