@@ -12,7 +12,7 @@ namespace {
 constexpr std::size_t kLeastChunkBytes = 1 << 20;
 // At most this many bytes to a chunk of a large file: the records of the chunks read ahead of
 // the taking stay few however large the file.
-constexpr std::size_t kMostChunkBytes = 1 << 18;
+constexpr std::size_t kMostChunkBytes = 1 << 20;
 
 // Set by SmallChunks on the thread that runs the loads, before the threads that read them start.
 std::size_t gChunkBytes = 0;  // 0: chunks by the processors
