@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <future>
+#include <limits>
 #include <system_error>
 #include <unordered_map>
 

@@ -82,11 +82,11 @@ class KeyList {
 
     FileIdentity identity_;
     std::vector<std::unique_ptr<char[]>> blocks_;
-    std::size_t blockSize_ = 0;             // of the last block
-    std::size_t blockUsed_ = 0;             // of the last block
-    std::size_t blockBytes_ = 0;            // of every block together
-    std::vector<const char*> begins_;       // where each entry's texts begin, end to end
-    std::vector<std::uint32_t> lengths_;    // of each entry's key, detail and more
+    std::size_t blockSize_ = 0;           // of the last block
+    std::size_t blockUsed_ = 0;           // of the last block
+    std::size_t blockBytes_ = 0;          // of every block together
+    std::vector<const char*> begins_;     // where each entry's texts begin, end to end
+    std::vector<std::uint32_t> lengths_;  // of each entry's key, detail and more
 };
 
 // The keys of one table file as its finder matches them, and the key list of the same

@@ -1,5 +1,6 @@
 #include "storage/RecordStream.h"
 
+#include <absl/hash/hash.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,8 +10,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-#include <absl/hash/hash.h>
 
 #include "platform/SysUtils.h"
 

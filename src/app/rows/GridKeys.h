@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/TStringGrid.h"
 #include "platform/AnsiString.h"
+#include "platform/TStringGrid.h"
 
 struct TableInfo;
 
@@ -48,8 +48,8 @@ class GridKeys {
     void takeInChanged(const TableInfo& table, const TStringGrid& grid);
 
     bool read_ = false;
-    std::vector<Entry> sorted_;                                 // by hash, then row
-    absl::flat_hash_set<int> left_;                             // rows of sorted_ whose key changed
+    std::vector<Entry> sorted_;      // by hash, then row
+    absl::flat_hash_set<int> left_;  // rows of sorted_ whose key changed
     absl::flat_hash_map<std::uint64_t, std::vector<int>> joined_;  // rows taken in since, ascending
     std::vector<int> changed_;  // rows out of both until their new keys are taken in
 };
