@@ -16,10 +16,12 @@
 #include "RegistryFiles.h"
 #include "Report.h"
 #include "WindowFigures.h"
+#include "app/LargeBlocks.h"
 
 namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
+    mapLargeBlocksApart();  // as the program does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     // Settings of this run alone: the window opens on the vehicles in every process, and the

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "app/LargeBlocks.h"
 #include "app/TableChoices.h"
 #include "app/Translations.h"
 #include "app/cli/CheckReport.h"
@@ -104,6 +105,7 @@ void holdMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
 }  // namespace
 
 int main(int argc, char** argv) {
+    mapLargeBlocksApart();
     // A save past the file-size limit then fails with EFBIG instead of killing the process.
     ignoreFileSizeSignal();
     QCoreApplication::setApplicationName(QStringLiteral("vehicle-registry"));

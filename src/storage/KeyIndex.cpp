@@ -1,7 +1,9 @@
 #include "storage/KeyIndex.h"
 
 #include <algorithm>
+#include <cstring>
 #include <future>
+#include <limits>
 #include <system_error>
 #include <unordered_map>
 
@@ -33,6 +35,35 @@ bool unchanged(const FileIdentity& read, const TableInfo& table) {
 }
 
 }  // namespace
+
+void KeyList::reserve(std::size_t entries) {
+    begins_.reserve(entries);
+    lengths_.reserve(kTexts * entries);
+}
+
+void KeyList::add(std::string_view key, std::string_view detail, std::string_view more) {
+    const auto kept = [](std::string_view text) {
+        return text.substr(0, std::numeric_limits<std::uint32_t>::max());
+    };
+    key = kept(key);
+    detail = kept(detail);
+    more = kept(more);
+    const std::size_t bytes = key.size() + detail.size() + more.size();
+    if (blocks_.empty() || bytes > blockSize_ - blockUsed_) {
+        blockSize_ = std::max(bytes, std::clamp(blockBytes_, kLeastBlockBytes, kMostBlockBytes));
+        blockBytes_ += blockSize_;
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(blockSize_));
+        blockUsed_ = 0;
+    }
+    char* at = blocks_.back().get() + blockUsed_;
+    begins_.push_back(at);
+    for (const std::string_view text : {key, detail, more}) {
+        if (!text.empty()) std::memcpy(at, text.data(), text.size());
+        at += text.size();
+        lengths_.push_back(static_cast<std::uint32_t>(text.size()));
+    }
+    blockUsed_ += bytes;
+}
 
 std::shared_ptr<const KeyIndex> readKeyIndexAfresh(const TableInfo& table) {
     std::shared_ptr<const KeyIndex>& index = kept()[&table].index;

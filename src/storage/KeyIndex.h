@@ -53,37 +53,40 @@ struct TableInfo;
 class KeyList {
   public:
     explicit KeyList(const FileIdentity& identity) : identity_(identity) {}
+    KeyList(const KeyList&) = delete;
+    KeyList& operator=(const KeyList&) = delete;
 
-    std::size_t size() const { return ends_.size() / kTexts; }
-    std::string_view key(std::size_t i) const { return text(kTexts * i); }
-    std::string_view detail(std::size_t i) const { return text(kTexts * i + 1); }
-    std::string_view more(std::size_t i) const { return text(kTexts * i + 2); }
+    std::size_t size() const { return begins_.size(); }
+    std::string_view key(std::size_t i) const { return {begins_[i], lengths_[kTexts * i]}; }
+    std::string_view detail(std::size_t i) const {
+        return {begins_[i] + lengths_[kTexts * i], lengths_[kTexts * i + 1]};
+    }
+    std::string_view more(std::size_t i) const {
+        return {begins_[i] + lengths_[kTexts * i] + lengths_[kTexts * i + 1],
+                lengths_[kTexts * i + 2]};
+    }
     const FileIdentity& identity() const { return identity_; }
 
-    void reserve(std::size_t entries, std::size_t bytes) {
-        ends_.reserve(kTexts * entries);
-        arena_.reserve(bytes);
-    }
-    void add(std::string_view key, std::string_view detail, std::string_view more = {}) {
-        append(key);
-        append(detail);
-        append(more);
-    }
+    // Room for this many entries.
+    void reserve(std::size_t entries);
+    // A text is kept to its first 4 GiB.
+    void add(std::string_view key, std::string_view detail, std::string_view more = {});
 
   private:
     static constexpr std::size_t kTexts = 3;  // per entry
-    std::string_view text(std::size_t i) const {
-        const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
-        return std::string_view(arena_).substr(begin, ends_[i] - begin);
-    }
-    void append(std::string_view text) {
-        arena_ += text;
-        ends_.push_back(arena_.size());
-    }
+    // The texts are kept in blocks that never move, so that a large list neither grows by
+    // copying itself nor keeps room it does not fill: each block as large as those before it
+    // together, from the least to the most.
+    static constexpr std::size_t kLeastBlockBytes = std::size_t{1} << 16;
+    static constexpr std::size_t kMostBlockBytes = std::size_t{4} << 20;
 
     FileIdentity identity_;
-    std::string arena_;              // every text, end to end
-    std::vector<std::size_t> ends_;  // where each text ends in arena_
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    std::size_t blockSize_ = 0;           // of the last block
+    std::size_t blockUsed_ = 0;           // of the last block
+    std::size_t blockBytes_ = 0;          // of every block together
+    std::vector<const char*> begins_;     // where each entry's texts begin, end to end
+    std::vector<std::uint32_t> lengths_;  // of each entry's key, detail and more
 };
 
 // The keys of one table file as its finder matches them, and the key list of the same

@@ -1,5 +1,6 @@
 #include "storage/RecordStream.h"
 
+#include <absl/hash/hash.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "platform/SysUtils.h"
 
@@ -111,6 +114,56 @@ FileIdentity identityOf(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return FileIdentity();
     return identityFrom(info);
+}
+
+namespace {
+constexpr std::size_t kHashPieceBytes = std::size_t{1} << 20;
+
+std::uint64_t withPiece(std::uint64_t hash, std::string_view piece) {
+    return absl::HashOf(hash, absl::HashOf(piece));
+}
+}  // namespace
+
+std::uint64_t pieceHashOf(std::string_view bytes) {
+    std::uint64_t hash = 0;
+    for (std::size_t at = 0; at < bytes.size(); at += kHashPieceBytes) {
+        hash = withPiece(hash, bytes.substr(at, kHashPieceBytes));
+    }
+    return absl::HashOf(hash, bytes.size());
+}
+
+FileIdentity hashedIdentityOf(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return FileIdentity();
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return FileIdentity();
+    }
+    const auto buffer = std::make_unique_for_overwrite<char[]>(kHashPieceBytes);
+    std::uint64_t hash = 0;
+    std::size_t total = 0;
+    for (;;) {
+        // Whole pieces, as pieceHashOf cuts them, whatever each read gives.
+        std::size_t got = 0;
+        while (got < kHashPieceBytes) {
+            const ssize_t n = ::read(fd, buffer.get() + got, kHashPieceBytes - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                ::close(fd);
+                return FileIdentity();
+            }
+            if (n == 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        if (got > 0) hash = withPiece(hash, std::string_view(buffer.get(), got));
+        total += got;
+        if (got < kHashPieceBytes) break;
+    }
+    ::close(fd);
+    FileIdentity identity = identityFrom(info);
+    identity.hash = absl::HashOf(hash, total);
+    return identity;
 }
 
 RecordStream RecordStream::resumedAt(std::size_t position) const {

@@ -92,6 +92,15 @@ class RecordStream {
 // there is none); follows a symlink.
 FileIdentity identityOf(const std::string& path);
 
+// A hash of bytes taken a piece at a time, so that it comes out the same for bytes in memory
+// and for a file read a piece at a time: for telling the same bytes again within this process.
+std::uint64_t pieceHashOf(std::string_view bytes);
+
+// The identity of the regular file at path with pieceHashOf its bytes, read a piece at a time
+// and never held whole (exists == false if it cannot be read as a regular file). Opened as
+// RecordStream::open opens it.
+FileIdentity hashedIdentityOf(const std::string& path);
+
 // Whitespace as the classic locale sees it: blank and 0x09..0x0D; never a byte from 0x80 up.
 inline bool isRecordSpace(unsigned char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
 

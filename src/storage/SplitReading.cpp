@@ -10,6 +10,9 @@
 namespace {
 // Below this a file is read on one thread: starting threads would cost more than they save.
 constexpr std::size_t kLeastChunkBytes = 1 << 20;
+// At most this many bytes to a chunk of a large file: the records of the chunks read ahead of
+// the taking stay few however large the file.
+constexpr std::size_t kMostChunkBytes = 1 << 20;
 
 // Set by SmallChunks on the thread that runs the loads, before the threads that read them start.
 std::size_t gChunkBytes = 0;  // 0: chunks by the processors
@@ -92,6 +95,7 @@ std::vector<std::size_t> splitPoints(std::string_view bytes, std::size_t from,
     } else if (readingThreads() > 1) {
         // A few chunks per thread, so that the first are taken while the last are still read.
         chunks = std::min(4 * readingThreads(), length / kLeastChunkBytes);
+        if (chunks >= 2) chunks = std::max(chunks, length / kMostChunkBytes);
     }
     if (chunks < 2) return begins;
     std::vector<std::size_t> cuts(chunks + 1);

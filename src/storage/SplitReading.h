@@ -22,9 +22,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <exception>
 #include <future>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -129,15 +131,40 @@ std::optional<ReadingStop> forEachReadSplit(const RecordStream& in,
     for (std::promise<Chunk>& promise : promised) pending.push_back(promise.get_future());
 
     // Chunks are handed out in file order, so that the first ones, which are taken first, are
-    // read first. Leaving early (an exception while taking) hands out no more.
+    // read first, and a chunk is read only while few chunks before it wait to be taken: the
+    // records read ahead cost several times the bytes they come from, and a whole file of them
+    // would cost more than the table they fill. Leaving early (an exception while taking) hands
+    // out no more.
+    const std::size_t workers = std::min(chunks, splitReadingWorkers());
+    const std::size_t readAhead = 2 * workers;
     std::atomic<std::size_t> next{0};
+    std::mutex turn;
+    std::condition_variable taken;
+    std::size_t taking = 0;  // the chunk being taken, under turn
+    bool leaving = false;    // under turn
+    const auto mayRead = [&](std::size_t k) {
+        std::unique_lock lock(turn);
+        taken.wait(lock, [&] { return leaving || k < taking + readAhead; });
+        return !leaving;
+    };
     struct HandOutNoMore {
         std::atomic<std::size_t>& next;
         std::size_t chunks;
-        ~HandOutNoMore() { next.store(chunks); }
+        std::mutex& turn;
+        std::condition_variable& taken;
+        bool& leaving;
+        ~HandOutNoMore() {
+            next.store(chunks);
+            {
+                const std::lock_guard lock(turn);
+                leaving = true;
+            }
+            taken.notify_all();
+        }
     };
     const auto readChunks = [&] {
         for (std::size_t k = next++; k < chunks; k = next++) {
+            if (!mayRead(k)) return;
             try {
                 Chunk chunk = split_detail::readChunk<Record>(in, begins[k], limitOf(k), read);
                 prepare(std::span<Record>(chunk.records));
@@ -148,8 +175,8 @@ std::optional<ReadingStop> forEachReadSplit(const RecordStream& in,
         }
     };
     std::vector<std::jthread> threads;
-    const HandOutNoMore guard{next, chunks};  // destroyed before the threads are joined
-    const std::size_t workers = std::min(chunks, splitReadingWorkers());
+    // Destroyed before the threads are joined.
+    const HandOutNoMore guard{next, chunks, turn, taken, leaving};
     threads.reserve(workers);
     threads.emplace_back(readChunks);  // without one thread, nothing is read: the call fails
     for (std::size_t t = 1; t < workers; ++t) {
@@ -164,7 +191,14 @@ std::optional<ReadingStop> forEachReadSplit(const RecordStream& in,
     std::size_t at = begins.front();  // where the reading taken so far stands, in the good state
     std::size_t k = 0;                // the chunk whose part of the bytes holds at
     for (;;) {
-        while (k + 1 < chunks && at >= begins[k + 1]) got[k++].reset();
+        if (k + 1 < chunks && at >= begins[k + 1]) {
+            while (k + 1 < chunks && at >= begins[k + 1]) got[k++].reset();
+            {
+                const std::lock_guard lock(turn);
+                taking = k;
+            }
+            taken.notify_all();
+        }
         if (!got[k]) got[k] = pending[k].get();
         Chunk& chunk = *got[k];
         std::optional<std::size_t> from;

@@ -648,7 +648,7 @@ class KeyIndexOf final : public KeyIndex {
     KeyIndexOf(RecordStream& in, std::size_t records, const FileIdentity& identity)
         : KeyIndex(identity) {
         keys_.reserve(records);
-        list_.reserve(records, 0);
+        list_.reserve(records);
         // Inserted a batch at a time, their places fetched together first, as resolving rows
         // does.
         std::vector<KeyAndDetail<Key>> batch;
@@ -692,17 +692,7 @@ class KeyIndexOf final : public KeyIndex {
     KeyIndexOf(std::vector<KeyAndDetail<Key>> records, const FileIdentity& identity)
         : KeyIndex(identity) {
         keys_.reserve(records.size());
-        // The key list's texts at most, so that its arena grows once.
-        std::size_t bytes = 0;
-        for (const KeyAndDetail<Key>& read : records) {
-            if constexpr (std::is_same_v<Key, AnsiString>) {
-                bytes += read.key.str().size();
-            } else {
-                bytes += 10;  // the digits of a 32-bit number
-            }
-            bytes += read.detail.str().size() + read.more.str().size();
-        }
-        list_.reserve(records.size(), bytes);
+        list_.reserve(records.size());
         // Each place fetched a batch ahead of its insertion, as the reading of a file does.
         constexpr std::size_t kAhead = protocol_detail::kResolvedTogether;
         for (std::size_t i = 0; i < std::min(kAhead, records.size()); ++i) {
@@ -749,17 +739,22 @@ namespace protocol_detail {
 // ever compared with another one made here, in the same process.
 inline FileIdentity keyedIdentityOf(const RecordStream& in) {
     FileIdentity identity = in.identity();
-    if (identity.exists) identity.hash = absl::Hash<std::string_view>{}(in.bytes());
+    if (identity.exists) identity.hash = pieceHashOf(in.bytes());
     return identity;
 }
 }  // namespace protocol_detail
 
 template <KeyedTableDescriptor Table>
 std::unique_ptr<KeyIndex> readKeyIndex(std::shared_ptr<const KeyIndex>& kept) {
+    // The same bytes give the same keys. A stat alone could not tell: two writes within one
+    // tick of the clock leave the same size and modification time. The bytes of a file kept
+    // are compared a piece at a time, so that a large file is held whole only when it changed.
+    if (kept && kept->identity().exists) {
+        const FileIdentity now = hashedIdentityOf(Table::kFile);
+        if (kept->identity().sameAs(now) && kept->identity().hash == now.hash) return nullptr;
+    }
     RecordStream in;
     const bool opened = in.open(Table::kFile, false);
-    // The same bytes give the same keys. A stat alone could not tell: two writes within one
-    // tick of the clock leave the same size and modification time.
     const FileIdentity now = protocol_detail::keyedIdentityOf(in);
     if (kept && kept->identity().sameAs(now) && kept->identity().hash == now.hash) return nullptr;
     kept.reset();  // not two readings of a large file at once

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "app/TableTexts.h"
 #include "app/rows/KeyChoices.h"
@@ -106,18 +105,6 @@ namespace {
 
 QString fieldName(const TableChoice& choice, int col) {
     return QString::fromUtf8("«%1»").arg(titleText(choice, col));
-}
-
-// The key of row as the table's finder compares it: a number by the cell rule, else the text.
-std::optional<AnsiString> keyOf(const TableInfo& table, const TStringGrid& grid, int row) {
-    const AnsiString& text = grid.Cells(table.keyColumn, row);
-    if (table.kindOf(table.keyColumn) != ColumnKind::KeyNumber) {
-        if (Trim(text).IsEmpty()) return std::nullopt;
-        return text;
-    }
-    const std::optional<std::uint32_t> number = parseNumber(text);
-    if (!number || *number == 0) return std::nullopt;
-    return AnsiString(*number);
 }
 
 bool isDigitByte(unsigned char b) { return b >= '0' && b <= '9'; }
@@ -259,7 +246,7 @@ namespace {
 
 // What a save would write differently from what the row shows, for a row it keeps.
 RowMark warningFor(const TableChoice& choice, const TStringGrid& grid, int row,
-                   const KeyRows& keys) {
+                   GridKeys& keys) {
     const TableInfo& table = *choice.table;
     if (RowMark written = writtenOtherwise(choice, grid, row); !written.text.isEmpty()) {
         return written;
@@ -273,11 +260,11 @@ RowMark warningFor(const TableChoice& choice, const TStringGrid& grid, int row,
         return {};
     };
     if (table.keyColumn < 0) return hints();
-    const std::optional<AnsiString> key = keyOf(table, grid, row);
+    const std::optional<AnsiString> key = gridKeyOf(table, grid, row);
     if (!key) return hints();
-    const auto same = keys.find(key->str());
-    if (same == keys.end()) return {};
-    for (const int earlier : same->second) {
+    const std::vector<int> same = keys.rowsOf(table, grid, *key);
+    if (same.empty()) return {};
+    for (const int earlier : same) {
         if (earlier >= row) break;
         // Only an earlier row that is saved takes the key.
         if (!judgeRow(table, grid, earlier).ok()) continue;
@@ -292,57 +279,6 @@ RowMark warningFor(const TableChoice& choice, const TStringGrid& grid, int row,
 
 }  // namespace
 
-const KeyRows& GridKeys::of(const TableInfo& table, const TStringGrid& grid) {
-    if (rows_) {
-        std::sort(changed_.begin(), changed_.end());
-        changed_.erase(std::unique(changed_.begin(), changed_.end()), changed_.end());
-        for (const int row : changed_) {
-            if (row >= grid.RowCount()) continue;
-            if (std::optional<AnsiString> key = keyOf(table, grid, row)) {
-                // Each key's rows stay in grid order: the warning names the earliest.
-                std::vector<int>& rows = (*rows_)[key->str()];
-                rows.insert(std::lower_bound(rows.begin(), rows.end(), row), row);
-            }
-        }
-        changed_.clear();
-        return *rows_;
-    }
-    changed_.clear();
-    rows_.emplace();
-    if (table.keyColumn < 0) return *rows_;
-    for (int row = 0; row < grid.RowCount(); ++row) {
-        if (std::optional<AnsiString> key = keyOf(table, grid, row)) {
-            (*rows_)[key->str()].push_back(row);
-        }
-    }
-    return *rows_;
-}
-
-void GridKeys::keyChanging(const TableInfo& table, const TStringGrid& grid, int row) {
-    if (!rows_ || table.keyColumn < 0) return;
-    // A row changed twice before it is taken in again is out of rows_ already, and the key it
-    // holds meanwhile finds no entry of it there.
-    if (std::optional<AnsiString> key = keyOf(table, grid, row)) {
-        const auto found = rows_->find(key->str());
-        if (found != rows_->end()) {
-            std::vector<int>& rows = found->second;
-            const auto at = std::lower_bound(rows.begin(), rows.end(), row);
-            if (at != rows.end() && *at == row) rows.erase(at);
-            if (rows.empty()) rows_->erase(found);
-        }
-    }
-    changed_.push_back(row);
-}
-
-bool GridKeys::repeated(const TableInfo& table, const TStringGrid& grid, int row) {
-    if (table.keyColumn < 0) return false;
-    const std::optional<AnsiString> key = keyOf(table, grid, row);
-    if (!key) return false;
-    const KeyRows& rows = of(table, grid);
-    const auto found = rows.find(key->str());
-    return found != rows.end() && found->second.size() > 1;
-}
-
 std::vector<RowMark> judgeRows(const TableChoice& choice, const TStringGrid& grid, int first,
                                int last, GridKeys& keyIndex) {
     std::vector<RowMark> reasons;
@@ -351,7 +287,6 @@ std::vector<RowMark> judgeRows(const TableChoice& choice, const TStringGrid& gri
     // References are resolved through the kept key indexes: a file is read again only when
     // it has changed, and looked at once for all these rows.
     const KeyIndexPass pass;
-    const KeyRows& keys = keyIndex.of(*choice.table, grid);
     for (int row = first; row <= last; ++row) {
         if (isEmptyRow(grid, row)) {
             reasons.emplace_back();
@@ -359,7 +294,7 @@ std::vector<RowMark> judgeRows(const TableChoice& choice, const TStringGrid& gri
         }
         const RowFault fault = judgeRow(*choice.table, grid, row);
         if (fault.ok()) {
-            reasons.push_back(warningFor(choice, grid, row, keys));
+            reasons.push_back(warningFor(choice, grid, row, keyIndex));
         } else {
             reasons.push_back({Text::tr("Строка не будет сохранена: %1.")
                                    .arg(faultReason(choice, grid, row, fault)),

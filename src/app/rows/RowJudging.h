@@ -4,10 +4,10 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "app/TableChoices.h"
+#include "app/rows/GridKeys.h"
 #include "platform/TStringGrid.h"
 #include "platform/widgets/GridModel.h"
 #include "platform/widgets/KeyPopup.h"
@@ -23,32 +23,6 @@
 // or an empty mark. Fully empty
 // rows (the input row, rows just added) get no reason. References are resolved against the
 // files as they are now, as the save resolves them.
-// The rows of each key of a grid (a number key by its value), in grid order.
-using KeyRows = std::unordered_map<std::string, std::vector<int>>;
-
-// The rows of each key, found once and kept for later judgings, and kept up to date one key
-// cell at a time: whoever changes a key cell says so before (keyChanging), and whoever moves
-// rows (inserts or removes them above others) must forget it. Rows added at the end are
-// empty and hold no key: nothing to forget then.
-class GridKeys {
-  public:
-    const KeyRows& of(const TableInfo& table, const TStringGrid& grid);
-    void forget() {
-        rows_.reset();
-        changed_.clear();
-    }
-    // The key cell of row is about to change (the grid still holds its old text): the row
-    // leaves the rows of its old key now and joins those of its new one when next asked. A
-    // paste of many rows thus costs a look at each pasted key, never a new pass over the grid.
-    void keyChanging(const TableInfo& table, const TStringGrid& grid, int row);
-    // True if another row of grid has the key of row.
-    bool repeated(const TableInfo& table, const TStringGrid& grid, int row);
-
-  private:
-    std::optional<KeyRows> rows_;
-    std::vector<int> changed_;  // rows out of rows_ until their new keys are taken in
-};
-
 std::vector<RowMark> judgeRows(const TableChoice& choice, const TStringGrid& grid, int first,
                                int last, GridKeys& keys);
 // Of those warnings, the one of a cell a save writes otherwise than it shows (a number cell

@@ -135,6 +135,7 @@ std::optional<LoadOutcome> TableSession::loadShown(int k, bool& closeAsked) {
     ShownLoad load({window_, table_, selector_, status_}, itemText(choice));
     load_ = &load;
     std::optional<LoadOutcome> outcome;
+    loadedBytes_.reset();  // not two files' bytes at once
     try {
         const GridUpdate update(table_.grid());
         outcome = registryPlace().load(*choice.table, table_.grid());
@@ -233,6 +234,7 @@ void TableSession::show(const TableState& state) {
                 const LongWork work(window_, table_,
                                     Text::tr("Загрузка таблицы «%1»…").arg(itemText(choice)));
                 const GridUpdate update(grid);
+                loadedBytes_.reset();  // not two files' bytes at once
                 const LoadOutcome outcome = registryPlace().load(*choice.table, grid);
                 loadedIdentity_ = outcome.identity;
                 loadedBytes_ = outcome.bytes;

@@ -140,7 +140,7 @@ void GridModel::setRowJudge(RowJudge judge) {
 }
 
 void GridModel::rejudge() {
-    marks_.assign(judge_ ? static_cast<std::size_t>(grid_.RowCount()) : 0, std::nullopt);
+    marks_.assign(judge_ ? static_cast<std::size_t>(grid_.RowCount()) : 0);
     if (grid_.RowCount() > 0 && grid_.ColCount() > 0) {
         emit dataChanged(index(0, 0), index(grid_.RowCount() - 1, grid_.ColCount() - 1),
                          {Qt::BackgroundRole, Qt::ToolTipRole});
@@ -152,21 +152,22 @@ const RowMark& GridModel::markOf(int row) const {
     const auto at = static_cast<std::size_t>(row);
     // Between the two halves of a reset the grid may have rows that the marks do not.
     if (!judge_ || at >= marks_.size() || shownSoFar_ >= 0) return kNone;
-    if (!marks_[at]) {
+    if (!marks_.judged(at)) {
         // Judging reads the referenced files; rows shown together are judged together, so
         // that one reading serves the whole screen.
         int last = row;
         while (last + 1 < static_cast<int>(marks_.size()) && last - row + 1 < kJudgedTogether &&
-               !marks_[static_cast<std::size_t>(last + 1)]) {
+               !marks_.judged(static_cast<std::size_t>(last + 1))) {
             ++last;
         }
         std::vector<RowMark> reasons = judge_(grid_, row, last);
         for (int r = row; r <= last; ++r) {
             const auto i = static_cast<std::size_t>(r - row);
-            marks_[static_cast<std::size_t>(r)] = i < reasons.size() ? reasons[i] : RowMark();
+            marks_.set(static_cast<std::size_t>(r),
+                       i < reasons.size() ? std::move(reasons[i]) : RowMark());
         }
     }
-    return *marks_[at];
+    return marks_.of(at);
 }
 
 void GridModel::emitRowChanged(int row) {
@@ -177,7 +178,7 @@ void GridModel::emitRowChanged(int row) {
 void GridModel::gridAboutToReset() { beginResetModel(); }
 
 void GridModel::gridReset() {
-    if (judge_) marks_.assign(static_cast<std::size_t>(grid_.RowCount()), std::nullopt);
+    if (judge_) marks_.assign(static_cast<std::size_t>(grid_.RowCount()));
     endResetModel();
 }
 
@@ -189,8 +190,8 @@ void GridModel::rowsAboutToBeInserted(int first, int last) {
 void GridModel::rowsInserted() {
     // The marks change with the grid, between the two halves of the model's notification.
     if (judge_) {
-        marks_.insert(marks_.begin() + pending_.first,
-                      static_cast<std::size_t>(pending_.second - pending_.first + 1), std::nullopt);
+        marks_.insert(static_cast<std::size_t>(pending_.first),
+                      static_cast<std::size_t>(pending_.second - pending_.first + 1));
     }
     endInsertRows();
 }
@@ -202,14 +203,15 @@ void GridModel::rowsAboutToBeRemoved(int first, int last) {
 
 void GridModel::rowsRemoved() {
     if (judge_) {
-        marks_.erase(marks_.begin() + pending_.first, marks_.begin() + pending_.second + 1);
+        marks_.erase(static_cast<std::size_t>(pending_.first),
+                     static_cast<std::size_t>(pending_.second));
     }
     endRemoveRows();
 }
 
 void GridModel::cellChanged(int /*col*/, int row) {
     // One cell decides the whole row's mark.
-    if (judge_) marks_[static_cast<std::size_t>(row)].reset();
+    if (judge_) marks_.unjudge(static_cast<std::size_t>(row));
     emitRowChanged(row);
 }
 
@@ -217,7 +219,7 @@ void GridModel::gridShownSoFar(int rows, bool last) {
     if (shownSoFar_ < 0) {
         // The first rows end the reset that began the load.
         shownSoFar_ = rows;
-        marks_.clear();
+        marks_.assign(0);
         endResetModel();
     } else {
         const int shown = shownSoFar_;

@@ -7,14 +7,7 @@
 #include <vector>
 
 #include "platform/TStringGrid.h"
-
-// What a row is marked for: why a save would leave it out, or a warning of what it would
-// write differently; the cell at column is the one to blame. An empty text: no mark.
-struct RowMark {
-    QString text;
-    int column = -1;
-    bool warning = false;
-};
+#include "platform/widgets/RowMarks.h"
 
 // A Qt table model over the cells of one TStringGrid, read on demand: the grid keeps the
 // texts and the model converts only the cells that are shown, so a grid of any size costs
@@ -117,8 +110,8 @@ class GridModel : public QAbstractTableModel, private GridObserver {
     std::function<bool(const AnsiString&)> textRule_;
     CellNotes notes_;
     RowJudge judge_;
-    // One entry per grid row while a judge is set; nullopt: not judged since it changed.
-    mutable std::vector<std::optional<RowMark>> marks_;
+    // One entry per grid row while a judge is set; a row not judged since it changed has none.
+    mutable RowMarks marks_;
     std::pair<int, int> pending_{0, -1};  // the rows being inserted or removed
     // The rows shown of a grid whose load goes on (gridShownSoFar), or -1: all of them. Their
     // marks wait until it is whole: a row's judgement may rest on rows not yet read.
