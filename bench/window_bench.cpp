@@ -3,6 +3,7 @@
 // edit, scrolling, Ctrl+S, the key list of a reference cell and the peak memory, each with its
 // goal. Run on Qt's offscreen platform when there is no display.
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -74,6 +75,9 @@ int main(int argc, char** argv) {
                     registry.label.c_str(), bytes / 1e6, made.count());
         std::fflush(stdout);
         addWindowTimes(report, dir, registry);
+        // What the window freed goes back to the system before the children take theirs: on
+        // the largest registry it is gigabytes.
+        ::malloc_trim(0);
         addChildFigures(report, self, dir, registry, bytes);
         fs::remove_all(dir);
     }
