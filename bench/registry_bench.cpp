@@ -6,6 +6,7 @@
 // --huge adds one of ten million (about 1.7 GB of files).
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sched.h>
 #include <unistd.h>
 
@@ -91,6 +92,7 @@ void benchLoad(benchmark::State& state, const Registry& registry, const TableCal
         // sparing itself that with the key indexes the run before kept.
         state.PauseTiming();
         forgetKeyIndexes();
+        ::malloc_trim(0);
         state.ResumeTiming();
         TStringGrid grid(table.table.columnCount(), 1);
         table.table.load(grid);
@@ -477,6 +479,9 @@ int main(int argc, char** argv) {
         }
         bool same = true;
         for (const Registry* r : measured()) same = same && savesGiveTheFilesBack(*r);
+        // The key indexes those kept would be let go in the children that measure memory,
+        // each load there reading other files, and make the growth they report negative.
+        forgetKeyIndexes();
         if (!same) {
             status = 1;
         } else {
