@@ -2,9 +2,9 @@
 # Builds the benchmark in Release and runs it: loads and saves of made-up registries of 100,000
 # and 1,000,000 vehicles against the floor of the same run, the grid's memory, then the
 # window's figures; each with its goal. A few minutes; --quick: 100,000 vehicles only, about a
-# minute; --huge: also a registry of ten million vehicles (about 1.7 GB of files, twice: one for
-# the loads and saves, one for the window), which takes half an hour or more and several GB of
-# memory. Other arguments go to the registry benchmark (for example --benchmark_filter=100k).
+# minute; --huge: also a registry of ten million vehicles (1.7 GB of files, made once for the
+# loads and saves and once for the window), some fifteen minutes more and up to 9 GB of memory.
+# Other arguments go to the registry benchmark (for example --benchmark_filter=100k).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
