@@ -258,3 +258,11 @@ void TStringGrid::beginUpdate() {
 void TStringGrid::endUpdate() {
     if (--updateDepth_ == 0 && observer_) observer_->gridReset();
 }
+
+bool isEmptyRow(const TStringGrid& grid, int row) {
+    if (row < 0 || row >= grid.RowCount()) return true;
+    for (int col = 0; col < grid.ColCount(); ++col) {
+        if (!grid.CellView(col, row).empty()) return false;
+    }
+    return true;
+}

@@ -162,3 +162,7 @@ class TStringGrid {
     GridObserver* observer_ = nullptr;
     int updateDepth_ = 0;
 };
+
+// True when every cell of row is empty: the input row, a row just added (a row outside the
+// grid counts as empty too).
+bool isEmptyRow(const TStringGrid& grid, int row);

@@ -14,7 +14,11 @@ namespace {
 
 struct Kept {
     std::shared_ptr<const KeyIndex> index;
+    int checkedInPass = 0;  // the pass in which it was last checked against its table
 };
+
+int gPassDepth = 0;
+int gPass = 0;  // numbers the outermost passes: a check of an earlier one holds for none later
 
 // One GUI thread runs every load, save and judgement, so a plain global suffices.
 std::unordered_map<const TableInfo*, Kept>& kept() {
@@ -69,11 +73,13 @@ std::vector<std::shared_ptr<const KeyIndex>> readKeyIndexesAfresh(
 
 std::shared_ptr<const KeyIndex> sharedKeyIndexOf(const TableInfo& table) {
     Kept& entry = kept()[&table];
+    if (entry.index && gPassDepth > 0 && entry.checkedInPass == gPass) return entry.index;
     if (!entry.index || !unchanged(entry.index->identity(), table)) {
         if (std::unique_ptr<KeyIndex> fresh = registryPlace().readKeyIndex(table, entry.index)) {
             entry.index = std::move(fresh);
         }
     }
+    entry.checkedInPass = gPassDepth > 0 ? gPass : 0;
     return entry.index;
 }
 
@@ -86,3 +92,9 @@ RowFault judgeRow(const TableInfo& table, const TStringGrid& grid, int row) {
 }
 
 void forgetKeyIndexes() { kept().clear(); }
+
+KeyIndexPass::KeyIndexPass() {
+    if (gPassDepth++ == 0) ++gPass;
+}
+
+KeyIndexPass::~KeyIndexPass() { --gPassDepth; }

@@ -131,3 +131,16 @@ std::vector<std::shared_ptr<const KeyIndex>> readKeyIndexesAfresh(
 
 // Forgets every kept index and list, to free their memory.
 void forgetKeyIndexes();
+
+// While a KeyIndexPass lives, each kept index is checked against its table once, the first
+// time it is asked for, instead of on every call: for one pass over many rows (the save
+// review, the rows a save shows as written), where a check per row would cost a stat per
+// row and reference. A table changed during the pass is seen by the next one. Passes nest;
+// for the thread that runs the loads and saves.
+class KeyIndexPass {
+  public:
+    KeyIndexPass();
+    ~KeyIndexPass();
+    KeyIndexPass(const KeyIndexPass&) = delete;
+    KeyIndexPass& operator=(const KeyIndexPass&) = delete;
+};

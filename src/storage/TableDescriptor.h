@@ -16,6 +16,7 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "platform/AnsiString.h"
 #include "platform/SysUtils.h"
@@ -323,6 +324,9 @@ struct TableInfo {
     RowFault (*checkRow)(const TStringGrid& grid, int row);
     // The same rule with references resolved through the kept key indexes (KeyIndex.h).
     RowFault (*judgeRow)(const TStringGrid& grid, int row);
+    // The rows of grid that rule fails (empty rows among them), in row order, with their
+    // faults: judgeRow of every row at once, on several threads where they are many.
+    std::vector<LeftOutRow> (*faultyRows)(const TStringGrid& grid);
     // After a save: makes a row it wrote show what the file now holds for it (the kept key
     // indexes resolve its references); returns whether a cell changed.
     bool (*showAsSaved)(TStringGrid& grid, int row);

@@ -31,6 +31,7 @@
 #include "storage/ReadingScope.h"
 #include "storage/RecordLayout.h"
 #include "storage/RecordStream.h"
+#include "storage/RowChunks.h"
 #include "storage/RowFault.h"
 #include "storage/SplitReading.h"
 #include "storage/TableDescriptor.h"
@@ -386,19 +387,52 @@ SaveOutcome saveTableOutcome(const TStringGrid& grid, const ReplaceOptions& opti
         std::array<const KeyIndex*, Table::kColumns.size()> indexes{};
         if (current != nullptr) indexes = protocol_detail::referencedIndexes<Table>(*current);
         if (current != nullptr || !protocol_detail::refersToOthers<Table>()) {
-            // Keys, not records: each referenced file read once into its key index.
-            constexpr int kTogether = static_cast<int>(protocol_detail::kResolvedTogether);
-            for (int first = 0; first < rows; first += kTogether) {
-                const int end = std::min(rows, first + kTogether);
-                for (int row = first; row < end; ++row) {
-                    protocol_detail::prefetchRow(indexes, protocol_detail::GridRowCells{grid, row});
+            // Keys, not records: each referenced file read once into its key index. The rows
+            // are formatted on several threads, a chunk each, and the texts joined in order.
+            struct Part {
+                std::string text;
+                std::vector<LeftOutRow> leftOut;
+                int written = 0;
+            };
+            const std::size_t bytesPerRow = text.capacity() / std::max(rows, 1) + 1;
+            std::vector<Part> parts = inRowChunks(rows, [&](int from, int to) {
+                Part part;
+                part.text.reserve(bytesPerRow * static_cast<std::size_t>(to - from));
+                constexpr int kTogether = static_cast<int>(protocol_detail::kResolvedTogether);
+                for (int first = from; first < to; first += kTogether) {
+                    const int end = std::min(to, first + kTogether);
+                    for (int row = first; row < end; ++row) {
+                        protocol_detail::prefetchRow(indexes,
+                                                     protocol_detail::GridRowCells{grid, row});
+                    }
+                    for (int row = first; row < end; ++row) {
+                        const auto resolved = protocol_detail::resolvedRow(
+                            indexes, protocol_detail::GridRowCells{grid, row});
+                        if (const RowFault fault = checkResolved<Table>(resolved); fault.ok()) {
+                            formatResolved<Table>(resolved, part.text);
+                            ++part.written;
+                        } else {
+                            part.leftOut.push_back({row, fault});
+                        }
+                    }
                 }
-                for (int row = first; row < end; ++row) {
-                    const auto resolved = protocol_detail::resolvedRow(
-                        indexes, protocol_detail::GridRowCells{grid, row});
-                    written(row, checkResolved<Table>(resolved),
-                            [&] { formatResolved<Table>(resolved, text); });
+                return part;
+            });
+            if (parts.size() == 1) {
+                text = std::move(parts.front().text);
+            } else {
+                std::size_t length = 0;
+                for (const Part& part : parts) length += part.text.size();
+                text.reserve(length);
+            }
+            for (Part& part : parts) {
+                if (parts.size() > 1) {
+                    text += part.text;
+                    std::string().swap(part.text);  // not two copies of the whole text at once
                 }
+                outcome.rowsWritten += part.written;
+                outcome.leftOut.insert(outcome.leftOut.end(), part.leftOut.begin(),
+                                       part.leftOut.end());
             }
         } else {
             for (int row = 0; row < rows; ++row) {
@@ -516,6 +550,38 @@ RowFault judgeGridRow(const TStringGrid& grid, int row) {
     }
     return checkResolved<Table>(
         protocol_detail::resolvedRow(indexes, protocol_detail::GridRowCells{grid, row}));
+}
+
+template <class Table>
+std::vector<LeftOutRow> faultyGridRows(const TStringGrid& grid) {
+    std::array<const KeyIndex*, Table::kColumns.size()> indexes{};
+    for (std::size_t col = 0; col < indexes.size(); ++col) {
+        if (const auto referenced = Table::kColumns[col].referenced) {
+            indexes[col] = &keyIndexOf(*referenced());
+        }
+    }
+    // Only looked into on the threads: the indexes are found above, on this one.
+    std::vector<std::vector<LeftOutRow>> parts = inRowChunks(grid.RowCount(), [&](int from, int to) {
+        std::vector<LeftOutRow> faulty;
+        constexpr int kTogether = static_cast<int>(protocol_detail::kResolvedTogether);
+        for (int first = from; first < to; first += kTogether) {
+            const int end = std::min(to, first + kTogether);
+            for (int row = first; row < end; ++row) {
+                protocol_detail::prefetchRow(indexes, protocol_detail::GridRowCells{grid, row});
+            }
+            for (int row = first; row < end; ++row) {
+                const RowFault fault = checkResolved<Table>(protocol_detail::resolvedRow(
+                    indexes, protocol_detail::GridRowCells{grid, row}));
+                if (!fault.ok()) faulty.push_back({row, fault});
+            }
+        }
+        return faulty;
+    });
+    std::vector<LeftOutRow> faulty = std::move(parts.front());
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+        faulty.insert(faulty.end(), parts[i].begin(), parts[i].end());
+    }
+    return faulty;
 }
 
 // Makes row of grid show what the table's file holds for it once a save has written it (a
@@ -741,6 +807,7 @@ const TableInfo* tableInfoOf() {
         .saveOutcome = saveTableOutcome<Table>,
         .checkRow = checkGridRow<Table>,
         .judgeRow = judgeGridRow<Table>,
+        .faultyRows = faultyGridRows<Table>,
         .showAsSaved = showAsSaved<Table>,
         .readKeyIndex = readKeyIndexFor<Table>(),
         .keyOf = comparableKeyOf<Table>,

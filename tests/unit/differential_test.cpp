@@ -25,6 +25,7 @@
 #include "WorkDir.h"
 #include "storage/KeyIndex.h"
 #include "storage/ReadingScope.h"
+#include "storage/RowChunksTesting.h"
 #include "storage/SplitReadingTesting.h"
 #include "tables/categories.h"
 #include "tables/fuels.h"
@@ -191,6 +192,53 @@ TEST_F(OneReadingTest, RandomRegistriesReadInChunksAsFromTheirStart) {
                 SCOPED_TRACE("chunks of " + std::to_string(bytes) + (anywhere ? ", anywhere" : ""));
                 const SmallChunks small(bytes, anywhere);
                 ASSERT_EQ(run(), fromStart);
+            }
+        }
+    }
+}
+
+// Grids saved and judged in row chunks on several threads: the same bytes, the same rows left
+// out with the same faults, as one pass over the rows gives.
+TEST_F(OneReadingTest, RandomRegistriesSavedAndJudgedInRowChunksAsInOnePass) {
+    constexpr std::uint32_t kRegistries = 30;
+    for (std::uint32_t seed = 1; seed <= kRegistries; ++seed) {
+        SCOPED_TRACE("registry seed " + std::to_string(seed));
+        RegistryMaker maker(seed + 3000);
+        maker.writeRegistry();
+        for (const TableInfo* info : kTableInfos) {
+            const TableInfo& table = *info;
+            SCOPED_TRACE(table.file);
+            TStringGrid grid(table.columnCount(), 1);
+            fillGrid(grid, table, maker.rows(table));
+            const auto run = [&] {
+                const std::optional<std::string> before = RegistryMaker::take(table.file);
+                const SaveOutcome outcome = table.saveOutcome(grid, {});
+                std::string leftOut;
+                for (const LeftOutRow& row : outcome.leftOut) {
+                    leftOut += std::to_string(row.row) + ":" +
+                               std::to_string(static_cast<int>(row.fault.fault)) + ":" +
+                               std::to_string(row.fault.column) + " ";
+                }
+                std::string judged;
+                RegistryMaker::put(table.file, before);
+                forgetKeyIndexes();
+                for (const LeftOutRow& row : table.faultyRows(grid)) {
+                    judged += std::to_string(row.row) + ":" +
+                              std::to_string(static_cast<int>(row.fault.fault)) + ":" +
+                              std::to_string(row.fault.column) + " ";
+                }
+                const std::string bytes = outcome.bytes ? *outcome.bytes : "-";
+                return std::tuple{static_cast<int>(outcome.status), bytes, leftOut,
+                                  outcome.rowsWritten, judged};
+            };
+            const auto onePass = run();
+            if (std::get<0>(onePass) == static_cast<int>(SaveOutcome::Status::Written)) {
+                ASSERT_EQ(std::get<4>(onePass), std::get<2>(onePass)) << "judged as saved";
+            }
+            for (const int rows : {1, 2, 7}) {
+                SCOPED_TRACE("chunks of " + std::to_string(rows) + " rows");
+                const SmallRowChunks small(rows);
+                ASSERT_EQ(run(), onePass);
             }
         }
     }

@@ -2,6 +2,9 @@
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <QStringEncoder>
+#include <optional>
+#include <string>
 
 #include "WorkDir.h"
 #include "platform/widgets/GridModel.h"
@@ -34,6 +37,33 @@ TEST_F(GridModelTest, EveryWindows1251ByteShowsAsItsCharacterAndReadsBack) {
     EXPECT_EQ(shown.at(0xB9 - 1), QChar(0x2116));  // №
     ASSERT_TRUE(model.setData(at(1, 0), shown));
     EXPECT_EQ(grid.Cells(1, 0).str(), all);
+}
+
+// The bytes of a text are looked up in a table made once; Qt's converter, asked afresh for
+// each character and checked by decoding, is what they must agree with.
+TEST(TextCodecTest, EveryCharacterEncodesAsQtsConverterEncodesIt) {
+    for (char32_t code = 0; code <= 0x10FFFF; code = code < 0xFFFF ? code + 1 : code + 0x101) {
+        const QString text = QString::fromUcs4(&code, 1);
+        QStringEncoder encoder("windows-1251", QStringConverter::Flag::Stateless);
+        const QByteArray bytes = encoder.encode(text);
+        std::optional<std::string> expected;
+        if (!encoder.hasError()) {
+            const std::string candidate(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+            if (toQString(AnsiString(candidate)) == text) expected = candidate;
+        }
+        const std::optional<AnsiString> encoded = toAnsiString(text);
+        const auto unit = static_cast<unsigned>(code);
+        ASSERT_EQ(encoded.has_value(), expected.has_value()) << std::hex << unit;
+        if (encoded) {
+            EXPECT_EQ(encoded->str(), *expected) << std::hex << unit;
+        }
+    }
+    // A text is its characters in turn.
+    const QString mixed = QString::fromUtf8("Ёж № 5 — ok");
+    std::string joined;
+    for (const QChar unit : mixed) joined += toAnsiString(QString(unit))->str();
+    EXPECT_EQ(toAnsiString(mixed)->str(), joined);
+    EXPECT_FALSE(toAnsiString(QString::fromUtf8("Ёж ß")).has_value());
 }
 
 TEST_F(GridModelTest, TextsTheFileCannotHoldAreRefusedAndTheCellKept) {

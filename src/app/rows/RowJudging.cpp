@@ -20,13 +20,6 @@ struct Text {
     Q_DECLARE_TR_FUNCTIONS(RowJudging)
 };
 
-bool isEmptyRow(const TStringGrid& grid, int row) {
-    for (int col = 0; col < grid.ColCount(); ++col) {
-        if (!grid.CellView(col, row).empty()) return false;
-    }
-    return true;
-}
-
 // What the reason adds when the text of a reference resembles a key of the referenced file
 // up to look-alike letters (a Cyrillic «В» typed for a Latin «B»), or an empty text.
 QString lookAlikeNote(const TableInfo& referenced, const AnsiString& text) {
@@ -234,13 +227,14 @@ std::optional<QString> lookHint(const TableChoice& choice, int col, const AnsiSt
     return std::nullopt;
 }
 
-// What a save would write differently from what the row shows, for a row it keeps.
-RowMark warningFor(const TableChoice& choice, const TStringGrid& grid, int row,
-                   const KeyRows& keys) {
+}  // namespace
+
+RowMark writtenOtherwise(const TableChoice& choice, const TStringGrid& grid, int row) {
     const TableInfo& table = *choice.table;
     for (int col = 0; col < table.columnCount(); ++col) {
-        const AnsiString& text = grid.Cells(col, row);
         const ColumnKind kind = table.kindOf(col);
+        if (kind != ColumnKind::Number && kind != ColumnKind::Flag) continue;
+        const AnsiString& text = grid.Cells(col, row);
         if (kind == ColumnKind::Number && !Trim(text).IsEmpty() && !parseNumber(text)) {
             return {Text::tr("Внимание: «%1» в поле %2 не читается как число, будет "
                              "сохранено 0.")
@@ -257,6 +251,18 @@ RowMark warningFor(const TableChoice& choice, const TStringGrid& grid, int row,
                         col, true};
             }
         }
+    }
+    return {};
+}
+
+namespace {
+
+// What a save would write differently from what the row shows, for a row it keeps.
+RowMark warningFor(const TableChoice& choice, const TStringGrid& grid, int row,
+                   const KeyRows& keys) {
+    const TableInfo& table = *choice.table;
+    if (RowMark written = writtenOtherwise(choice, grid, row); !written.text.isEmpty()) {
+        return written;
     }
     const auto hints = [&]() -> RowMark {
         for (int col = 0; col < table.columnCount(); ++col) {
@@ -343,7 +349,8 @@ std::vector<RowMark> judgeRows(const TableChoice& choice, const TStringGrid& gri
     // A grid being set up for another table has other columns; it is judged once loaded.
     if (grid.ColCount() != choice.columns) return reasons;
     // References are resolved through the kept key indexes: a file is read again only when
-    // it has changed.
+    // it has changed, and looked at once for all these rows.
+    const KeyIndexPass pass;
     const KeyRows& keys = keyIndex.of(*choice.table, grid);
     for (int row = first; row <= last; ++row) {
         if (isEmptyRow(grid, row)) {

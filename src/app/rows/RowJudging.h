@@ -51,6 +51,10 @@ class GridKeys {
 
 std::vector<RowMark> judgeRows(const TableChoice& choice, const TStringGrid& grid, int first,
                                int last, GridKeys& keys);
+// Of those warnings, the one of a cell a save writes otherwise than it shows (a number cell
+// the cell rule does not read, a flag neither 1 nor 0), for row alone, or an empty mark: what
+// the save review asks about.
+RowMark writtenOtherwise(const TableChoice& choice, const TStringGrid& grid, int row);
 
 // The reason in plain Russian why a save leaves out a row of table choice with this fault, or
 // an empty text for no fault; blankField says whether the failing cell is blank, which makes

@@ -31,13 +31,6 @@ struct Text {
 
 const QMarginsF kMarginsMm{12, 12, 12, 12};
 
-bool isEmptyRow(const TStringGrid& grid, int row) {
-    for (int col = 0; col < grid.ColCount(); ++col) {
-        if (!grid.CellView(col, row).empty()) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 TablePrint::TablePrint(QWidget& window, TStringGridView& table, const TableSession& session,

@@ -2,7 +2,11 @@
 
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <array>
+#include <cstdint>
+#include <memory>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -24,18 +28,55 @@ QString toQString(const AnsiString& text) {
     return decoder().decode(QByteArrayView(text.c_str(), text.Length()));
 }
 
-std::optional<AnsiString> toAnsiString(const QString& text) {
-    // A fresh encoder each time: its error flag is sticky. Encoding happens only for what
-    // the user enters, so the cost does not matter.
+namespace {
+
+// The bytes of text as the converter gives them, checked by decoding them again: the
+// converter may substitute a character without flagging it. A fresh encoder each time: its
+// error flag is sticky.
+std::optional<AnsiString> encodedByConverter(const QString& text) {
     QStringEncoder encoder(kCodec, QStringConverter::Flag::Stateless);
     if (!encoder.isValid()) throw std::runtime_error("no windows-1251 converter in Qt");
     QByteArray bytes = encoder.encode(text);
     if (encoder.hasError()) return std::nullopt;
     AnsiString ansi(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-    // The encoder may substitute a character without flagging it; a text that does not come
-    // back as itself was not held.
     if (toQString(ansi) != text) return std::nullopt;
     return ansi;
+}
+
+// The byte of each UTF-16 unit that has one, -1 for the others. The code page holds one
+// character per byte and keeps no state, so a text's bytes are its characters' bytes in
+// turn: the table, made once from the converter, encodes as the converter does, without
+// looking it up by name for every cell of a paste of many rows.
+const std::array<std::int16_t, 0x10000>& byteOfUnit() {
+    static const auto table = [] {
+        auto units = std::make_unique<std::array<std::int16_t, 0x10000>>();
+        units->fill(-1);
+        for (int byte = 0; byte < 256; ++byte) {
+            const QString character = toQString(AnsiString(std::string(1, static_cast<char>(byte))));
+            if (character.size() != 1) continue;
+            const std::optional<AnsiString> encoded = encodedByConverter(character);
+            if (encoded && encoded->Length() == 1 &&
+                static_cast<unsigned char>(encoded->str()[0]) == byte) {
+                (*units)[character[0].unicode()] = static_cast<std::int16_t>(byte);
+            }
+        }
+        return units;
+    }();
+    return *table;
+}
+
+}  // namespace
+
+std::optional<AnsiString> toAnsiString(const QString& text) {
+    const std::array<std::int16_t, 0x10000>& units = byteOfUnit();
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(text.size()));
+    for (const QChar unit : text) {
+        const std::int16_t byte = units[unit.unicode()];
+        if (byte < 0) return std::nullopt;
+        bytes.push_back(static_cast<char>(byte));
+    }
+    return AnsiString(std::move(bytes));
 }
 
 namespace {

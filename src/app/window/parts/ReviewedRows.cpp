@@ -7,16 +7,13 @@
 #include "app/TableTexts.h"
 #include "app/rows/RowJudging.h"
 #include "platform/widgets/TextCodec.h"
+#include "storage/KeyIndex.h"
 
 namespace {
 
 struct Text {
     Q_DECLARE_TR_FUNCTIONS(ReviewedRows)
 };
-
-// Rows judged in one go: enough to keep the judging quick, few enough that a grid of a
-// million rows never holds a mark per row at once.
-constexpr int kJudgedTogether = 4096;
 
 QString titleOf(const TableChoice& choice, int col) { return titleText(choice, col); }
 
@@ -57,40 +54,46 @@ void describeWritten(const TableChoice& choice, const TStringGrid& grid, Reviewe
 std::vector<ReviewedRow> reviewedRows(const TableChoice& choice, const TStringGrid& grid) {
     std::vector<ReviewedRow> reviewed;
     const TableInfo& table = *choice.table;
-    GridKeys keys;
-    for (int first = 0; first < grid.RowCount(); first += kJudgedTogether) {
-        const int last = std::min(first + kJudgedTogether, grid.RowCount()) - 1;
-        const std::vector<RowMark> marks = judgeRows(choice, grid, first, last, keys);
-        for (std::size_t i = 0; i < marks.size(); ++i) {
-            const RowMark& mark = marks[i];
-            if (mark.text.isEmpty()) continue;
-            ReviewedRow row;
-            row.row = first + static_cast<int>(i);
-            if (!mark.warning) {
-                const RowFault fault = table.judgeRow(grid, row.row);
-                row.leftOut = true;
-                row.column = fault.column;
-                row.outcome =
-                    Text::tr("не сохранится: %1").arg(faultReason(choice, grid, row.row, fault));
-            } else {
-                // A repeated key is written as shown.
-                const ColumnKind kind =
-                    mark.column >= 0 ? table.kindOf(mark.column) : ColumnKind::Text;
-                if (kind != ColumnKind::Number && kind != ColumnKind::Flag) continue;
-                describeWritten(choice, grid, row);
-                if (row.outcome.isEmpty()) continue;
-            }
-            row.record = toQString(grid.Cells(0, row.row));
-            if (row.column >= 0 && row.column < choice.columns) {
-                row.field = titleOf(choice, row.column);
-                // The text the cell holds, so that the clerk sees which key names nothing.
-                const AnsiString& cell = grid.Cells(row.column, row.row);
-                if (row.leftOut && !Trim(cell).IsEmpty()) {
-                    row.field += QString::fromUtf8(" «%1»").arg(toQString(cell));
-                }
-            }
-            reviewed.push_back(std::move(row));
+    // A grid being set up for another table has other columns: nothing a save would write.
+    if (grid.ColCount() != choice.columns) return reviewed;
+    bool numbersOrFlags = false;
+    for (int col = 0; col < table.columnCount(); ++col) {
+        const ColumnKind kind = table.kindOf(col);
+        numbersOrFlags = numbersOrFlags || kind == ColumnKind::Number || kind == ColumnKind::Flag;
+    }
+    const std::vector<LeftOutRow> faulty = table.faultyRows(grid);
+    auto nextFaulty = faulty.begin();
+    for (int at = 0; at < grid.RowCount(); ++at) {
+        const bool fails = nextFaulty != faulty.end() && nextFaulty->row == at;
+        // Only the rows the rule fails, and those with a number or flag cell, need a look.
+        if (!fails && !numbersOrFlags) {
+            at = nextFaulty == faulty.end() ? grid.RowCount() : nextFaulty->row - 1;
+            continue;
         }
+        const RowFault fault = fails ? (nextFaulty++)->fault : RowFault{};
+        if (isEmptyRow(grid, at)) continue;
+        ReviewedRow row;
+        row.row = at;
+        if (fails) {
+            row.leftOut = true;
+            row.column = fault.column;
+            row.outcome =
+                Text::tr("не сохранится: %1").arg(faultReason(choice, grid, row.row, fault));
+        } else {
+            if (writtenOtherwise(choice, grid, at).text.isEmpty()) continue;
+            describeWritten(choice, grid, row);
+            if (row.outcome.isEmpty()) continue;
+        }
+        row.record = toQString(grid.Cells(0, row.row));
+        if (row.column >= 0 && row.column < choice.columns) {
+            row.field = titleOf(choice, row.column);
+            // The text the cell holds, so that the clerk sees which key names nothing.
+            const AnsiString& cell = grid.Cells(row.column, row.row);
+            if (row.leftOut && !Trim(cell).IsEmpty()) {
+                row.field += QString::fromUtf8(" «%1»").arg(toQString(cell));
+            }
+        }
+        reviewed.push_back(std::move(row));
     }
     return reviewed;
 }

@@ -3,17 +3,6 @@
 #include <algorithm>
 #include <optional>
 
-namespace {
-
-bool isEmptyRow(const TStringGrid& grid, int row) {
-    for (int col = 0; col < grid.ColCount(); ++col) {
-        if (!grid.CellView(col, row).empty()) return false;
-    }
-    return true;
-}
-
-}  // namespace
-
 std::vector<int> showSaved(const TableInfo& table, TStringGrid& grid, const EditTracker& tracker,
                            GridEditRecorder& recorder, const SaveOutcome& outcome) {
     std::vector<int> leftOut;

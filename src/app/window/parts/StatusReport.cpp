@@ -63,14 +63,6 @@ QString doing(const std::string& call) {
     return Text::tr("выполнить %1 для").arg(QString::fromStdString(call));
 }
 
-bool isEmptyRow(const TStringGrid& grid, int row) {
-    if (row < 0 || row >= grid.RowCount()) return true;
-    for (int col = 0; col < grid.ColCount(); ++col) {
-        if (!grid.CellView(col, row).empty()) return false;
-    }
-    return true;
-}
-
 QString noteText(const ReplacementNote& note) {
     switch (note.kind) {
         case ReplacementNote::Kind::BackupNotMade:

@@ -1,0 +1,18 @@
+#include "storage/RowChunks.h"
+
+#include <algorithm>
+
+#include "storage/RowChunksTesting.h"
+#include "storage/SplitReading.h"
+
+namespace {
+int gSmallRows = 0;  // in force while above 0
+}  // namespace
+
+int leastRowsPerChunk() { return gSmallRows > 0 ? gSmallRows : kLeastRowsPerChunk; }
+
+std::size_t rowChunkThreads() { return gSmallRows > 0 ? 3 : readingThreads(); }
+
+SmallRowChunks::SmallRowChunks(int rows) : previous_(gSmallRows) { gSmallRows = std::max(rows, 1); }
+
+SmallRowChunks::~SmallRowChunks() { gSmallRows = previous_; }
