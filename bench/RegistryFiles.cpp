@@ -220,8 +220,8 @@ void writeRegistry(const std::filesystem::path& dir, const RegistrySize& size, s
                      const std::string& second = from.pick(plateLetters);
                      const std::string digits = from.digits(3);
                      const std::string& first = from.pick(plateLetters);
-                     const auto inspection = static_cast<std::size_t>(
-                         inspectionOrder[v % inspectionOrder.size()]);
+                     const auto inspection =
+                         static_cast<std::size_t>(inspectionOrder[v % inspectionOrder.size()]);
                      Row<TransportTable> row;
                      row[TransportTable::OwnerNumber] = ownerNumber(from.below(ownerPlaces.size()));
                      row[TransportTable::ModelName] = from.pick(modelNames);

@@ -166,8 +166,7 @@ void addWindowTimes(Report& report, const fs::path& dir, const WindowRegistry& r
             paintGrid(*form);
         }));
     }
-    report.add(timeFigure("table switch (to vehicles)", label, median(switches),
-                          goals.switchMs));
+    report.add(timeFigure("table switch (to vehicles)", label, median(switches), goals.switchMs));
 
     // Edits in the middle of the table, on rows painted (and so judged) before: a model name
     // replaced by the one of the row above, which resolves.
@@ -378,9 +377,8 @@ void addChildFigures(Report& report, const std::string& self, const fs::path& di
     char note[96];
     std::snprintf(note, sizeof note, "%.0f MB of the process / %.1f MB of six files",
                   peak.value.value_or(0) / 1e6, sixFilesBytes / 1e6);
-    report.add(
-        {"window peak memory / six files", label, ratio, false, registry.goals.peakRatio,
-         Report::Unit::Ratio, note});
+    report.add({"window peak memory / six files", label, ratio, false, registry.goals.peakRatio,
+                Report::Unit::Ratio, note});
 
     const Reading walked = readingOf(childLines(self, kSwitchesOption, dir), "peak");
     std::optional<double> walkedRatio;

@@ -17,8 +17,8 @@ struct WindowGoals {
     double openMs = 1500;  // open to the whole table, painted
     double switchMs = 1500;
     double saveMs = 500;
-    double peakRatio = 2.5;           // after opening
-    double peakAfterSwitches = 1.5;   // after opening and 20 table switches
+    double peakRatio = 2.5;          // after opening
+    double peakAfterSwitches = 1.5;  // after opening and 20 table switches
 };
 
 // A made-up registry the window is measured on, and what is asked of it there.

@@ -50,7 +50,7 @@ Registry gLarge{"100k", {100000, 1000, 100, 100, 100000, 100000}, {}};
 Registry gHuge{"1M", {1000000, 1000, 100, 100, 1000000, 1000000}, {}};
 Registry gCountry{"10M", {10000000, 10000, 100, 100, 10000000, 10000000}, {}};
 Registry gEmpty{"empty", {0, 0, 0, 0, 0, 0}, {}};  // no files at all: what a load costs alone
-bool gQuick = false;  // --quick: no registry of a million vehicles, no plain protocols
+bool gQuick = false;       // --quick: no registry of a million vehicles, no plain protocols
 bool gCountryToo = false;  // --huge: the registry of ten million vehicles as well
 
 // The registries that are measured, small ones first.
