@@ -74,15 +74,62 @@ class InDir {
     fs::path previous_;
 };
 
+void paintGrid(TForm1& form);
+
+// When the grid was first painted with rows in it: its paint event handled, then the clock
+// read.
+class FirstScreenClock : public QObject {
+  public:
+    explicit FirstScreenClock(TStringGridView& grid) : grid_(grid) {
+        grid_.viewport()->installEventFilter(this);
+    }
+    ~FirstScreenClock() override {
+        if (grid_.viewport() != nullptr) grid_.viewport()->removeEventFilter(this);
+    }
+    std::optional<Clock::time_point> painted;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (painted || event->type() != QEvent::Paint || grid_.model()->rowCount() < 2) {
+            return false;
+        }
+        watched->event(event);
+        painted = Clock::now();
+        return true;
+    }
+
+  private:
+    TStringGridView& grid_;
+};
+
+// How long an opening took until the grid was painted with its first rows, and until the load
+// was over, the grid whole; from the form's making.
+struct OpenTimes {
+    double firstScreenMs = 0;
+    double wholeMs = 0;
+};
+
 // Opens the window as on a first run: on the vehicles table, whatever an earlier form of the
 // run remembered.
-std::unique_ptr<TForm1> openForm() {
+std::unique_ptr<TForm1> openForm(OpenTimes* times = nullptr) {
     WindowSettings().clear();
+    const auto start = Clock::now();
     auto form = std::make_unique<TForm1>(nullptr);
+    std::optional<FirstScreenClock> clock;
+    if (times != nullptr) clock.emplace(*form->pTable);
     form->DoCreate();
+    if (times != nullptr) times->wholeMs = msSince(start);
     form->show();
     QApplication::processEvents();
     form->grab();  // paints the whole form once, the visible rows of the grid included
+    if (times != nullptr) {
+        // A load too quick to show its first rows on its way paints them with the rest.
+        if (!clock->painted) paintGrid(*form);
+        times->firstScreenMs =
+            clock->painted
+                ? std::chrono::duration<double, std::milli>(*clock->painted - start).count()
+                : times->wholeMs;
+    }
     return form;
 }
 
@@ -147,15 +194,21 @@ void addWindowTimes(Report& report, const fs::path& dir, const WindowRegistry& r
     const InDir in(dir);
     const std::string& label = registry.label;
     const WindowGoals& goals = registry.goals;
-    std::vector<double> opens;
+    std::vector<double> opens, firstScreens, wholes;
     std::unique_ptr<TForm1> form;
     for (int i = 0; i < kRuns; ++i) {
         form.reset();
         forgetKeyIndexes();  // every opening reads the files, as a program just started does
-        opens.push_back(msOf([&] { form = openForm(); }));
+        OpenTimes times;
+        opens.push_back(msOf([&] { form = openForm(&times); }));
+        firstScreens.push_back(times.firstScreenMs);
+        wholes.push_back(times.wholeMs);
     }
-    // The form is shown and painted once the whole table is in the grid.
-    report.add(timeFigure("open to the whole table, painted", label, median(opens), goals.openMs));
+    report.add(timeFigure("open to first paint", label, median(opens), goals.firstPaintMs));
+    // The first rows painted while the rest is read.
+    report.add(timeFigure("open to a painted first screen", label, median(firstScreens),
+                          goals.firstScreenMs));
+    report.add(timeFigure("open to the whole table", label, median(wholes), goals.wholeTableMs));
     const int rows = form->pTable->grid().RowCount();
 
     std::vector<double> switches;

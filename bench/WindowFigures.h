@@ -14,7 +14,9 @@
 // figure whose cost is per shown row has one goal at every size. Times in milliseconds,
 // memory as the process's peak resident set over the six files' bytes.
 struct WindowGoals {
-    double openMs = 1500;  // open to the whole table, painted
+    double firstPaintMs = 1500;  // the form painted, once the table is read
+    double firstScreenMs = 200;  // the first rows painted while the rest is read
+    double wholeTableMs = 600;
     double switchMs = 1500;
     double saveMs = 500;
     double peakRatio = 2.5;          // after opening

@@ -46,11 +46,14 @@ int main(int argc, char** argv) {
     const std::string self = fs::read_symlink("/proc/self/exe").string();
     Report report;
     // Every registry goes through the same figures; a goal of a figure whose work grows with
-    // the table may differ by size. At ten million vehicles the whole table may take ten
-    // times what it takes at a million: six seconds to open it, to save it and, as the open,
-    // to switch to it.
+    // the table may differ by size. At ten million vehicles the first screen may take 0.3 s
+    // and the whole table ten times what it takes at a million: six seconds to open it (and so
+    // to the form's first paint, which waits for the load), to save it and, as the open, to
+    // switch to it.
     WindowGoals country;
-    country.openMs = 6000;
+    country.firstPaintMs = 6000;
+    country.firstScreenMs = 300;
+    country.wholeTableMs = 6000;
     country.switchMs = 6000;
     country.saveMs = 6000;
     const std::vector<WindowRegistry> registries{

@@ -961,6 +961,25 @@ No password is typed here: it comes from ~/.pgpass, the PG* variables or the ser
     </message>
 </context>
 <context>
+    <name>ShownLoad</name>
+    <message>
+        <source>Загрузка таблицы «%1»: строк %2, %3 %…</source>
+        <translation>Loading the table “%1”: %2 rows, %3 %…</translation>
+    </message>
+    <message>
+        <source>Загрузка таблицы «%1»…</source>
+        <translation>Loading the table “%1”…</translation>
+    </message>
+    <message>
+        <source> Править, сохранять, искать и сортировать её можно будет, когда она загрузится целиком.</source>
+        <translation> It can be edited, saved, searched and sorted once it is loaded whole.</translation>
+    </message>
+    <message>
+        <source> Окно закроется, когда она загрузится.</source>
+        <translation> The window closes once it is loaded.</translation>
+    </message>
+</context>
+<context>
     <name>StatusLine</name>
     <message>
         <source>Последние сообщения (%1)</source>
@@ -1332,6 +1351,18 @@ No password is typed here: it comes from ~/.pgpass, the PG* variables or the ser
     <message>
         <source>Сохранение таблицы «%1»…</source>
         <translation>Saving the table “%1”…</translation>
+    </message>
+    <message>
+        <source>%1: таблица ещё загружается, её строки ещё не все прочитаны.</source>
+        <translation>%1: the table is still loading, not all of its rows have been read yet.</translation>
+    </message>
+    <message>
+        <source>Отмена и повтор не выполнены</source>
+        <translation>Undo and redo not done</translation>
+    </message>
+    <message>
+        <source>Не сохранено</source>
+        <translation>Not saved</translation>
     </message>
 </context>
 <context>

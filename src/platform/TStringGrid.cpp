@@ -256,7 +256,20 @@ void TStringGrid::beginUpdate() {
 }
 
 void TStringGrid::endUpdate() {
-    if (--updateDepth_ == 0 && observer_) observer_->gridReset();
+    if (--updateDepth_ != 0) return;
+    const bool shown = std::exchange(shownSoFar_, false);
+    if (!observer_) return;
+    if (shown) {
+        observer_->gridShownSoFar(rowCount_, true);
+    } else {
+        observer_->gridReset();
+    }
+}
+
+void TStringGrid::showSoFar() {
+    if (updateDepth_ == 0) return;
+    shownSoFar_ = true;
+    if (observer_) observer_->gridShownSoFar(rowCount_, false);
 }
 
 bool isEmptyRow(const TStringGrid& grid, int row) {

@@ -28,6 +28,11 @@ class GridObserver {
     virtual void cellAboutToChange(int /*col*/, int /*row*/) {}
     virtual void cellChanged(int /*col*/, int /*row*/) {}
     virtual void columnWidthChanged(int /*col*/) {}
+    // Within an update, the first rows of the grid are to be shown (TStringGrid::showSoFar):
+    // the first call of an update ends the reset that began it, showing rows rows; each later
+    // one (and the end of the update, with last set) tells that rows were appended after those
+    // shown and that the last row shown may have changed.
+    virtual void gridShownSoFar(int /*rows*/, bool /*last*/) {}
 };
 
 // A grid of text cells with at least one row and one column, as the tables see the data
@@ -76,6 +81,12 @@ class TStringGrid {
     // loading many rows does not notify each of them.
     void beginUpdate();
     void endUpdate();
+    // Within an update, for a load that shows its first rows while the rest is read: the
+    // observer is told of the rows there are now (gridShownSoFar), and the update goes on, its
+    // end telling the rows appended since rather than a reset. From the first call until the
+    // update ends the grid may only grow at its end and change its last row shown and those
+    // after it.
+    void showSoFar();
 
     // The bytes the grid keeps for texts longer than a cell holds, live or given up: at most
     // about twice the live ones, once given-up ones pass a megabyte.
@@ -161,6 +172,7 @@ class TStringGrid {
     std::vector<int> colWidths_;
     GridObserver* observer_ = nullptr;
     int updateDepth_ = 0;
+    bool shownSoFar_ = false;  // the observer was told of rows during this update
 };
 
 // True when every cell of row is empty: the input row, a row just added (a row outside the

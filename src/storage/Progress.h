@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <exception>
 #include <functional>
 
 // How far the long loops of loads and saves are, for a caller that shows it (the window's
@@ -11,6 +12,14 @@
 // It is called every kProgressStep records or rows, and once as each file ends, so it may do
 // slow things (paint a window) without slowing the work much. Each file starts from 0 again.
 // Reportings nest: the innermost one is told.
+
+// Thrown by a callback to stop the work it is told of where it stands: a load so stopped
+// leaves its grid partly filled, for the caller to throw away. Nothing is written by a work
+// stopped so, and no outcome is given.
+class WorkStopped : public std::exception {
+  public:
+    const char* what() const noexcept override { return "the work was stopped"; }
+};
 
 using ProgressCallback = std::function<void(std::size_t done, std::size_t total)>;
 

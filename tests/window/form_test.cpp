@@ -247,7 +247,9 @@ TEST_F(FormTest, LoadingAHundredThousandRowsResetsTheViewOnce) {
     form->pTable->scrollToBottom();
     QTest::qWait(0);
     const qint64 elapsed = timer.elapsed();
-    EXPECT_EQ(inserted.count(), 0);
+    // The first rows are shown at once; the rest is appended a batch per progress report (so
+    // that the view keeps its place), never a row at a time.
+    EXPECT_LT(inserted.count(), 100);
     EXPECT_EQ(form->pTable->model()->rowCount(), 100001);
     EXPECT_EQ(shown(form->pTable, 0, 99999), "P99999");
     RecordProperty("load_and_scroll_ms", static_cast<int>(elapsed));

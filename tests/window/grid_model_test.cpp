@@ -137,6 +137,49 @@ TEST_F(GridModelTest, FollowsEveryKindOfGridChangeAsAConsistentModel) {
     EXPECT_EQ(model.rowCount(at(0, 0)), 0);
 }
 
+TEST_F(GridModelTest, LoadShownAsItGoesAppendsRowsAndHoldsMarksUntilWhole) {
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    int judged = 0;
+    model.setRowJudge([&](const TStringGrid&, int first, int last) {
+        judged += last - first + 1;
+        return std::vector<RowMark>(static_cast<std::size_t>(last - first + 1),
+                                    RowMark{"mark", 0, false});
+    });
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    // As a load fills the grid: each record into the last row, then a new last row.
+    const auto append = [&](int records) {
+        for (int i = 0; i < records; ++i) {
+            grid.setCells(0, grid.RowCount() - 1, "r" + std::to_string(grid.RowCount() - 1));
+            grid.setRowCount(grid.RowCount() + 1);
+        }
+    };
+    judged = 0;
+    grid.beginUpdate();
+    grid.setRowCount(1);
+    append(3);
+    grid.showSoFar();
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(model.rowCount(), 4);
+    append(5);
+    // The grid holds more than was shown: the model keeps to what it told.
+    EXPECT_EQ(model.rowCount(), 4);
+    grid.showSoFar();
+    EXPECT_EQ(model.rowCount(), 9);
+    EXPECT_EQ(at(0, 3).data().toString(), "r3");
+    // No row is judged while rows not yet read could change the judgement.
+    EXPECT_FALSE(at(0, 1).data(Qt::ToolTipRole).isValid());
+    EXPECT_EQ(judged, 0);
+    append(2);
+    grid.endUpdate();
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(inserted.count(), 2);
+    EXPECT_EQ(model.rowCount(), 11);
+    EXPECT_EQ(at(0, 9).data().toString(), "r9");
+    EXPECT_EQ(at(0, 1).data(Qt::ToolTipRole).toString(), "mark");
+    EXPECT_GT(judged, 0);
+}
+
 TEST_F(GridModelTest, ProgramTextsBecomeWindows1251Bytes) {
     EXPECT_EQ(ansiText("Модель").str(), "\xCC\xEE\xE4\xE5\xEB\xFC");
     EXPECT_EQ(toQString(ansiText("Энергия сгорания, (Дж/кг)")), "Энергия сгорания, (Дж/кг)");

@@ -47,6 +47,8 @@ JournalKeeping::JournalKeeping(TableSession& session, TStringGridView& table, St
     });
     connect(model, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex&, int first, int last) {
+                // The rows a load shows as it goes are no edits: the load replaces the grid.
+                if (session_.loading()) return;
                 if (!derailed_) step_.rowsInserted(first, last - first + 1);
                 changed(true);
             });
@@ -88,6 +90,8 @@ std::string JournalKeeping::fileOf(int k) const {
 }
 
 void JournalKeeping::stepEnds() {
+    // A grid being loaded is no state to journal; the load's end says whether it is clean.
+    if (session_.loading()) return;
     const int k = session_.shown();
     // A registry in a database has no folder beside it to keep journals in.
     if (k < 0 || !registryPlace().keepsFilesBeside()) return;

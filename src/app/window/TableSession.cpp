@@ -1,6 +1,7 @@
 #include "app/window/TableSession.h"
 
 #include <QCoreApplication>
+#include <QMetaObject>
 #include <algorithm>
 #include <optional>
 
@@ -12,6 +13,7 @@
 #include "app/window/parts/LockWait.h"
 #include "app/window/parts/LongWork.h"
 #include "app/window/parts/SavedRows.h"
+#include "app/window/parts/ShownLoad.h"
 #include "app/window/parts/StatusLine.h"
 #include "app/window/parts/StatusReport.h"
 #include "platform/widgets/TextCodec.h"
@@ -92,24 +94,66 @@ TableSession::TableSession(const Parts& parts)
 TableSession::~TableSession() { delete tracker_; }
 
 void TableSession::loadChosen() {
+    if (load_) {
+        // Chosen while another load goes on, from an event handled inside it: that load stops
+        // and this one takes its place there (loads never nest).
+        if (selector_.ItemIndex() != shown_) load_->stop();
+        return;
+    }
     const GridEditRecorder::Pause pause(*recorder_);
     TStringGrid& table = table_.grid();
-    const int k = selector_.ItemIndex();
-    // Set first: the rows of the grid are judged, and its place told, as this table's.
-    shown_ = k >= 0 && k < kTableCount ? k : -1;
-    table.setRowCount(0);
-    if (shown_ < 0) return;
-    const TableChoice& choice = tableChoice(k);
-    setUpTable(k);
-    // Shows how far a long load is; first in, last out: the grid is whole when it goes.
-    const LongWork work(window_, table_, Text::tr("Загрузка таблицы «%1»…").arg(itemText(choice)));
-    const GridUpdate update(table);
+    bool closeAsked = false;
+    std::optional<LoadOutcome> outcome;
+    while (!outcome) {
+        const int k = selector_.ItemIndex();
+        // Set first: the rows of the grid are judged, and its place told, as this table's.
+        shown_ = k >= 0 && k < kTableCount ? k : -1;
+        table.setRowCount(0);
+        if (shown_ < 0) return;
+        setUpTable(k);
+        outcome = loadShown(k, closeAsked);
+    }
+    const TableChoice& choice = tableChoice(shown_);
     // The bytes are kept as the version loaded, for a merge (SaveMerge.h).
-    const LoadOutcome outcome = registryPlace().load(*choice.table, table);
-    loadedIdentity_ = outcome.identity;
-    loadedBytes_ = outcome.bytes;
+    loadedIdentity_ = outcome->identity;
+    loadedBytes_ = outcome->bytes;
     cleanLayout_ = GridEdits::allOf(table.RowCount());
-    status_.setMessage(loadReport(choice, outcome));
+    status_.setMessage(loadReport(choice, *outcome));
+    if (closeAsked) {
+        // Once whoever asked for this load has made it the shown table.
+        QMetaObject::invokeMethod(
+            &window_,
+            [window = QPointer<QWidget>(&window_)] {
+                if (window) window->close();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+std::optional<LoadOutcome> TableSession::loadShown(int k, bool& closeAsked) {
+    const TableChoice& choice = tableChoice(k);
+    ShownLoad load({window_, table_, selector_, status_}, itemText(choice));
+    load_ = &load;
+    std::optional<LoadOutcome> outcome;
+    try {
+        const GridUpdate update(table_.grid());
+        outcome = registryPlace().load(*choice.table, table_.grid());
+    } catch (const WorkStopped&) {
+        outcome.reset();
+    } catch (...) {
+        load_ = nullptr;
+        throw;
+    }
+    load_ = nullptr;
+    closeAsked = closeAsked || load.closeAsked();
+    return outcome;
+}
+
+bool TableSession::refusedWhileLoading(const QString& what) {
+    if (!load_) return false;
+    status_.setMessage(
+        Text::tr("%1: таблица ещё загружается, её строки ещё не все прочитаны.").arg(what));
+    return true;
 }
 
 void TableSession::setUpTable(int k) {
@@ -134,6 +178,10 @@ void TableSession::loaded() {
 }
 
 void TableSession::switchToChosen() {
+    if (load_) {
+        loadChosen();  // stops the load under way for this choice
+        return;
+    }
     const bool wasShown = shown_ >= 0;
     TableState before = wasShown ? state() : TableState{};
     const bool same = shown_ == selector_.ItemIndex();
@@ -161,6 +209,7 @@ void TableSession::reread() { choose(shown_); }
 
 void TableSession::show(const TableState& state) {
     if (state.table < 0 || state.table >= kTableCount) return;
+    if (refusedWhileLoading(Text::tr("Отмена и повтор не выполнены"))) return;
     table_.commitEdit();
     emit leaving();
     const TableChoice& choice = tableChoice(state.table);
@@ -317,6 +366,7 @@ void TableSession::saveOver() { saveExpecting(nullptr); }
 void TableSession::saveExpecting(const FileIdentity* expected) {
     const int k = shown_;
     if (k < 0) return;
+    if (refusedWhileLoading(Text::tr("Не сохранено"))) return;
     const TableChoice& choice = tableChoice(k);
     // Save review: nothing is written before the rows it would not write as shown are agreed to.
     if (!review_->agreed(choice)) return;

@@ -17,6 +17,7 @@
 
 class EditTracker;
 class KeyReferences;
+class ShownLoad;
 class SaveReview;
 class StatusLine;
 
@@ -47,6 +48,11 @@ class TableSession : public QObject {
 
     // The selector item of the table the grids are set up for, or -1 for none.
     int shown() const { return shown_; }
+
+    // True while a table is being loaded into the data grid and its first rows are shown: the
+    // grid is not whole yet. A choice of another table meanwhile stops that load and loads the
+    // one chosen; a save is refused.
+    bool loading() const { return load_ != nullptr; }
 
     // True while the data grid differs from what was last loaded or saved ("*" in the title).
     // Undone back to where it was loaded or saved, it is not, whatever edits came between.
@@ -109,6 +115,12 @@ class TableSession : public QObject {
   private:
     // Sets both grids up for table k without loading it.
     void setUpTable(int k);
+    // Loads table k into the data grid, its first rows shown while the rest is read; nullopt
+    // when another table was chosen meanwhile (the grid holds part of k, to be thrown away).
+    // closeAsked: set when the window was asked to close during the load.
+    std::optional<LoadOutcome> loadShown(int k, bool& closeAsked);
+    // Says a refusal of what needs the whole table, while a load goes on; false: none goes on.
+    bool refusedWhileLoading(const QString& what);
     // Writes the data grid to the shown table's file; expected: what the file must still be.
     void saveExpecting(const FileIdentity* expected);
     void setCleanAt(int index);
@@ -139,4 +151,5 @@ class TableSession : public QObject {
     bool cleanTracked_ = false;  // the undo stack's clean index follows cleanAt_
     KeyReferences* keys_ = nullptr;
     std::unique_ptr<SaveReview> review_;  // asked before a save writes
+    ShownLoad* load_ = nullptr;           // the load under way, if any
 };

@@ -43,7 +43,7 @@ bool GridModel::acceptsText(const QString& text) const {
 }
 
 int GridModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : grid_.RowCount();
+    return parent.isValid() ? 0 : shownRows();
 }
 
 int GridModel::columnCount(const QModelIndex& parent) const {
@@ -151,7 +151,7 @@ const RowMark& GridModel::markOf(int row) const {
     static const RowMark kNone;
     const auto at = static_cast<std::size_t>(row);
     // Between the two halves of a reset the grid may have rows that the marks do not.
-    if (!judge_ || at >= marks_.size()) return kNone;
+    if (!judge_ || at >= marks_.size() || shownSoFar_ >= 0) return kNone;
     if (!marks_[at]) {
         // Judging reads the referenced files; rows shown together are judged together, so
         // that one reading serves the whole screen.
@@ -211,6 +211,27 @@ void GridModel::cellChanged(int /*col*/, int row) {
     // One cell decides the whole row's mark.
     if (judge_) marks_[static_cast<std::size_t>(row)].reset();
     emitRowChanged(row);
+}
+
+void GridModel::gridShownSoFar(int rows, bool last) {
+    if (shownSoFar_ < 0) {
+        // The first rows end the reset that began the load.
+        shownSoFar_ = rows;
+        marks_.clear();
+        endResetModel();
+    } else {
+        const int shown = shownSoFar_;
+        if (rows > shown) {
+            beginInsertRows({}, shown, rows - 1);
+            shownSoFar_ = rows;
+            endInsertRows();
+        }
+        if (shown > 0) emitRowChanged(shown - 1);
+    }
+    if (!last) return;
+    shownSoFar_ = -1;
+    // Whole now: every row is judged when it is next shown.
+    if (judge_) rejudge();
 }
 
 void GridModel::columnWidthChanged(int col) { emit widthChanged(col, grid_.ColWidths(col)); }

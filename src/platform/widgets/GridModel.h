@@ -71,6 +71,8 @@ class GridModel : public QAbstractTableModel, private GridObserver {
     // True if text can go into a cell: it has a Windows-1251 form and passes the text rule.
     bool acceptsText(const QString& text) const;
 
+    // The rows the model shows: all of the grid's, but while a load shows its first rows.
+    int shownRows() const { return shownSoFar_ >= 0 ? shownSoFar_ : grid_.RowCount(); }
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -96,11 +98,13 @@ class GridModel : public QAbstractTableModel, private GridObserver {
     void cellAboutToChange(int col, int row) override { emit cellChanging(col, row); }
     void cellChanged(int col, int row) override;
     void columnWidthChanged(int col) override;
+    void gridShownSoFar(int rows, bool last) override;
 
     bool isFixed(int col) const { return col < fixedCols_; }
 
   public:
-    // The mark of grid row row, judging it (with the rows after it) if not yet known.
+    // The mark of grid row row, judging it (with the rows after it) if not yet known; none while
+    // the grid's load goes on.
     const RowMark& markOf(int row) const;
 
   private:
@@ -116,6 +120,9 @@ class GridModel : public QAbstractTableModel, private GridObserver {
     // One entry per grid row while a judge is set; nullopt: not judged since it changed.
     mutable std::vector<std::optional<RowMark>> marks_;
     std::pair<int, int> pending_{0, -1};  // the rows being inserted or removed
+    // The rows shown of a grid whose load goes on (gridShownSoFar), or -1: all of them. Their
+    // marks wait until it is whole: a row's judgement may rest on rows not yet read.
+    int shownSoFar_ = -1;
     int sortIndicator_ = -1;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
 };

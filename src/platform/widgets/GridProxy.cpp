@@ -134,7 +134,7 @@ bool CellNeedle::narrows(const CellNeedle& other) const {
 }
 
 GridProxy::GridProxy(GridModel& model, QObject* parent)
-    : QAbstractProxyModel(parent), grid_(model.grid()) {
+    : QAbstractProxyModel(parent), grid_(model.grid()), model_(model) {
     setSourceModel(&model);
     connect(&model, &QAbstractItemModel::rowsAboutToBeInserted, this,
             [this](const QModelIndex&, int first, int last) {
@@ -170,7 +170,8 @@ QModelIndex GridProxy::parent(const QModelIndex& /*child*/) const { return {}; }
 
 int GridProxy::rowCount(const QModelIndex& parent) const {
     if (parent.isValid()) return 0;
-    return gridOrder_ ? grid_.RowCount() : static_cast<int>(rows_.size());
+    // The model's count: while a load goes on it shows fewer rows than the grid holds.
+    return gridOrder_ ? model_.shownRows() : static_cast<int>(rows_.size());
 }
 
 int GridProxy::columnCount(const QModelIndex& parent) const {
@@ -418,7 +419,7 @@ int GridProxy::gridRow(int viewRow) const {
 
 int GridProxy::viewRow(int gridRow) const {
     if (gridRow < 0 || gridRow >= grid_.RowCount()) return -1;
-    if (gridOrder_) return gridRow;
+    if (gridOrder_) return gridRow < rowCount() ? gridRow : -1;
     if (!viewRowsValid_) {
         viewRows_.assign(static_cast<std::size_t>(grid_.RowCount()), -1);
         for (std::size_t i = 0; i < rows_.size(); ++i) {

@@ -98,6 +98,7 @@ class GridProxy : public QAbstractProxyModel {
                            const QList<int>& roles);
 
     const TStringGrid& grid_;
+    const GridModel& model_;
     CellNeedle needle_;
     int column_ = -1;
     int sortColumn_ = -1;

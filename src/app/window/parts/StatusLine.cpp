@@ -111,6 +111,12 @@ void StatusLine::setMessage(const QString& text) {
     fit();
 }
 
+void StatusLine::setProgress(const QString& text) {
+    message_ = text;
+    bar_.setToolTip(text.isEmpty() ? QString() : toolTipText({text}));
+    fit();
+}
+
 void StatusLine::setPlace(const QString& lead, const QString& path) {
     lead_ = lead;
     path_ = path;

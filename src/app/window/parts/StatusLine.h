@@ -23,6 +23,9 @@ class StatusLine : public QObject {
 
     // Says text until the next message.
     void setMessage(const QString& text);
+    // Says how far a work is that goes on (a load), until the next message: kept out of the
+    // history, since it changes many times a second.
+    void setProgress(const QString& text);
     // Says text after the message now shown, as part of it.
     void addToMessage(const QString& text) { setMessage(message_ + text); }
     // The message as it was said, not as cut to its room.
