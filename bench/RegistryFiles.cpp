@@ -1,10 +1,13 @@
 #include "RegistryFiles.h"
 
 #include <algorithm>
+#include <deque>
 #include <fstream>
+#include <future>
 #include <numeric>
 #include <random>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -55,6 +58,8 @@ class Chooser {
         for (std::size_t i = order.size(); i > 1; --i) std::swap(order[i - 1], order[below(i)]);
         return order;
     }
+    // Moves on as if below() had been called count times.
+    void skip(std::uint64_t count) { engine_.discard(count); }
 
   private:
     std::mt19937 engine_;
@@ -64,6 +69,47 @@ void writeFile(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
     if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
+}
+
+// Writes count records to path, record k appended to a text by make(chooser, k, text) with a
+// chooser standing where one making the records in turn would stand before record k: each
+// record makes exactly draws choices. The records are made in chunks on a thread per processor
+// and written in file order, so the bytes are those of a making in one pass while only a few
+// chunks are held at a time (a registry of ten million vehicles is gigabytes). choose is left
+// after the last record.
+template <class Make>
+void writeRecords(const std::filesystem::path& path, std::size_t count, std::uint64_t draws,
+                  Chooser& choose, const Make& make) {
+    constexpr std::size_t kChunk = 1 << 16;
+    const std::size_t threads = std::max(1u, std::thread::hardware_concurrency());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::deque<std::future<std::string>> pending;
+    std::size_t next = 0;
+    // Where the chooser stands before record next: moved on a chunk at a time, since moving
+    // a copy from the start for every chunk would take time quadratic in the records.
+    Chooser cursor = choose;
+    const auto launch = [&] {
+        const std::size_t first = next;
+        const std::size_t last = std::min(count, first + kChunk);
+        next = last;
+        const Chooser from = cursor;
+        cursor.skip((last - first) * draws);
+        pending.push_back(std::async(std::launch::async, [first, last, from, &make] {
+            Chooser chooser = from;
+            std::string text;
+            for (std::size_t k = first; k < last; ++k) make(chooser, k, text);
+            return text;
+        }));
+    };
+    while (pending.size() < 2 * threads && next < count) launch();
+    while (!pending.empty()) {
+        const std::string text = pending.front().get();
+        pending.pop_front();
+        if (next < count) launch();
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    }
+    if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
+    choose = cursor;
 }
 
 }  // namespace
@@ -83,7 +129,9 @@ void writeRegistry(const std::filesystem::path& dir, const RegistrySize& size, s
     // Every choice is a statement of its own, so that the bytes do not depend on the order in
     // which a compiler evaluates the operands of one expression. Within a record the choices
     // are made from its last cell to its first, the order in which the registries of a seed
-    // were first made, so that they keep their bytes.
+    // were first made, so that they keep their bytes. The small tables are made in memory;
+    // the large ones (inspections, owners, vehicles) by writeRecords, with the number of
+    // choices of each of their records stated beside it.
     std::vector<std::string> categoryIds;
     std::string categories;
     for (int i : choose.shuffled(size.categories)) {
@@ -120,67 +168,67 @@ void writeRegistry(const std::filesystem::path& dir, const RegistrySize& size, s
         models += recordText(row);
     }
 
-    std::vector<std::string> inspectionNumbers;
-    std::string inspections;
-    for (int i : choose.shuffled(size.inspections)) {
-        inspectionNumbers.push_back(std::to_string(100000 + i));
-        const std::string year = std::to_string(2015 + choose.below(10));
-        const std::string month = std::to_string(1 + choose.below(9));
-        const std::string day = std::to_string(10 + choose.below(18));
-        const std::string date = day + ".0" + month + "." + year;
-        Row<InspectionTable> row;
-        row[InspectionTable::Number] = inspectionNumbers.back();
-        row[InspectionTable::PassedOn] = date;
-        row[InspectionTable::Admitted] = choose.below(10) < 9 ? "1" : "0";
-        inspections += recordText(row);
-    }
+    const std::array<const std::string*, 3> small{&categories, &fuels, &models};
+    for (std::size_t i = 0; i < small.size(); ++i) writeFile(dir / kRegistryFiles[i], *small[i]);
 
-    std::vector<std::string> ownerNumbers;
-    std::string owners;
-    for (int i : choose.shuffled(size.owners)) {
-        ownerNumbers.push_back(std::to_string(i + 1));
-        Row<OwnerTable> row;
-        std::array<std::string, 4> phone;  // its groups of digits, the last chosen first
-        for (std::size_t group = phone.size(); group-- > 0;) {
-            phone[group] = choose.digits(group == 1 ? 3 : 2);
-        }
-        row[OwnerTable::Phone] =
-            "+7 9" + phone[0] + " " + phone[1] + "-" + phone[2] + "-" + phone[3];
-        const std::string house = std::to_string(1 + choose.below(120));
-        const std::string& street = choose.pick(streets);
-        const std::string& town = choose.pick(towns);
-        row[OwnerTable::Address] = town + ", " + street + ", " + house;
-        const std::string& name = choose.pick(names);
-        const std::string& surname = choose.pick(surnames);
-        row[OwnerTable::Name] = surname + " " + name;
-        row[OwnerTable::IsPerson] = choose.below(5) < 4 ? "1" : "0";
-        row[OwnerTable::Number] = ownerNumbers.back();
-        owners += recordText(row);
-    }
+    // The number of the inspection in place k, and of the owner.
+    const std::vector<int> inspectionPlaces = choose.shuffled(size.inspections);
+    const auto inspectionNumber = [&](std::size_t k) {
+        return std::to_string(100000 + inspectionPlaces[k]);
+    };
+    writeRecords(dir / InspectionTable::kFile, inspectionPlaces.size(), 4, choose,
+                 [&](Chooser& from, std::size_t k, std::string& text) {
+                     const std::string year = std::to_string(2015 + from.below(10));
+                     const std::string month = std::to_string(1 + from.below(9));
+                     const std::string day = std::to_string(10 + from.below(18));
+                     const std::string date = day + ".0" + month + "." + year;
+                     Row<InspectionTable> row;
+                     row[InspectionTable::Number] = inspectionNumber(k);
+                     row[InspectionTable::PassedOn] = date;
+                     row[InspectionTable::Admitted] = from.below(10) < 9 ? "1" : "0";
+                     text += recordText(row);
+                 });
 
-    std::string transports;
+    const std::vector<int> ownerPlaces = choose.shuffled(size.owners);
+    const auto ownerNumber = [&](std::size_t k) { return std::to_string(ownerPlaces[k] + 1); };
+    writeRecords(dir / OwnerTable::kFile, ownerPlaces.size(), 9 + 6, choose,
+                 [&](Chooser& from, std::size_t k, std::string& text) {
+                     Row<OwnerTable> row;
+                     std::array<std::string, 4> phone;  // its groups of digits, the last first
+                     for (std::size_t group = phone.size(); group-- > 0;) {
+                         phone[group] = from.digits(group == 1 ? 3 : 2);
+                     }
+                     row[OwnerTable::Phone] =
+                         "+7 9" + phone[0] + " " + phone[1] + "-" + phone[2] + "-" + phone[3];
+                     const std::string house = std::to_string(1 + from.below(120));
+                     const std::string& street = from.pick(streets);
+                     const std::string& town = from.pick(towns);
+                     row[OwnerTable::Address] = town + ", " + street + ", " + house;
+                     const std::string& name = from.pick(names);
+                     const std::string& surname = from.pick(surnames);
+                     row[OwnerTable::Name] = surname + " " + name;
+                     row[OwnerTable::IsPerson] = from.below(5) < 4 ? "1" : "0";
+                     row[OwnerTable::Number] = ownerNumber(k);
+                     text += recordText(row);
+                 });
+
     const std::vector<int> inspectionOrder = choose.shuffled(size.inspections);
-    for (int v = 0; v < size.vehicles; ++v) {
-        const std::string region = std::to_string(10 + choose.below(190));
-        const std::string& third = choose.pick(plateLetters);
-        const std::string& second = choose.pick(plateLetters);
-        const std::string digits = choose.digits(3);
-        const std::string& first = choose.pick(plateLetters);
-        const auto inspection = static_cast<std::size_t>(
-            inspectionOrder[static_cast<std::size_t>(v) % inspectionOrder.size()]);
-        Row<TransportTable> row;
-        row[TransportTable::OwnerNumber] = choose.pick(ownerNumbers);
-        row[TransportTable::ModelName] = choose.pick(modelNames);
-        row[TransportTable::InspectionNumber] = inspectionNumbers[inspection];
-        row[TransportTable::Plate] = first + digits + second + third + region;
-        transports += recordText(row);
-    }
-
-    const std::array<const std::string*, kRegistryFiles.size()> contents{
-        &categories, &fuels, &models, &inspections, &owners, &transports};
-    for (std::size_t i = 0; i < kRegistryFiles.size(); ++i) {
-        writeFile(dir / kRegistryFiles[i], *contents[i]);
-    }
+    writeRecords(dir / TransportTable::kFile, static_cast<std::size_t>(size.vehicles), 7 + 2,
+                 choose, [&](Chooser& from, std::size_t v, std::string& text) {
+                     const std::string region = std::to_string(10 + from.below(190));
+                     const std::string& third = from.pick(plateLetters);
+                     const std::string& second = from.pick(plateLetters);
+                     const std::string digits = from.digits(3);
+                     const std::string& first = from.pick(plateLetters);
+                     const auto inspection =
+                         static_cast<std::size_t>(inspectionOrder[v % inspectionOrder.size()]);
+                     Row<TransportTable> row;
+                     row[TransportTable::OwnerNumber] = ownerNumber(from.below(ownerPlaces.size()));
+                     row[TransportTable::ModelName] = from.pick(modelNames);
+                     row[TransportTable::InspectionNumber] = inspectionNumber(inspection);
+                     row[TransportTable::Plate] = first + digits + second + third + region;
+                     text += recordText(row);
+                 });
 }
 
 std::uint64_t fileBytes(const std::filesystem::path& dir, const std::string& name) {

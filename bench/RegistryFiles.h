@@ -31,7 +31,9 @@ inline constexpr std::array<const char*, 6> kRegistryFiles{
 // size give the same bytes. Every reference resolves and every record is as the savers write
 // it, so saving a loaded table gives its file back byte for byte. Keys are spread over the
 // files in random order, so lookups do not all stop at the first records. Throws
-// std::runtime_error if a file cannot be written.
+// std::runtime_error if a file cannot be written. The large tables are made on a thread per
+// processor and written as they are made, a few megabytes held at a time, so that a registry
+// of ten million vehicles takes seconds; the bytes do not depend on the processors.
 void writeRegistry(const std::filesystem::path& dir, const RegistrySize& size, std::uint32_t seed);
 
 // The size in bytes of dir/name.

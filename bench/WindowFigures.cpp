@@ -190,8 +190,10 @@ Report::Figure timeFigure(const char* name, const std::string& label, double ms,
 
 }  // namespace
 
-void addWindowTimes(Report& report, const fs::path& dir, const std::string& label) {
+void addWindowTimes(Report& report, const fs::path& dir, const WindowRegistry& registry) {
     const InDir in(dir);
+    const std::string& label = registry.label;
+    const WindowGoals& goals = registry.goals;
     std::vector<double> opens, firstScreens, wholes;
     std::unique_ptr<TForm1> form;
     for (int i = 0; i < kRuns; ++i) {
@@ -202,10 +204,11 @@ void addWindowTimes(Report& report, const fs::path& dir, const std::string& labe
         firstScreens.push_back(times.firstScreenMs);
         wholes.push_back(times.wholeMs);
     }
-    report.add(timeFigure("open to first paint", label, median(opens), 1500));
-    // The first rows painted while the rest is read; the goals are those of a million vehicles.
-    report.add(timeFigure("open to a painted first screen", label, median(firstScreens), 200));
-    report.add(timeFigure("open to the whole table", label, median(wholes), 600));
+    report.add(timeFigure("open to first paint", label, median(opens), goals.firstPaintMs));
+    // The first rows painted while the rest is read.
+    report.add(timeFigure("open to a painted first screen", label, median(firstScreens),
+                          goals.firstScreenMs));
+    report.add(timeFigure("open to the whole table", label, median(wholes), goals.wholeTableMs));
     const int rows = form->pTable->grid().RowCount();
 
     std::vector<double> switches;
@@ -216,7 +219,7 @@ void addWindowTimes(Report& report, const fs::path& dir, const std::string& labe
             paintGrid(*form);
         }));
     }
-    report.add(timeFigure("table switch (to vehicles)", label, median(switches), 1500));
+    report.add(timeFigure("table switch (to vehicles)", label, median(switches), goals.switchMs));
 
     // Edits in the middle of the table, on rows painted (and so judged) before: a model name
     // replaced by the one of the row above, which resolves.
@@ -301,7 +304,7 @@ void addWindowTimes(Report& report, const fs::path& dir, const std::string& labe
         saves.push_back(msOf([&] { form->pBtnSaveClick(form->pBtnSave); }));
         rejudged.push_back(msOf([&] { paintGrid(*form); }));
     }
-    report.add(timeFigure("Ctrl+S (vehicles)", label, median(saves), 500));
+    report.add(timeFigure("Ctrl+S (vehicles)", label, median(saves), goals.saveMs));
     report.add(timeFigure("re-judge after save (repaint)", label, median(rejudged), 20));
 
     // The find bar on three digits of a plate, in every column: typed with the filter off
@@ -361,6 +364,7 @@ void addWindowTimes(Report& report, const fs::path& dir, const std::string& labe
     report.add(timeFigure("paste of 100,000 owners (Ctrl+V into the input row)", label,
                           pasteOwners(*form), 5000, "one run"));
     form.reset();
+    forgetKeyIndexes();
 }
 
 namespace {
@@ -397,7 +401,9 @@ Reading readingOf(const std::vector<std::string>& lines, const std::string& name
 }  // namespace
 
 void addChildFigures(Report& report, const std::string& self, const fs::path& dir,
-                     const std::string& label, double sixFilesBytes, double limitSeconds) {
+                     const WindowRegistry& registry, double sixFilesBytes) {
+    const std::string& label = registry.label;
+    const double limitSeconds = registry.keyListSeconds;
     const std::vector<std::string> keys = childLines(self, kKeysOption, dir, limitSeconds);
     const Reading first = readingOf(keys, "first");
     const Reading open = readingOf(keys, "open");
@@ -424,8 +430,8 @@ void addChildFigures(Report& report, const std::string& self, const fs::path& di
     char note[96];
     std::snprintf(note, sizeof note, "%.0f MB of the process / %.1f MB of six files",
                   peak.value.value_or(0) / 1e6, sixFilesBytes / 1e6);
-    report.add(
-        {"window peak memory / six files", label, ratio, false, 2.5, Report::Unit::Ratio, note});
+    report.add({"window peak memory / six files", label, ratio, false, registry.goals.peakRatio,
+                Report::Unit::Ratio, note});
 
     const Reading walked = readingOf(childLines(self, kSwitchesOption, dir), "peak");
     std::optional<double> walkedRatio;
@@ -433,7 +439,7 @@ void addChildFigures(Report& report, const std::string& self, const fs::path& di
     std::snprintf(note, sizeof note, "%.0f MB of the process / %.1f MB of six files",
                   walked.value.value_or(0) / 1e6, sixFilesBytes / 1e6);
     report.add({"window peak memory after 20 table switches / six files", label, walkedRatio, false,
-                1.5, Report::Unit::Ratio, note});
+                registry.goals.peakAfterSwitches, Report::Unit::Ratio, note});
 }
 
 namespace {

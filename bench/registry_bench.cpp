@@ -2,9 +2,11 @@
 // per referenced file and with the plain protocols (every lookup reads its file anew), against
 // the floor (Floor.h): the least a vehicles load or save must do, taken in the same run. Prints
 // the figures, their ratios and goals, and the memory that the vehicles table takes in the
-// grid. --quick leaves out the registry of a million vehicles and the plain protocols' runs.
+// grid. --quick leaves out the registry of a million vehicles and the plain protocols' runs;
+// --huge adds one of ten million (about 1.7 GB of files).
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sched.h>
 #include <unistd.h>
 
@@ -46,13 +48,17 @@ struct Registry {
 Registry gSmall{"small", {2000, 200, 20, 20, 2000, 2000}, {}};
 Registry gLarge{"100k", {100000, 1000, 100, 100, 100000, 100000}, {}};
 Registry gHuge{"1M", {1000000, 1000, 100, 100, 1000000, 1000000}, {}};
+Registry gCountry{"10M", {10000000, 10000, 100, 100, 10000000, 10000000}, {}};
 Registry gEmpty{"empty", {0, 0, 0, 0, 0, 0}, {}};  // no files at all: what a load costs alone
-bool gQuick = false;  // --quick: no registry of a million vehicles, no plain protocols
+bool gQuick = false;       // --quick: no registry of a million vehicles, no plain protocols
+bool gCountryToo = false;  // --huge: the registry of ten million vehicles as well
 
 // The registries that are measured, small ones first.
 std::vector<Registry*> measured() {
-    if (gQuick) return {&gSmall, &gLarge};
-    return {&gSmall, &gLarge, &gHuge};
+    std::vector<Registry*> registries{&gSmall, &gLarge};
+    if (!gQuick) registries.push_back(&gHuge);
+    if (gCountryToo) registries.push_back(&gCountry);
+    return registries;
 }
 
 // Works in the registry's folder while it lives, since the tables find files by bare name.
@@ -86,6 +92,7 @@ void benchLoad(benchmark::State& state, const Registry& registry, const TableCal
         // sparing itself that with the key indexes the run before kept.
         state.PauseTiming();
         forgetKeyIndexes();
+        ::malloc_trim(0);
         state.ResumeTiming();
         TStringGrid grid(table.table.columnCount(), 1);
         table.table.load(grid);
@@ -448,6 +455,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) {
         if (std::string(argv[i]) == "--quick") {
             gQuick = true;
+        } else if (std::string(argv[i]) == "--huge") {
+            gCountryToo = true;
         } else {
             args.push_back(argv[i]);
         }
@@ -470,6 +479,9 @@ int main(int argc, char** argv) {
         }
         bool same = true;
         for (const Registry* r : measured()) same = same && savesGiveTheFilesBack(*r);
+        // The key indexes those kept would be let go in the children that measure memory,
+        // each load there reading other files, and make the growth they report negative.
+        forgetKeyIndexes();
         if (!same) {
             status = 1;
         } else {
