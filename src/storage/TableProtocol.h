@@ -665,17 +665,7 @@ class KeyIndexOf final : public KeyIndex {
             // counts.
             forEachReadSplit<KeyAndDetail<Key>>(
                 in, begins, readKeyAndDetail<Table>, [](std::span<KeyAndDetail<Key>>) {},
-                [&](std::span<KeyAndDetail<Key>> reads) {
-                    // Each place fetched a batch ahead of its insertion, as insertBatch does.
-                    constexpr std::size_t kAhead = protocol_detail::kResolvedTogether;
-                    for (std::size_t i = 0; i < std::min(kAhead, reads.size()); ++i) {
-                        keys_.prefetch(reads[i].key);
-                    }
-                    for (std::size_t i = 0; i < reads.size(); ++i) {
-                        if (i + kAhead < reads.size()) keys_.prefetch(reads[i + kAhead].key);
-                        add(std::move(reads[i]));
-                    }
-                });
+                [&](std::span<KeyAndDetail<Key>> reads) { addAll(reads); });
         } else {
             forEachRead(in, readKeyAndDetail<Table>, [&](auto read, std::size_t) {
                 batch.push_back(std::move(*read));
@@ -693,15 +683,7 @@ class KeyIndexOf final : public KeyIndex {
         : KeyIndex(identity) {
         keys_.reserve(records.size());
         list_.reserve(records.size());
-        // Each place fetched a batch ahead of its insertion, as the reading of a file does.
-        constexpr std::size_t kAhead = protocol_detail::kResolvedTogether;
-        for (std::size_t i = 0; i < std::min(kAhead, records.size()); ++i) {
-            keys_.prefetch(records[i].key);
-        }
-        for (std::size_t i = 0; i < records.size(); ++i) {
-            if (i + kAhead < records.size()) keys_.prefetch(records[i + kAhead].key);
-            add(std::move(records[i]));
-        }
+        addAll(records);
     }
 
     void prefetch(const AnsiString& text) const override {
@@ -724,6 +706,18 @@ class KeyIndexOf final : public KeyIndex {
     std::size_t size() const override { return keys_.size(); }
 
   private:
+    // Each of reads in order, each place fetched a batch ahead of its insertion, as insertBatch
+    // does.
+    void addAll(std::span<KeyAndDetail<Key>> reads) {
+        constexpr std::size_t kAhead = protocol_detail::kResolvedTogether;
+        for (std::size_t i = 0; i < std::min(kAhead, reads.size()); ++i) {
+            keys_.prefetch(reads[i].key);
+        }
+        for (std::size_t i = 0; i < reads.size(); ++i) {
+            if (i + kAhead < reads.size()) keys_.prefetch(reads[i + kAhead].key);
+            add(std::move(reads[i]));
+        }
+    }
     // The first record of a key gives its entry of the key list; later ones are not listed.
     void add(KeyAndDetail<Key> read) {
         const auto entry = static_cast<std::uint32_t>(list_.size());
