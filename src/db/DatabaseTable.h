@@ -197,6 +197,7 @@ std::optional<ServerError> readRowsIntoGrid(Connection& db, TStringGrid& grid, i
 template <TableDescriptor Table>
 std::optional<ServerError> readRowsOnce(Connection& db, TStringGrid& grid, int& records,
                                         bool asStored, bool& outOfOrder) {
+    outOfOrder = false;
     const SessionText* utf8 = db.sessionText();
     // Batches parsed or being parsed, not yet in the grid: enough to keep a few processors busy.
     const std::size_t window = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 8);
@@ -280,10 +281,10 @@ std::optional<ServerError> readRowsOnce(Connection& db, TStringGrid& grid, int& 
         };
         error = db.copyOutAsSent(asStored ? selectStoredRows<Table>() : selectRows<Table>(),
                                  [&](std::string_view line) {
-            batch.bytes += line;
-            batch.ends.push_back(batch.bytes.size());
-            if (batch.ends.size() == kLinesPerBatch) send();
-        });
+                                     batch.bytes += line;
+                                     batch.ends.push_back(batch.bytes.size());
+                                     if (batch.ends.size() == kLinesPerBatch) send();
+                                 });
         if (!batch.ends.empty()) send();
     }
     if (failure) std::rethrow_exception(failure);
@@ -605,9 +606,7 @@ DatabaseLoad loadFromDatabase(Connection& db, TStringGrid& grid) {
     if (auto error = lockForReading(db, readTables<Table>())) return failed(*error);
     // The rows go into the grid as stored while the keys are read beside, and their references
     // are resolved once the keys are there.
-    const auto readRows = [&] {
-        return readRowsIntoGrid<Table>(db, grid, load.outcome.records);
-    };
+    const auto readRows = [&] { return readRowsIntoGrid<Table>(db, grid, load.outcome.records); };
     ReferencedIndexes<Table> referenced;
     if (auto error =
             readReferencedIndexes<Table>(db, referenced, KeysBeside::InSnapshot, readRows)) {
