@@ -21,12 +21,6 @@ std::string settingsOf(const std::string& target) {
     return "service=" + target;
 }
 
-// As the server says it of a character it cannot convert.
-ServerError untranslatable(const char* from, const char* to) {
-    return ServerError{"22P05", std::string("a character in encoding \"") + from +
-                                    "\" has no equivalent in encoding \"" + to + "\""};
-}
-
 std::string trimmedMessage(const char* message) {
     std::string text = message ? message : "";
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
@@ -34,6 +28,11 @@ std::string trimmedMessage(const char* message) {
 }
 
 }  // namespace
+
+ServerError untranslatable(const char* from, const char* to) {
+    return ServerError{"22P05", std::string("a character in encoding \"") + from +
+                                    "\" has no equivalent in encoding \"" + to + "\""};
+}
 
 bool ServerError::notPermitted() const {
     // insufficient_privilege; read_only_sql_transaction (a standby, or a role whose
@@ -270,6 +269,27 @@ std::optional<ServerError> Connection::copyOut(const std::string& sql,
         }
         PQfreemem(buffer);
     }
+    if (length == -2) error = ServerError{"", connectionError()};
+    while (PGresult* raw = PQgetResult(conn_)) {
+        Result result(raw, text_.get());
+        if (!result.ok() && !error) error = result.error();
+    }
+    return error;
+}
+
+std::optional<ServerError> Connection::copyOutAsSent(
+    const std::string& sql, const std::function<void(std::string_view)>& line) {
+    Result started = exec(sql);
+    if (started.status() != PGRES_COPY_OUT) return started.error();
+    char* buffer = nullptr;
+    int length = 0;
+    while ((length = PQgetCopyData(conn_, &buffer, 0)) > 0) {
+        std::string_view row(buffer, static_cast<std::size_t>(length));
+        if (!row.empty() && row.back() == '\n') row.remove_suffix(1);
+        line(row);
+        PQfreemem(buffer);
+    }
+    std::optional<ServerError> error;
     if (length == -2) error = ServerError{"", connectionError()};
     while (PGresult* raw = PQgetResult(conn_)) {
         Result result(raw, text_.get());

@@ -40,12 +40,20 @@ void splitCopyLine(std::string_view line, std::vector<std::string>& fields) {
     fields.clear();
     fields.emplace_back();
     for (std::size_t i = 0; i < line.size(); ++i) {
+        // The bytes up to the next tab or backslash go at once: most fields have neither.
+        std::size_t end = i;
+        while (end < line.size() && line[end] != '\t' && line[end] != '\\') ++end;
+        if (end > i) {
+            fields.back().append(line.data() + i, end - i);
+            i = end;
+            if (i == line.size()) break;
+        }
         const char c = line[i];
         if (c == '\t') {
             fields.emplace_back();
             continue;
         }
-        if (c != '\\' || i + 1 == line.size()) {
+        if (i + 1 == line.size()) {
             fields.back() += c;
             continue;
         }

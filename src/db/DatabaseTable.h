@@ -26,9 +26,14 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <exception>
 #include <functional>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -83,6 +88,13 @@ std::string selectRows() {
            " ORDER BY position) TO STDOUT";
 }
 
+// The same with each row's position first, as the server stores the rows.
+template <TableDescriptor Table>
+std::string selectStoredRows() {
+    const TableInfo& info = *tableInfoOf<Table>();
+    return "COPY " + sqlTable(info) + " (position, " + sqlColumnList(info) + ") TO STDOUT";
+}
+
 // Every row of the table, as its cells, to visit in position order.
 template <TableDescriptor Table, class Visit>
 std::optional<ServerError> forEachRow(Connection& db, Visit&& visit) {
@@ -102,6 +114,194 @@ std::optional<ServerError> forEachRow(Connection& db, Visit&& visit) {
 }
 
 std::optional<std::int64_t> copyPosition(std::string_view field);
+
+// Lines of a COPY as they came, gathered a batch at a time on the thread that receives them.
+inline constexpr std::size_t kLinesPerBatch = 2048;
+struct CopyLines {
+    std::string bytes;
+    std::vector<std::size_t> ends;  // where each line ends in bytes
+};
+
+// The rows of a batch of lines, each line converted from the session's encoding by utf8
+// where it is given; a line that cannot be converted or has too few or too many fields is
+// left out and said in unconvertible or malformed. withPosition: each line begins with the
+// row's position, and inOrder says whether the positions rise from line to line.
+template <TableDescriptor Table>
+struct ParsedRows {
+    std::vector<Cells<Table>> rows;
+    std::optional<ServerError> unconvertible;
+    std::optional<ServerError> malformed;
+    bool inOrder = true;
+    std::int64_t first = 0;  // the first and last positions, withPosition
+    std::int64_t last = 0;
+};
+
+template <TableDescriptor Table>
+ParsedRows<Table> parseRows(const CopyLines& lines, const SessionText* utf8, bool withPosition) {
+    ParsedRows<Table> parsed;
+    parsed.rows.reserve(lines.ends.size());
+    const std::size_t skip = withPosition ? 1 : 0;
+    std::vector<std::string> fields;
+    std::string converted;
+    std::size_t begin = 0;
+    for (const std::size_t end : lines.ends) {
+        std::string_view line(lines.bytes.data() + begin, end - begin);
+        begin = end;
+        if (utf8 != nullptr) {
+            if (!utf8->fromUtf8(line, converted)) {
+                if (!parsed.unconvertible) parsed.unconvertible = untranslatable("UTF8", "WIN1251");
+                continue;
+            }
+            line = converted;
+        }
+        splitCopyLine(line, fields);
+        std::optional<std::int64_t> position;
+        if (withPosition && fields.size() == Table::kColumns.size() + 1) {
+            position = copyPosition(fields[0]);
+        }
+        if (fields.size() != Table::kColumns.size() + skip || (withPosition && !position)) {
+            if (!parsed.malformed) {
+                parsed.malformed = ServerError{"", "a row with too few or too many columns"};
+            }
+            continue;
+        }
+        if (position) {
+            if (parsed.rows.empty()) {
+                parsed.first = *position;
+            } else if (*position <= parsed.last) {
+                parsed.inOrder = false;
+            }
+            parsed.last = *position;
+        }
+        Cells<Table>& cells = parsed.rows.emplace_back();
+        for (std::size_t col = 0; col < cells.size(); ++col) {
+            cells[col] = std::move(fields[col + skip]);
+        }
+    }
+    return parsed;
+}
+
+// Appends the table's rows to grid in position order, from the empty input row on (which
+// stays the last, empty), and counts them in records; as forEachRow gives them, but the
+// lines are taken apart on other threads while the connection receives the next ones, and
+// put into the grid on one more. grid must not be used otherwise until this returns.
+//
+// The rows are read as the server stores them, which costs it less than a read through the
+// position's index; saves store them in position order. Where they are stored otherwise the
+// grid is emptied and they are read again in order, in the same snapshot.
+template <TableDescriptor Table>
+std::optional<ServerError> readRowsIntoGrid(Connection& db, TStringGrid& grid, int& records);
+
+// One read of readRowsIntoGrid: as stored (false once rows come out of order, the grid then
+// holding only some of them) or in position order.
+template <TableDescriptor Table>
+std::optional<ServerError> readRowsOnce(Connection& db, TStringGrid& grid, int& records,
+                                        bool asStored, bool& outOfOrder) {
+    outOfOrder = false;
+    const SessionText* utf8 = db.sessionText();
+    // Batches parsed or being parsed, not yet in the grid: enough to keep a few processors busy.
+    const std::size_t window = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 8);
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::future<ParsedRows<Table>>> queue;
+    bool finished = false;
+    std::optional<ServerError> unconvertible;
+    std::optional<ServerError> malformed;
+    std::exception_ptr failure;
+    bool any = false;  // a row is in the grid, the last at position last
+    std::int64_t last = 0;
+    std::thread filler([&] {
+        for (;;) {
+            std::future<ParsedRows<Table>> next;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return !queue.empty() || finished; });
+                if (queue.empty()) return;
+                next = std::move(queue.front());
+                queue.pop_front();
+            }
+            changed.notify_all();
+            try {
+                ParsedRows<Table> parsed = next.get();
+                if (failure || outOfOrder) continue;
+                if (asStored && !parsed.rows.empty()) {
+                    if (!parsed.inOrder || (any && parsed.first <= last)) {
+                        outOfOrder = true;
+                        continue;
+                    }
+                    any = true;
+                    last = parsed.last;
+                }
+                if (!unconvertible) unconvertible = std::move(parsed.unconvertible);
+                if (!malformed) malformed = std::move(parsed.malformed);
+                int row = grid.RowCount() - 1;
+                grid.setRowCount(row + 1 + static_cast<int>(parsed.rows.size()));
+                for (Cells<Table>& cells : parsed.rows) {
+                    for (std::size_t col = 0; col < cells.size(); ++col) {
+                        grid.setCells(static_cast<int>(col), row, std::move(cells[col]));
+                    }
+                    ++row;
+                }
+                records += static_cast<int>(parsed.rows.size());
+            } catch (...) {
+                if (!failure) failure = std::current_exception();
+            }
+        }
+    });
+    // However this ends, the filler is told and waited for before the grid is touched again.
+    struct Finish {
+        std::mutex& mutex;
+        std::condition_variable& changed;
+        bool& finished;
+        std::thread& filler;
+        ~Finish() {
+            {
+                std::lock_guard lock(mutex);
+                finished = true;
+            }
+            changed.notify_all();
+            filler.join();
+        }
+    };
+    std::optional<ServerError> error;
+    {
+        Finish finish{mutex, changed, finished, filler};
+        CopyLines batch;
+        const auto send = [&] {
+            std::future<ParsedRows<Table>> parsed =
+                std::async(std::launch::async, [lines = std::move(batch), utf8, asStored] {
+                    return parseRows<Table>(lines, utf8, asStored);
+                });
+            batch = CopyLines();
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return queue.size() < window; });
+            queue.push_back(std::move(parsed));
+            lock.unlock();
+            changed.notify_all();
+        };
+        error = db.copyOutAsSent(asStored ? selectStoredRows<Table>() : selectRows<Table>(),
+                                 [&](std::string_view line) {
+                                     batch.bytes += line;
+                                     batch.ends.push_back(batch.bytes.size());
+                                     if (batch.ends.size() == kLinesPerBatch) send();
+                                 });
+        if (!batch.ends.empty()) send();
+    }
+    if (failure) std::rethrow_exception(failure);
+    if (error) return error;
+    return unconvertible ? unconvertible : malformed;
+}
+
+template <TableDescriptor Table>
+std::optional<ServerError> readRowsIntoGrid(Connection& db, TStringGrid& grid, int& records) {
+    bool outOfOrder = false;
+    std::optional<ServerError> error = readRowsOnce<Table>(db, grid, records, true, outOfOrder);
+    if (error || !outOfOrder) return error;
+    grid.setRowCount(1);
+    protocol_detail::clearRow(grid, 0, columnCount<Table>());
+    records = 0;
+    return readRowsOnce<Table>(db, grid, records, false, outOfOrder);
+}
 
 // The rows of a keyed table's key index as the server gives them, a part of the table at a
 // time: each row's position, key and detail (and more, where the table has it).
@@ -406,16 +606,7 @@ DatabaseLoad loadFromDatabase(Connection& db, TStringGrid& grid) {
     if (auto error = lockForReading(db, readTables<Table>())) return failed(*error);
     // The rows go into the grid as stored while the keys are read beside, and their references
     // are resolved once the keys are there.
-    const auto readRows = [&] {
-        return forEachRow<Table>(db, [&](Cells<Table> cells) {
-            const int row = grid.RowCount() - 1;
-            for (std::size_t col = 0; col < cells.size(); ++col) {
-                grid.setCells(static_cast<int>(col), row, std::move(cells[col]));
-            }
-            grid.setRowCount(row + 2);
-            ++load.outcome.records;
-        });
-    };
+    const auto readRows = [&] { return readRowsIntoGrid<Table>(db, grid, load.outcome.records); };
     ReferencedIndexes<Table> referenced;
     if (auto error =
             readReferencedIndexes<Table>(db, referenced, KeysBeside::InSnapshot, readRows)) {

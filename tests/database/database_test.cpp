@@ -340,6 +340,28 @@ TEST_F(DatabaseTest, KeysAreTakenInPositionOrderWhateverOrderTheServerStoresTheR
     EXPECT_EQ(index->keys().key(1), "2");
 }
 
+TEST_F(DatabaseTest, RowsAreLoadedInPositionOrderWhateverOrderTheServerStoresThemIn) {
+    // A few rows, and rows enough to come in several batches, the moved row in the last.
+    for (const int count : {3, 5000}) {
+        SCOPED_TRACE(count);
+        Rows rows;
+        for (int k = 0; k < count; ++k) {
+            rows.push_back({std::to_string(k + 1), "Owner " + std::to_string(k), "", "", "1"});
+        }
+        TStringGrid grid(owners().columnCount(), 1);
+        fillGridOf(grid, owners(), rows);
+        ASSERT_TRUE(databaseTableOf(owners()).save(*db_, grid, std::nullopt).outcome.ok());
+        rows.push_back({"", "", "", "", ""});  // the input row a load ends with
+        EXPECT_EQ(loadedFromDatabase(*db_, owners()), rows);
+        // An update in place stores the first row's new version after the others.
+        ASSERT_TRUE(db_->exec("UPDATE owners SET name = name WHERE position = 0").ok());
+        Result last = db_->exec("SELECT position FROM owners ORDER BY ctid DESC LIMIT 1");
+        ASSERT_TRUE(last.ok());
+        ASSERT_EQ(last.value(0, 0), "0");
+        EXPECT_EQ(loadedFromDatabase(*db_, owners()), rows);
+    }
+}
+
 namespace {
 
 using database_detail::KeysBeside;
