@@ -29,6 +29,7 @@
 #include <string_view>
 #include <vector>
 
+#include "db/KeptKeys.h"
 #include "db/SessionText.h"
 
 // What the server said when a statement failed.
@@ -145,6 +146,9 @@ class Connection {
     // Whether a transaction is open on the connection now.
     bool inTransaction() const;
 
+    // The key indexes the loads and saves on this connection read, for them to use again.
+    KeptKeys& keptKeys() { return keptKeys_; }
+
   private:
     explicit Connection(PGconn* conn) : conn_(conn) {}
     // Ends a COPY FROM STDIN: failed (if set) aborts it; the first error, or nothing.
@@ -153,6 +157,7 @@ class Connection {
                                                int expandDbname, std::string& error);
     PGconn* conn_;
     std::unique_ptr<SessionText> text_;  // set when the session speaks UTF-8
+    KeptKeys keptKeys_;
 };
 
 // A transaction for the length of a scope, rolled back unless commit() succeeded. Inside a

@@ -87,6 +87,7 @@ std::optional<ServerError> copyOutTogether(
                 if (read.fallBack) return;
                 opened[k] = 1;
                 errors[k] = read.error;
+                if (parts[k].done) parts[k].done();
             });
         }
         if (meanwhile) meanwhileError = meanwhile();
@@ -96,7 +97,9 @@ std::optional<ServerError> copyOutTogether(
     }
     // After a failure of meanwhile db's transaction takes no more statements.
     for (std::size_t k = 0; k < parts.size() && !meanwhileError; ++k) {
-        if (!opened[k]) errors[k] = readPart(db, parts[k]);
+        if (opened[k]) continue;
+        errors[k] = readPart(db, parts[k]);
+        if (parts[k].done) parts[k].done();
     }
     for (std::optional<ServerError>& error : errors) {
         if (error) return error;

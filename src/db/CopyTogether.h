@@ -17,7 +17,9 @@
 //       what db sees. Returns the first error in the order of parts, or nothing.
 //
 // A part's line is called on the part's thread, with each row as Connection::copyOut gives
-// it; parts must not share what their lines write to.
+// it; parts must not share what their lines write to. A part's done, when given, is called on
+// the same thread once the part is read for good, whether or not its read failed: not when
+// its read moves to db, nor for a part left unread after meanwhile failed. It must not throw.
 
 #include <functional>
 #include <optional>
@@ -34,6 +36,7 @@ struct CopyOutPart {
     std::vector<std::optional<std::string>> setupParams;
     std::string sql;
     std::function<void(std::string_view)> line;
+    std::function<void()> done;
 };
 
 //   meanwhile, when given, runs on the calling thread, with db, while the other connections

@@ -18,6 +18,9 @@
 //       rows that pass the rule into a new one by COPY, counts the version up and announces
 //       the save on kSavedChannel.
 //       A role that may only read gets NotPermitted with the server's words; nothing changes.
+//   Loads and saves resolve references through the key indexes kept on db
+//   (Connection::keptKeys) where a referenced table is still at the version its index was
+//   read at, and keep there those they read.
 //   ImportedTable importRecords<Table>(db, in)
 //       Appends the records a file's reader gives from in, up to where reading ends, as rows
 //       holding the cells the loader gives before references are resolved.
@@ -26,6 +29,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -44,6 +48,7 @@
 #include "db/Connection.h"
 #include "db/CopyText.h"
 #include "db/CopyTogether.h"
+#include "db/KeptKeys.h"
 #include "db/MadeAhead.h"
 #include "db/Schema.h"
 #include "platform/TStringGrid.h"
@@ -88,13 +93,6 @@ std::string selectRows() {
            " ORDER BY position) TO STDOUT";
 }
 
-// The same with each row's position first, as the server stores the rows.
-template <TableDescriptor Table>
-std::string selectStoredRows() {
-    const TableInfo& info = *tableInfoOf<Table>();
-    return "COPY " + sqlTable(info) + " (position, " + sqlColumnList(info) + ") TO STDOUT";
-}
-
 // Every row of the table, as its cells, to visit in position order.
 template <TableDescriptor Table, class Visit>
 std::optional<ServerError> forEachRow(Connection& db, Visit&& visit) {
@@ -122,185 +120,133 @@ struct CopyLines {
     std::vector<std::size_t> ends;  // where each line ends in bytes
 };
 
-// The rows of a batch of lines, each line converted from the session's encoding by utf8
-// where it is given; a line that cannot be converted or has too few or too many fields is
-// left out and said in unconvertible or malformed. withPosition: each line begins with the
-// row's position, and inOrder says whether the positions rise from line to line.
+// The rows of a batch of lines, each line beginning with the row's position; a line with too
+// few or too many fields is left out and said in malformed. inOrder says whether the
+// positions rise from line to line.
 template <TableDescriptor Table>
 struct ParsedRows {
     std::vector<Cells<Table>> rows;
-    std::optional<ServerError> unconvertible;
     std::optional<ServerError> malformed;
     bool inOrder = true;
-    std::int64_t first = 0;  // the first and last positions, withPosition
+    std::int64_t first = 0;  // the first and last positions
     std::int64_t last = 0;
 };
 
 template <TableDescriptor Table>
-ParsedRows<Table> parseRows(const CopyLines& lines, const SessionText* utf8, bool withPosition) {
+ParsedRows<Table> parseRows(const CopyLines& lines) {
     ParsedRows<Table> parsed;
     parsed.rows.reserve(lines.ends.size());
-    const std::size_t skip = withPosition ? 1 : 0;
     std::vector<std::string> fields;
-    std::string converted;
     std::size_t begin = 0;
     for (const std::size_t end : lines.ends) {
-        std::string_view line(lines.bytes.data() + begin, end - begin);
+        const std::string_view line(lines.bytes.data() + begin, end - begin);
         begin = end;
-        if (utf8 != nullptr) {
-            if (!utf8->fromUtf8(line, converted)) {
-                if (!parsed.unconvertible) parsed.unconvertible = untranslatable("UTF8", "WIN1251");
-                continue;
-            }
-            line = converted;
-        }
         splitCopyLine(line, fields);
         std::optional<std::int64_t> position;
-        if (withPosition && fields.size() == Table::kColumns.size() + 1) {
-            position = copyPosition(fields[0]);
-        }
-        if (fields.size() != Table::kColumns.size() + skip || (withPosition && !position)) {
+        if (fields.size() == Table::kColumns.size() + 1) position = copyPosition(fields[0]);
+        if (!position) {
             if (!parsed.malformed) {
                 parsed.malformed = ServerError{"", "a row with too few or too many columns"};
             }
             continue;
         }
-        if (position) {
-            if (parsed.rows.empty()) {
-                parsed.first = *position;
-            } else if (*position <= parsed.last) {
-                parsed.inOrder = false;
-            }
-            parsed.last = *position;
+        if (parsed.rows.empty()) {
+            parsed.first = *position;
+        } else if (*position <= parsed.last) {
+            parsed.inOrder = false;
         }
+        parsed.last = *position;
         Cells<Table>& cells = parsed.rows.emplace_back();
         for (std::size_t col = 0; col < cells.size(); ++col) {
-            cells[col] = std::move(fields[col + skip]);
+            cells[col] = std::move(fields[col + 1]);
         }
     }
     return parsed;
 }
 
-// Appends the table's rows to grid in position order, from the empty input row on (which
-// stays the last, empty), and counts them in records; as forEachRow gives them, but the
-// lines are taken apart on other threads while the connection receives the next ones, and
-// put into the grid on one more. grid must not be used otherwise until this returns.
-//
-// The rows are read as the server stores them, which costs it less than a read through the
-// position's index; saves store them in position order. Where they are stored otherwise the
-// grid is emptied and they are read again in order, in the same snapshot.
+// The rows of one part of a table's read (a range of its pages, or the whole table), its
+// lines (as Connection::copyOut gives them) taken apart a batch at a time on the thread that
+// receives them, each line beginning with the row's position.
 template <TableDescriptor Table>
-std::optional<ServerError> readRowsIntoGrid(Connection& db, TStringGrid& grid, int& records);
+struct RowPart {
+    CopyLines batch;
+    std::vector<ParsedRows<Table>> parsed;
 
-// One read of readRowsIntoGrid: as stored (false once rows come out of order, the grid then
-// holding only some of them) or in position order.
-template <TableDescriptor Table>
-std::optional<ServerError> readRowsOnce(Connection& db, TStringGrid& grid, int& records,
-                                        bool asStored, bool& outOfOrder) {
-    outOfOrder = false;
-    const SessionText* utf8 = db.sessionText();
-    // Batches parsed or being parsed, not yet in the grid: enough to keep a few processors busy.
-    const std::size_t window = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 8);
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::deque<std::future<ParsedRows<Table>>> queue;
-    bool finished = false;
-    std::optional<ServerError> unconvertible;
-    std::optional<ServerError> malformed;
-    std::exception_ptr failure;
-    bool any = false;  // a row is in the grid, the last at position last
-    std::int64_t last = 0;
-    std::thread filler([&] {
-        for (;;) {
-            std::future<ParsedRows<Table>> next;
-            {
-                std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return !queue.empty() || finished; });
-                if (queue.empty()) return;
-                next = std::move(queue.front());
-                queue.pop_front();
-            }
-            changed.notify_all();
-            try {
-                ParsedRows<Table> parsed = next.get();
-                if (failure || outOfOrder) continue;
-                if (asStored && !parsed.rows.empty()) {
-                    if (!parsed.inOrder || (any && parsed.first <= last)) {
-                        outOfOrder = true;
-                        continue;
-                    }
-                    any = true;
-                    last = parsed.last;
-                }
-                if (!unconvertible) unconvertible = std::move(parsed.unconvertible);
-                if (!malformed) malformed = std::move(parsed.malformed);
-                int row = grid.RowCount() - 1;
-                grid.setRowCount(row + 1 + static_cast<int>(parsed.rows.size()));
-                for (Cells<Table>& cells : parsed.rows) {
-                    for (std::size_t col = 0; col < cells.size(); ++col) {
-                        grid.setCells(static_cast<int>(col), row, std::move(cells[col]));
-                    }
-                    ++row;
-                }
-                records += static_cast<int>(parsed.rows.size());
-            } catch (...) {
-                if (!failure) failure = std::current_exception();
-            }
-        }
-    });
-    // However this ends, the filler is told and waited for before the grid is touched again.
-    struct Finish {
-        std::mutex& mutex;
-        std::condition_variable& changed;
-        bool& finished;
-        std::thread& filler;
-        ~Finish() {
-            {
-                std::lock_guard lock(mutex);
-                finished = true;
-            }
-            changed.notify_all();
-            filler.join();
-        }
-    };
-    std::optional<ServerError> error;
-    {
-        Finish finish{mutex, changed, finished, filler};
-        CopyLines batch;
-        const auto send = [&] {
-            std::future<ParsedRows<Table>> parsed =
-                std::async(std::launch::async, [lines = std::move(batch), utf8, asStored] {
-                    return parseRows<Table>(lines, utf8, asStored);
-                });
-            batch = CopyLines();
-            std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return queue.size() < window; });
-            queue.push_back(std::move(parsed));
-            lock.unlock();
-            changed.notify_all();
-        };
-        error = db.copyOutAsSent(asStored ? selectStoredRows<Table>() : selectRows<Table>(),
-                                 [&](std::string_view line) {
-                                     batch.bytes += line;
-                                     batch.ends.push_back(batch.bytes.size());
-                                     if (batch.ends.size() == kLinesPerBatch) send();
-                                 });
-        if (!batch.ends.empty()) send();
+    void add(std::string_view line) {
+        batch.bytes += line;
+        batch.ends.push_back(batch.bytes.size());
+        if (batch.ends.size() == kLinesPerBatch) flush();
     }
-    if (failure) std::rethrow_exception(failure);
-    if (error) return error;
-    return unconvertible ? unconvertible : malformed;
+    // Takes apart the lines not yet taken apart.
+    void flush() {
+        if (batch.ends.empty()) return;
+        parsed.push_back(parseRows<Table>(batch));
+        batch.bytes.clear();
+        batch.ends.clear();
+    }
+};
+
+// Whether the rows of parts, taken in their order, come in rising positions: as a save
+// stores them, and as the pages of a table hold them unless rows were changed in place.
+template <TableDescriptor Table>
+bool inPositionOrder(std::span<const RowPart<Table>> parts) {
+    bool any = false;
+    std::int64_t last = 0;
+    for (const RowPart<Table>& part : parts) {
+        for (const ParsedRows<Table>& batch : part.parsed) {
+            if (batch.rows.empty()) continue;
+            if (!batch.inOrder || (any && batch.first <= last)) return false;
+            any = true;
+            last = batch.last;
+        }
+    }
+    return true;
 }
 
+// The rows of parts appended to grid in their order, from the empty input row on (which
+// stays the last, empty), their references resolved through indexes (nullptr: none) on other
+// threads while the rows before them go into the grid here; counted in records. The first
+// malformed row is the error.
 template <TableDescriptor Table>
-std::optional<ServerError> readRowsIntoGrid(Connection& db, TStringGrid& grid, int& records) {
-    bool outOfOrder = false;
-    std::optional<ServerError> error = readRowsOnce<Table>(db, grid, records, true, outOfOrder);
-    if (error || !outOfOrder) return error;
-    grid.setRowCount(1);
-    protocol_detail::clearRow(grid, 0, columnCount<Table>());
-    records = 0;
-    return readRowsOnce<Table>(db, grid, records, false, outOfOrder);
+std::optional<ServerError> putRowsIntoGrid(
+    std::span<RowPart<Table>> parts,
+    const std::array<const KeyIndex*, Table::kColumns.size()>& indexes, TStringGrid& grid,
+    int& records) {
+    std::vector<ParsedRows<Table>*> batches;
+    std::size_t count = 0;
+    for (RowPart<Table>& part : parts) {
+        for (ParsedRows<Table>& batch : part.parsed) {
+            batches.push_back(&batch);
+            count += batch.rows.size();
+        }
+    }
+    const bool resolving = std::any_of(indexes.begin(), indexes.end(),
+                                       [](const KeyIndex* index) { return index != nullptr; });
+    const std::size_t threads =
+        !resolving || batches.size() < 2
+            ? 0
+            : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 8) - 1;
+    MadeAhead<ParsedRows<Table>*> ahead(
+        batches.size(), threads, 4 * threads + 2, [&](std::size_t k, ParsedRows<Table>*& batch) {
+            batch = batches[k];
+            if (resolving) protocol_detail::resolveInPlace(indexes, std::span(batch->rows));
+        });
+    std::optional<ServerError> malformed;
+    int row = grid.RowCount() - 1;
+    grid.setRowCount(row + 1 + static_cast<int>(count));
+    for (std::size_t k = 0; k < batches.size(); ++k) {
+        ParsedRows<Table>& batch = *ahead.take();
+        if (!malformed) malformed = std::move(batch.malformed);
+        for (Cells<Table>& cells : batch.rows) {
+            for (std::size_t col = 0; col < cells.size(); ++col) {
+                grid.setCells(static_cast<int>(col), row, std::move(cells[col]));
+            }
+            ++row;
+        }
+        records += static_cast<int>(batch.rows.size());
+        batch.rows = std::vector<Cells<Table>>();
+    }
+    return malformed;
 }
 
 // The rows of a keyed table's key index as the server gives them, a part of the table at a
@@ -420,22 +366,32 @@ std::unique_ptr<KeyIndex> readKeyIndex(Connection& db, std::optional<ServerError
 }
 
 // How many parts a table's rows are read in side by side, and how many pages it has: a part
-// for every few thousand pages, up to a few per table, as the processors allow; one where the
-// server cannot read a range of pages alone (before version 14) or the size cannot be told.
+// for every few thousand pages, up to most (pagePartsOf; keyPartsOf: a few per table, as the
+// processors allow); one where the server cannot read a range of pages alone (before version
+// 14) or the size cannot be told.
 struct KeyParts {
     std::size_t count = 1;
     std::size_t pages = 0;
 };
 KeyParts keyPartsOf(Connection& db, const TableInfo& table);
+KeyParts pagePartsOf(Connection& db, const TableInfo& table, std::size_t most);
 
-// The COPY of part k of count of a table's key rows, a range of its pages.
-CopyOutPart keyRowsPart(const TableInfo& table, const std::string& columns, std::size_t k,
-                        std::size_t count, std::size_t pages);
+// The COPY of part k of count of a table's rows, the columns given (quoted, parted by
+// commas): a range of its pages, the last to the table's end; the whole table as stored when
+// count is 1.
+CopyOutPart pageRangePart(const TableInfo& table, const std::string& columns, std::size_t k,
+                          std::size_t count, std::size_t pages);
+
+// The versions of tables now, in their order (nullopt for a table without its row); error
+// set when they cannot be read.
+std::vector<std::optional<std::int64_t>> tableVersions(Connection& db,
+                                                       std::span<const TableInfo* const> tables,
+                                                       std::optional<ServerError>& error);
 
 // The key indexes of the tables Table's columns refer to (nullptr elsewhere).
 template <TableDescriptor Table>
 struct ReferencedIndexes {
-    std::array<std::unique_ptr<KeyIndex>, Table::kColumns.size()> owned;
+    std::array<std::shared_ptr<const KeyIndex>, Table::kColumns.size()> owned;
     std::array<const KeyIndex*, Table::kColumns.size()> indexes{};
 };
 
@@ -444,41 +400,95 @@ struct ReferencedIndexes {
 // connections of their own in db's snapshot (a load), exported for them.
 enum class KeysBeside { No, Committed, InSnapshot };
 
+// Reads of other rows of the same snapshot, run with the keys' parts as they are run, and the
+// pages they read in all.
+struct OtherParts {
+    std::vector<CopyOutPart> parts;
+    std::size_t pages = 0;
+};
+
 // Reads the keys of the tables Table refers to, together: large tables in parts, each part
 // on a connection of its own where beside allows and the tables are large enough to be worth
-// the connections (copyOutTogether), and makes their indexes side by side.
+// the connections (copyOutTogether); each table's index is made on the thread that read its
+// last part while the other parts are still read.
 // meanwhile, when given, is run with db while the other connections read, or after the
-// keys where they read on db alone; its error comes after theirs.
+// keys where they read on db alone; its error comes after theirs. kept, when given, holds
+// indexes read before: one of a table still at its version is used again rather than read,
+// and those read are kept there. others are read with the keys' parts, after them where
+// they read on db alone.
 template <TableDescriptor Table>
 std::optional<ServerError> readReferencedIndexes(
     Connection& db, ReferencedIndexes<Table>& out, KeysBeside beside = KeysBeside::No,
-    const std::function<std::optional<ServerError>()>& meanwhile = {}) {
+    const std::function<std::optional<ServerError>()>& meanwhile = {}, KeptKeys* kept = nullptr,
+    OtherParts others = {}) {
     // Fewer pages in all are read sooner than other connections are opened.
     constexpr std::size_t kPagesBeside = 256;
+    std::vector<const TableInfo*> tables;
+    for (const ColumnSpec& column : Table::kColumns) {
+        if (column.kind == ColumnKind::Reference) tables.push_back(column.referenced());
+    }
+    std::vector<std::optional<std::int64_t>> versions(tables.size());
+    if (kept != nullptr) {
+        std::optional<ServerError> error;
+        versions = tableVersions(db, tables, error);
+        if (error) return error;
+    }
+    // One table's index, made once its last part is read.
+    struct Making {
+        std::atomic<std::size_t> left{0};
+        std::function<void()> make;
+        std::exception_ptr failure;
+        std::size_t col = 0;
+        const TableInfo* table = nullptr;
+        std::optional<std::int64_t> version;
+    };
+    std::deque<Making> making;
     std::vector<CopyOutPart> parts;
-    std::vector<std::function<void()>> make;
-    std::size_t pages = 0;
+    std::size_t pages = others.pages;
+    std::size_t which = 0;
     layout_detail::forEachColumn<Table>([&](auto column) {
         constexpr std::size_t col = column.value;
         if constexpr (Table::kColumns[col].kind == ColumnKind::Reference) {
             using Referenced = layout_detail::ReferencedTable<layout_detail::MemberOf<Table, col>>;
             const TableInfo& info = *tableInfoOf<Referenced>();
+            const std::optional<std::int64_t> version = versions[which++];
+            if (kept != nullptr && version) {
+                if (std::shared_ptr<const KeyIndex> index = kept->find(info, *version)) {
+                    out.owned[col] = index;
+                    out.indexes[col] = index.get();
+                    return;
+                }
+            }
             KeyParts split;
             if (beside != KeysBeside::No) split = keyPartsOf(db, info);
             pages += split.pages;
             auto rows = std::make_shared<std::vector<KeyRows<Referenced>>>(split.count);
-            for (std::size_t k = 0; k < split.count; ++k) {
-                CopyOutPart part =
-                    keyRowsPart(info, KeyRows<Referenced>::columns(), k, split.count, split.pages);
-                part.line = [&row = (*rows)[k]](std::string_view line) { row.add(line); };
-                parts.push_back(std::move(part));
-            }
-            make.push_back([&out, rows] {
+            Making& each = making.emplace_back();
+            each.left = split.count;
+            each.col = col;
+            each.table = &info;
+            each.version = version;
+            each.make = [&out, rows] {
                 out.owned[col] = keyIndexOfRows<Referenced>(*rows, FileIdentity{.exists = true});
                 out.indexes[col] = out.owned[col].get();
-            });
+            };
+            for (std::size_t k = 0; k < split.count; ++k) {
+                CopyOutPart part = pageRangePart(info, KeyRows<Referenced>::columns(), k,
+                                                 split.count, split.pages);
+                part.line = [&row = (*rows)[k]](std::string_view line) { row.add(line); };
+                part.done = [&each] {
+                    if (each.left.fetch_sub(1) != 1) return;
+                    try {
+                        each.make();
+                    } catch (...) {
+                        each.failure = std::current_exception();
+                    }
+                };
+                parts.push_back(std::move(part));
+            }
         }
     });
+    for (CopyOutPart& part : others.parts) parts.push_back(std::move(part));
     std::optional<ServerError> error;
     const auto alone = [&] {
         for (CopyOutPart& part : parts) {
@@ -496,35 +506,13 @@ std::optional<ServerError> readReferencedIndexes(
         alone();
     }
     if (error) return error;
-    std::vector<std::thread> threads;
-    for (std::size_t k = 1; k < make.size(); ++k) threads.emplace_back(make[k]);
-    if (!make.empty()) make[0]();
-    for (std::thread& thread : threads) thread.join();
-    return std::nullopt;
-}
-
-// The reference cells of the first rows of grid made what resolving them shows, as a load
-// shows them (a key that names nothing stays as it is).
-template <TableDescriptor Table>
-void resolveInGrid(const std::array<const KeyIndex*, Table::kColumns.size()>& indexes,
-                   TStringGrid& grid, int rows) {
-    constexpr int kTogether = static_cast<int>(protocol_detail::kResolvedTogether);
-    for (int first = 0; first < rows; first += kTogether) {
-        const int end = std::min(rows, first + kTogether);
-        for (int row = first; row < end; ++row) {
-            protocol_detail::prefetchRow(indexes, protocol_detail::GridRowCells{grid, row});
-        }
-        for (int row = first; row < end; ++row) {
-            for (std::size_t col = 0; col < indexes.size(); ++col) {
-                if (indexes[col] == nullptr) continue;
-                const int column = static_cast<int>(col);
-                std::optional<AnsiString> shown = indexes[col]->resolve(grid.Cells(column, row));
-                if (shown && shown->str() != grid.CellView(column, row)) {
-                    grid.setCells(column, row, std::move(*shown));
-                }
-            }
+    for (Making& each : making) {
+        if (each.failure) std::rethrow_exception(each.failure);
+        if (kept != nullptr && each.version && out.owned[each.col]) {
+            kept->keep(*each.table, *each.version, out.owned[each.col]);
         }
     }
+    return std::nullopt;
 }
 
 // The table and the tables its columns refer to.
@@ -600,24 +588,46 @@ DatabaseLoad loadFromDatabase(Connection& db, TStringGrid& grid) {
         load.outcome = loadFailure(error);
         return load;
     };
+    const TableInfo& info = *tableInfoOf<Table>();
     // One snapshot for the rows and the keys they are resolved by.
     Transaction transaction(db, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
     if (transaction.beginError()) return failed(*transaction.beginError());
     if (auto error = lockForReading(db, readTables<Table>())) return failed(*error);
-    // The rows go into the grid as stored while the keys are read beside, and their references
-    // are resolved once the keys are there.
-    const auto readRows = [&] { return readRowsIntoGrid<Table>(db, grid, load.outcome.records); };
+    // The rows are read as the server stores them, which costs it less than a read through the
+    // position's index (saves store them in position order), a range of pages on each of a few
+    // connections while the keys are read beside, and joined in the order of their pages.
+    const std::string columnList = "position, " + sqlColumnList(info);
+    const KeyParts split = pagePartsOf(
+        db, info, std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, 1, 6));
+    std::vector<RowPart<Table>> rows(split.count);
+    OtherParts others;
+    others.pages = split.pages;
+    for (std::size_t k = 0; k < split.count; ++k) {
+        CopyOutPart part = pageRangePart(info, columnList, k, split.count, split.pages);
+        part.line = [&part = rows[k]](std::string_view line) { part.add(line); };
+        others.parts.push_back(std::move(part));
+    }
     ReferencedIndexes<Table> referenced;
-    if (auto error =
-            readReferencedIndexes<Table>(db, referenced, KeysBeside::InSnapshot, readRows)) {
+    if (auto error = readReferencedIndexes<Table>(db, referenced, KeysBeside::InSnapshot, {},
+                                                  &db.keptKeys(), std::move(others))) {
         return failed(*error);
     }
+    for (RowPart<Table>& part : rows) part.flush();
+    if (!inPositionOrder<Table>(rows)) {
+        // Rows changed in place are stored apart from the others: read again, in order.
+        rows.assign(1, RowPart<Table>{});
+        CopyOutPart part;
+        part.sql = "COPY (SELECT " + columnList + " FROM " + sqlTable(info) +
+                   " ORDER BY position) TO STDOUT";
+        part.line = [&part = rows[0]](std::string_view line) { part.add(line); };
+        if (auto error = copyOutTogether(db, std::span(&part, 1))) return failed(*error);
+        rows[0].flush();
+    }
     std::optional<ServerError> versionError;
-    const std::optional<std::int64_t> version =
-        tableVersion(db, *tableInfoOf<Table>(), false, versionError);
+    const std::optional<std::int64_t> version = tableVersion(db, info, false, versionError);
     if (!version) return failed(*versionError);
-    if constexpr (protocol_detail::refersToOthers<Table>()) {
-        resolveInGrid<Table>(referenced.indexes, grid, load.outcome.records);
+    if (auto error = putRowsIntoGrid<Table>(rows, referenced.indexes, grid, load.outcome.records)) {
+        return failed(*error);
     }
     protocol_detail::clearRow(grid, grid.RowCount() - 1, columns);
     if (auto error = transaction.commit()) return failed(*error);
@@ -664,8 +674,8 @@ DatabaseSave saveToDatabase(Connection& db, const TStringGrid& grid,
                     std::to_string(kKeptVersions)});
     };
     ReferencedIndexes<Table> referenced;
-    if (auto error =
-            readReferencedIndexes<Table>(db, referenced, KeysBeside::Committed, replace)) {
+    if (auto error = readReferencedIndexes<Table>(db, referenced, KeysBeside::Committed, replace,
+                                                  &db.keptKeys())) {
         return failed(*error);
     }
     const int rows = grid.RowCount();

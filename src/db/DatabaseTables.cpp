@@ -39,6 +39,11 @@ std::optional<std::int64_t> copyPosition(std::string_view field) {
 }
 
 KeyParts keyPartsOf(Connection& db, const TableInfo& table) {
+    return pagePartsOf(db, table,
+                       std::clamp<std::size_t>(std::thread::hardware_concurrency() / 3, 1, 4));
+}
+
+KeyParts pagePartsOf(Connection& db, const TableInfo& table, std::size_t most) {
     // A part of fewer pages costs more in its connection than it saves.
     constexpr std::size_t kPagesPerPart = 1024;
     KeyParts parts;
@@ -51,13 +56,12 @@ KeyParts keyPartsOf(Connection& db, const TableInfo& table) {
     if (!pages || *pages <= 0) return parts;
     parts.pages = static_cast<std::size_t>(*pages);
     if (db.serverVersion() < 140000) return parts;
-    const std::size_t most = std::clamp<std::size_t>(std::thread::hardware_concurrency() / 3, 1, 4);
     parts.count = std::clamp<std::size_t>(parts.pages / kPagesPerPart, 1, most);
     return parts;
 }
 
-CopyOutPart keyRowsPart(const TableInfo& table, const std::string& columns, std::size_t k,
-                        std::size_t count, std::size_t pages) {
+CopyOutPart pageRangePart(const TableInfo& table, const std::string& columns, std::size_t k,
+                          std::size_t count, std::size_t pages) {
     CopyOutPart part;
     part.lock = "LOCK TABLE " + sqlTable(table) + " IN ACCESS SHARE MODE NOWAIT";
     if (count == 1) {
@@ -78,6 +82,33 @@ CopyOutPart keyRowsPart(const TableInfo& table, const std::string& columns, std:
     }
     part.sql += ") TO STDOUT";
     return part;
+}
+
+std::vector<std::optional<std::int64_t>> tableVersions(Connection& db,
+                                                       std::span<const TableInfo* const> tables,
+                                                       std::optional<ServerError>& error) {
+    std::vector<std::optional<std::int64_t>> versions(tables.size());
+    if (tables.empty()) return versions;
+    std::string names = "{";
+    for (const TableInfo* table : tables) {
+        if (names.size() > 1) names += ',';
+        names += '"' + tableKey(*table) + '"';
+    }
+    names += '}';
+    Result result =
+        db.exec("SELECT name, version FROM registry_tables WHERE name = ANY($1::text[])", {names});
+    if (!result.ok()) {
+        error = result.error();
+        return versions;
+    }
+    for (int row = 0; row < result.rows(); ++row) {
+        for (std::size_t k = 0; k < tables.size(); ++k) {
+            if (result.value(row, 0) == tableKey(*tables[k])) {
+                versions[k] = copyPosition(result.value(row, 1));
+            }
+        }
+    }
+    return versions;
 }
 
 LoadOutcome loadFailure(const ServerError& error) {

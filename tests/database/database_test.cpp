@@ -320,6 +320,33 @@ TEST_F(DatabaseTest, ReferencesResolveThroughTheReferencedRowsInTheDatabase) {
     EXPECT_EQ(loadedFromDatabase(*db_, transports).size(), rows.size() - 1);
 }
 
+TEST_F(DatabaseTest, KeysKeptOnAConnectionAreReadAgainOnceAnotherSavedTheirTable) {
+    copySamplesTo("folder");
+    ASSERT_TRUE(importFolder(*db_, "folder").ok());
+    const TableInfo& transports = *tableInfoOf<TransportTable>();
+    TStringGrid vehicles(transports.columnCount(), 1);
+    ASSERT_EQ(databaseTableOf(transports).load(*db_, vehicles).outcome.status,
+              LoadOutcome::Status::Read);
+    const DatabaseSave before = databaseTableOf(transports).save(*db_, vehicles, std::nullopt);
+    ASSERT_TRUE(before.outcome.ok()) << before.outcome.serverMessage;
+    // Another clerk saves the owners without the owner of the first vehicle.
+    auto other = connect(target_);
+    Rows ownerRows = loadedFromDatabase(*other, owners());
+    ownerRows.pop_back();
+    const std::string owner = vehicles.Cells(TransportTable::OwnerNumber, 0).str();
+    std::erase_if(ownerRows, [&](const auto& row) { return row[OwnerTable::Number] == owner; });
+    TStringGrid ownerGrid(owners().columnCount(), 1);
+    fillGridOf(ownerGrid, owners(), ownerRows);
+    ASSERT_TRUE(databaseTableOf(owners()).save(*other, ownerGrid, std::nullopt).outcome.ok());
+    // The same vehicles saved here again: the first is judged by the owners as they are now.
+    const DatabaseSave after = databaseTableOf(transports).save(*db_, vehicles, std::nullopt);
+    ASSERT_TRUE(after.outcome.ok()) << after.outcome.serverMessage;
+    ASSERT_EQ(after.outcome.leftOut.size(), before.outcome.leftOut.size() + 1);
+    EXPECT_EQ(after.outcome.leftOut[0].row, 0);
+    EXPECT_EQ(after.outcome.leftOut[0].fault.fault, Fault::Unresolved);
+    EXPECT_EQ(after.outcome.leftOut[0].fault.column, TransportTable::OwnerNumber);
+}
+
 TEST_F(DatabaseTest, KeysAreTakenInPositionOrderWhateverOrderTheServerStoresTheRowsIn) {
     TStringGrid grid(owners().columnCount(), 1);
     fillGridOf(grid, owners(),
@@ -368,14 +395,20 @@ using database_detail::KeysBeside;
 using VehicleKeys = database_detail::ReferencedIndexes<TransportTable>;
 
 // Owners enough to be read in ranges of pages on connections of their own; the numbers up to
-// 20,000 come twice, and the first of each counts, the first owner stored after all the others.
-void saveManyOwners(Connection& db) {
+// 20,000 come twice, and the first of each counts.
+Rows manyOwners() {
     constexpr int kOwners = 120000;
     Rows rows;
     for (int k = 0; k < kOwners; ++k) {
         rows.push_back({std::to_string(k % 100000 + 1), "Owner " + std::to_string(k),
                         std::string(80, 'a') + std::to_string(k), "", "1"});
     }
+    return rows;
+}
+
+// The many owners saved, the first stored after all the others.
+void saveManyOwners(Connection& db) {
+    const Rows rows = manyOwners();
     TStringGrid grid(owners().columnCount(), 1);
     fillGridOf(grid, owners(), rows);
     ASSERT_TRUE(databaseTableOf(owners()).save(db, grid, std::nullopt).outcome.ok());
@@ -418,6 +451,20 @@ void expectKeysBesideAsAlone(Connection& db) {
 TEST_F(DatabaseTest, KeysOfALargeTableReadInPartsBesideAreTheKeysReadOnOneConnection) {
     saveManyOwners(*db_);
     expectKeysBesideAsAlone(*db_);
+}
+
+TEST_F(DatabaseTest, RowsOfALargeTableReadInRangesOfPagesComeInPositionOrder) {
+    saveManyOwners(*db_);
+    ASSERT_GE(database_detail::pagePartsOf(*db_, owners(), 4).count, 2u);
+    Rows rows = manyOwners();
+    rows.push_back({"", "", "", "", ""});  // the input row a load ends with
+    // The first row stored last, in the last range: read again in order.
+    EXPECT_EQ(loadedFromDatabase(*db_, owners()), rows);
+    // Saved again, every range holds its rows in order.
+    TStringGrid grid(owners().columnCount(), 1);
+    ASSERT_EQ(databaseTableOf(owners()).load(*db_, grid).outcome.status, LoadOutcome::Status::Read);
+    ASSERT_TRUE(databaseTableOf(owners()).save(*db_, grid, std::nullopt).outcome.ok());
+    EXPECT_EQ(loadedFromDatabase(*db_, owners()), rows);
 }
 
 TEST_F(DatabaseTest, KeysAreReadOnTheOneConnectionWhereNoOtherIsAllowed) {
