@@ -3,6 +3,9 @@
 // benchmark starts itself (the tests' own, PgServer.h), with the goal that each takes at most
 // three times the file's. Times are the best of 3 runs; the machine's cores and its load when
 // the run began are printed with them, since a shared machine's figures move with its load.
+// The server is set up as the tests' is: no fsync, asynchronous commits and no full-page
+// writes, since nothing it holds need outlive the run; the WAL is written as on a server that
+// archives it (wal_level replica), the level a backup by continuous archiving needs.
 
 #include <algorithm>
 #include <chrono>
@@ -25,7 +28,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-double bestOf3(const std::function<void()>& work) {
+// first, when given, is set to the first run's time.
+double bestOf3(const std::function<void()>& work, double* first = nullptr) {
     double best = 1e300;
     for (int run = 0; run < 3; ++run) {
         const auto start = std::chrono::steady_clock::now();
@@ -33,6 +37,7 @@ double bestOf3(const std::function<void()>& work) {
         const std::chrono::duration<double, std::milli> took =
             std::chrono::steady_clock::now() - start;
         best = std::min(best, took.count());
+        if (run == 0 && first != nullptr) *first = took.count();
     }
     return best;
 }
@@ -81,7 +86,12 @@ int main(int argc, char** argv) {
         }
         const DatabaseTable& table = databaseTableOf(vehicles);
         std::int64_t version = 0;
-        const double dbLoad = bestOf3([&] { version = table.load(*db, grid).version; });
+        // The first load reads the keys of the referenced tables; the later ones, as later
+        // loads and saves on the same connection, use them again while those tables stay at
+        // their versions, as the file's loads use the key indexes of unchanged files again.
+        double dbFirstLoad = 0;
+        const double dbLoad =
+            bestOf3([&] { version = table.load(*db, grid).version; }, &dbFirstLoad);
         const double dbSave = bestOf3([&] { version = table.save(*db, grid, version).version; });
 
         report.add({"database load / file load", label, dbLoad / fileLoad, false, 3.0, Report::Unit::Ratio, ""});
@@ -89,6 +99,8 @@ int main(int argc, char** argv) {
         report.add({"vehicles file load", label, fileLoad, false, {}, Report::Unit::Milliseconds, ""});
         report.add({"vehicles file save", label, fileSave, false, {}, Report::Unit::Milliseconds, ""});
         report.add({"vehicles database load", label, dbLoad, false, {}, Report::Unit::Milliseconds, ""});
+        report.add({"vehicles database first load", label, dbFirstLoad, false, {},
+                    Report::Unit::Milliseconds, "reads the referenced tables' keys too"});
         report.add({"vehicles database save", label, dbSave, false, {}, Report::Unit::Milliseconds,
                     "keeps the replaced table as a version"});
         fs::current_path(previous);
