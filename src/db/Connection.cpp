@@ -277,27 +277,6 @@ std::optional<ServerError> Connection::copyOut(const std::string& sql,
     return error;
 }
 
-std::optional<ServerError> Connection::copyOutAsSent(
-    const std::string& sql, const std::function<void(std::string_view)>& line) {
-    Result started = exec(sql);
-    if (started.status() != PGRES_COPY_OUT) return started.error();
-    char* buffer = nullptr;
-    int length = 0;
-    while ((length = PQgetCopyData(conn_, &buffer, 0)) > 0) {
-        std::string_view row(buffer, static_cast<std::size_t>(length));
-        if (!row.empty() && row.back() == '\n') row.remove_suffix(1);
-        line(row);
-        PQfreemem(buffer);
-    }
-    std::optional<ServerError> error;
-    if (length == -2) error = ServerError{"", connectionError()};
-    while (PGresult* raw = PQgetResult(conn_)) {
-        Result result(raw, text_.get());
-        if (!result.ok() && !error) error = result.error();
-    }
-    return error;
-}
-
 void setCopyInSentHookForTesting(std::function<void()> hook) { copyInSentHook() = std::move(hook); }
 
 std::string Connection::connectionError() const { return trimmedMessage(PQerrorMessage(conn_)); }

@@ -107,10 +107,6 @@ class Connection {
     // COPY ... TO STDOUT: each row's line, without its line feed, handed to line in order.
     std::optional<ServerError> copyOut(const std::string& sql,
                                        const std::function<void(std::string_view)>& line);
-    // The same with each line as the server sent it, in the session's encoding: the caller
-    // converts it with sessionText() where that is given (on threads of its own, say).
-    std::optional<ServerError> copyOutAsSent(const std::string& sql,
-                                             const std::function<void(std::string_view)>& line);
 
     // Another connection to the server, database and role this one is on, with the same
     // settings, for work beside it on another thread; nullptr and error set when it cannot be

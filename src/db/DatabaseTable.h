@@ -393,6 +393,8 @@ template <TableDescriptor Table>
 struct ReferencedIndexes {
     std::array<std::shared_ptr<const KeyIndex>, Table::kColumns.size()> owned;
     std::array<const KeyIndex*, Table::kColumns.size()> indexes{};
+    // Every index was kept and none is read: set before meanwhile runs.
+    bool allKept = false;
 };
 
 // Where the parts of a read of keys may go: on db alone; on connections of their own as well,
@@ -488,6 +490,7 @@ std::optional<ServerError> readReferencedIndexes(
             }
         }
     });
+    out.allKept = making.empty();
     for (CopyOutPart& part : others.parts) parts.push_back(std::move(part));
     std::optional<ServerError> error;
     const auto alone = [&] {
@@ -666,18 +669,7 @@ DatabaseSave saveToDatabase(Connection& db, const TStringGrid& grid,
         save.version = *current;
         return save;
     }
-    // The table as it stands becomes the kept version, while the keys are read; the rows go
-    // into a new one, sent a piece at a time while the next ones are made on other threads.
-    const auto replace = [&] {
-        return run(db, "SELECT registry_replace_rows($1, $2::text[], $3::bigint, $4::integer)",
-                   {tableKey(info), columnNameArray(info), std::to_string(*current),
-                    std::to_string(kKeptVersions)});
-    };
     ReferencedIndexes<Table> referenced;
-    if (auto error = readReferencedIndexes<Table>(db, referenced, KeysBeside::Committed, replace,
-                                                  &db.keptKeys())) {
-        return failed(*error);
-    }
     const int rows = grid.RowCount();
     const std::size_t pieces = (static_cast<std::size_t>(rows) + kRowsPerPiece - 1) / kRowsPerPiece;
     const SessionText* utf8 = db.sessionText();
@@ -717,11 +709,26 @@ DatabaseSave saveToDatabase(Connection& db, const TStringGrid& grid,
     // A small table is made here, as it is sent.
     const std::size_t threads =
         pieces < 2 ? 0 : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 8) - 1;
-    MadeAhead<RowsPiece> ahead(pieces, threads, 2 * threads + 2, make);
+    std::optional<MadeAhead<RowsPiece>> ahead;
+    const auto startMaking = [&] { ahead.emplace(pieces, threads, 2 * threads + 2, make); };
+    // The table as it stands becomes the kept version, while the keys are read; the rows go
+    // into a new one, sent a piece at a time while the next ones are made on other threads.
+    // With every key kept the first pieces are made while the table is replaced.
+    const auto replace = [&] {
+        if (referenced.allKept) startMaking();
+        return run(db, "SELECT registry_replace_rows($1, $2::text[], $3::bigint, $4::integer)",
+                   {tableKey(info), columnNameArray(info), std::to_string(*current),
+                    std::to_string(kKeptVersions)});
+    };
+    if (auto error = readReferencedIndexes<Table>(db, referenced, KeysBeside::Committed, replace,
+                                                  &db.keptKeys())) {
+        return failed(*error);
+    }
+    if (!ahead) startMaking();
     std::size_t sent = 0;
     const auto produce = [&](std::string& data) {
         if (sent == pieces) return Connection::Piece::Last;
-        RowsPiece& piece = ahead.take();
+        RowsPiece& piece = ahead->take();
         ++sent;
         if (piece.unconvertible) return Connection::Piece::Unconvertible;
         for (const std::size_t at : piece.positionsAt) {
