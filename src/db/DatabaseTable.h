@@ -167,20 +167,32 @@ ParsedRows<Table> parseRows(const CopyLines& lines) {
 // The rows of one part of a table's read (a range of its pages, or the whole table), its
 // lines (as Connection::copyOut gives them) taken apart a batch at a time on the thread that
 // receives them, each line beginning with the row's position.
+// What fails there (memory) is kept in failure, for the caller's thread to throw.
 template <TableDescriptor Table>
 struct RowPart {
     CopyLines batch;
     std::vector<ParsedRows<Table>> parsed;
+    std::exception_ptr failure;
 
     void add(std::string_view line) {
-        batch.bytes += line;
-        batch.ends.push_back(batch.bytes.size());
+        if (failure) return;
+        try {
+            batch.bytes += line;
+            batch.ends.push_back(batch.bytes.size());
+        } catch (...) {
+            failure = std::current_exception();
+            return;
+        }
         if (batch.ends.size() == kLinesPerBatch) flush();
     }
     // Takes apart the lines not yet taken apart.
     void flush() {
-        if (batch.ends.empty()) return;
-        parsed.push_back(parseRows<Table>(batch));
+        if (failure || batch.ends.empty()) return;
+        try {
+            parsed.push_back(parseRows<Table>(batch));
+        } catch (...) {
+            failure = std::current_exception();
+        }
         batch.bytes.clear();
         batch.ends.clear();
     }
@@ -615,7 +627,10 @@ DatabaseLoad loadFromDatabase(Connection& db, TStringGrid& grid) {
                                                   &db.keptKeys(), std::move(others))) {
         return failed(*error);
     }
-    for (RowPart<Table>& part : rows) part.flush();
+    for (RowPart<Table>& part : rows) {
+        part.flush();
+        if (part.failure) std::rethrow_exception(part.failure);
+    }
     if (!inPositionOrder<Table>(rows)) {
         // Rows changed in place are stored apart from the others: read again, in order.
         rows.assign(1, RowPart<Table>{});
@@ -625,6 +640,7 @@ DatabaseLoad loadFromDatabase(Connection& db, TStringGrid& grid) {
         part.line = [&part = rows[0]](std::string_view line) { part.add(line); };
         if (auto error = copyOutTogether(db, std::span(&part, 1))) return failed(*error);
         rows[0].flush();
+        if (rows[0].failure) std::rethrow_exception(rows[0].failure);
     }
     std::optional<ServerError> versionError;
     const std::optional<std::int64_t> version = tableVersion(db, info, false, versionError);
