@@ -483,6 +483,10 @@ TEST_F(DatabaseTest, KeysAreReadOnTheOneConnectionWhereNoOtherIsAllowed) {
     std::string refused;
     EXPECT_EQ(single->another(refused), nullptr);
     expectKeysBesideAsAlone(*single);
+    // Its rows' ranges too, one after another, in order.
+    Rows rows = manyOwners();
+    rows.push_back({"", "", "", "", ""});
+    EXPECT_EQ(loadedFromDatabase(*single, owners()), rows);
 }
 
 TEST_F(DatabaseTest, KeysAreReadOnTheOneConnectionWhileAnotherSessionWaitsToChangeATable) {
@@ -515,6 +519,10 @@ TEST_F(DatabaseTest, KeysAreReadOnTheOneConnectionWhileAnotherSessionWaitsToChan
     ASSERT_FALSE(error) << error->message;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_EQ(read.indexes[TransportTable::OwnerNumber]->keys().size(), 100000u);
+    // A load of the owners in the same snapshot reads its ranges on the one connection too.
+    const auto loadStart = std::chrono::steady_clock::now();
+    EXPECT_EQ(loadedFromDatabase(*db_, owners()).size(), manyOwners().size() + 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - loadStart, std::chrono::seconds(5));
     EXPECT_FALSE(reading.commit());
     waiting.join();
 }
