@@ -756,6 +756,17 @@ DatabaseSave saveToDatabase(Connection& db, const TStringGrid& grid,
         return sent < pieces ? Connection::Piece::More : Connection::Piece::Last;
     };
     if (auto error = db.copyInBinary(copyRowsIn<Table>(true), produce)) return failed(*error);
+    // The index is built by a few processes at once: the server gives a build one more for
+    // every 32 MB of maintenance_work_mem, so it gets enough for four (less than the server's
+    // own settings give, never), for this transaction only; max_parallel_workers still caps them.
+    if (auto error = run(db,
+                         "SELECT set_config('max_parallel_maintenance_workers',"
+                         " greatest(current_setting('max_parallel_maintenance_workers')::int, 4)"
+                         "::text, true), set_config('maintenance_work_mem', greatest(pg_size_bytes("
+                         "current_setting('maintenance_work_mem')) / 1024, 262144)::text || 'kB',"
+                         " true)")) {
+        return failed(*error);
+    }
     if (auto error = run(db, "SELECT registry_index_rows($1)", {tableKey(info)})) {
         return failed(*error);
     }
