@@ -631,6 +631,10 @@ std::size_t recordsAtMost(std::string_view bytes) {
     return breaks / std::max<std::size_t>(textFields, 1) + 1;
 }
 
+// A key list of a file this large is placed in it (KeyList): its texts are read from the file
+// when asked for rather than kept.
+inline constexpr std::size_t kPlacedListBytes = std::size_t{1} << 20;
+
 template <class Key>
 using KeySet = absl::flat_hash_set<Key>;
 // Each key to its entry in the key list.
@@ -647,6 +651,10 @@ class KeyIndexOf final : public KeyIndex {
 
     KeyIndexOf(RecordStream& in, std::size_t records, const FileIdentity& identity)
         : KeyIndex(identity) {
+        if (in.size() >= protocol_detail::kPlacedListBytes) placeList();
+        // A placed list reads its texts later, from the file: none is read here.
+        const auto reader =
+            list_.placed() ? readKeyAndDetail<Table, false> : readKeyAndDetail<Table>;
         keys_.reserve(records);
         list_.reserve(records);
         // Inserted a batch at a time, their places fetched together first, as resolving rows
@@ -664,10 +672,10 @@ class KeyIndexOf final : public KeyIndex {
             // Read on several threads, inserted here in file order: the first record of a key
             // counts.
             forEachReadSplit<KeyAndDetail<Key>>(
-                in, begins, readKeyAndDetail<Table>, [](std::span<KeyAndDetail<Key>>) {},
+                in, begins, reader, [](std::span<KeyAndDetail<Key>>) {},
                 [&](std::span<KeyAndDetail<Key>> reads) { addAll(reads); });
         } else {
-            forEachRead(in, readKeyAndDetail<Table>, [&](auto read, std::size_t) {
+            forEachRead(in, reader, [&](auto read, std::size_t) {
                 batch.push_back(std::move(*read));
                 if (batch.size() == protocol_detail::kResolvedTogether) insertBatch();
                 return true;
@@ -704,8 +712,24 @@ class KeyIndexOf final : public KeyIndex {
         return found->second;
     }
     std::size_t size() const override { return keys_.size(); }
+    void forEachKey(const std::function<void(std::string_view)>& visit) const override {
+        for (const auto& [key, entry] : keys_) visit(keyTextOf(key).str());
+    }
 
   private:
+    // Places the key list in the table's file, each entry's texts read from its record there.
+    void placeList() {
+        list_.placeIn(Table::kFile,
+                      [this](RecordStream& in, std::size_t entry) -> std::optional<KeyList::Texts> {
+                          std::optional<KeyAndDetail<Key>> read = readKeyAndDetail<Table>(in);
+                          if (!read) return std::nullopt;
+                          const auto found = keys_.find(read->key);
+                          if (found == keys_.end() || found->second != entry) return std::nullopt;
+                          return KeyList::Texts{keyTextOf(found->first), std::move(read->detail),
+                                                std::move(read->more)};
+                      });
+    }
+
     // Each of reads in order, each place fetched a batch ahead of its insertion, as insertBatch
     // does.
     void addAll(std::span<KeyAndDetail<Key>> reads) {
@@ -722,7 +746,9 @@ class KeyIndexOf final : public KeyIndex {
     void add(KeyAndDetail<Key> read) {
         const auto entry = static_cast<std::uint32_t>(list_.size());
         const auto [at, first] = keys_.try_emplace(std::move(read.key), entry);
-        if (first) list_.add(keyTextOf(at->first).str(), read.detail.str(), read.more.str());
+        if (first) {
+            list_.add(keyTextOf(at->first).str(), read.detail.str(), read.more.str(), read.start);
+        }
     }
 
     protocol_detail::KeyEntries<Key> keys_;
