@@ -198,6 +198,20 @@ ResolvedRow<Table::kColumns.size()> foundRow(Given&& cells) {
     return row;
 }
 
+// Where text (of more bytes than a grid cell holds itself) stands in bytes within a record's
+// reach from from on, as a view of them, the end of it noted in end (the largest so far); an
+// empty view where it does not stand there as it is (words joined, a reference resolved).
+inline std::string_view foundNear(std::string_view bytes, std::size_t from, std::string_view text,
+                                  std::size_t& end) {
+    constexpr std::size_t kInCell = 7;
+    constexpr std::size_t kReach = 4096;
+    if (text.size() <= kInCell || from >= bytes.size()) return {};
+    const std::size_t at = bytes.substr(from, kReach + text.size()).find(text);
+    if (at == std::string_view::npos) return {};
+    end = std::max(end, from + at + text.size());
+    return bytes.substr(from + at, text.size());
+}
+
 // Whether any column of Table refers to another table.
 template <TableDescriptor Table>
 constexpr bool refersToOthers() {
@@ -274,15 +288,26 @@ LoadOutcome loadTableFrom(TStringGrid& grid, std::shared_ptr<const std::string> 
                     throw;
                 }
             };
+            // The cells view the file's bytes where their texts stand there as they are.
+            grid.viewBytes(in.sharedBytes());
+            std::size_t rowsFrom = in.position();  // where the next row's record begins, or before
             outcome.stop = forEachReadSplit<Cells<Table>>(
                 in, begins, readCells<Table>, resolve,
                 [&](std::span<Cells<Table>> rows) {
                     int row = grid.RowCount() - 1;
                     grid.setRowCount(row + 1 + static_cast<int>(rows.size()));
                     for (Cells<Table>& cells : rows) {
+                        std::size_t rowEnd = rowsFrom;
                         for (std::size_t col = 0; col < cells.size(); ++col) {
-                            grid.setCells(static_cast<int>(col), row, std::move(cells[col]));
+                            const std::string_view viewed = protocol_detail::foundNear(
+                                in.bytes(), rowsFrom, cells[col].str(), rowEnd);
+                            if (viewed.empty()) {
+                                grid.setCells(static_cast<int>(col), row, std::move(cells[col]));
+                            } else {
+                                grid.setCellsViewing(static_cast<int>(col), row, viewed);
+                            }
                         }
+                        rowsFrom = rowEnd;
                         ++row;
                     }
                     outcome.records += static_cast<int>(rows.size());
