@@ -239,6 +239,15 @@ LoadOutcome loadTableFrom(TStringGrid& grid, std::shared_ptr<const std::string> 
     grid.setRowCount(1);
     protocol_detail::clearRow(grid, 0, columns);
     LoadOutcome outcome;
+    if (ReadingScope* current = ReadingScope::current();
+        !kept && current != nullptr && protocol_detail::refersToOthers<Table>() &&
+        worthThreads(identityOf(Table::kFile).size)) {
+        // A large table's referenced files first, their key indexes read at once, and then the
+        // table's own: the bytes of all of them are not held at the same time (at a million
+        // vehicles, with the owners' and the inspections', 166 MB). The reading of its own
+        // file below finds them read in this scope.
+        (void)protocol_detail::referencedIndexes<Table>(*current);
+    }
     RecordStream in;
     if (kept) {
         in = RecordStream(std::move(kept));
