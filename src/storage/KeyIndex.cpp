@@ -10,6 +10,7 @@
 #include "storage/FilePiece.h"
 #include "storage/RecordStream.h"
 #include "storage/RegistryPlace.h"
+#include "storage/RowChunks.h"
 #include "storage/SplitReading.h"
 #include "storage/TableDescriptor.h"
 
@@ -104,11 +105,6 @@ std::size_t KeyList::startOf(std::size_t i) const {
     return (higher << 32) | startLows_[i];
 }
 
-std::optional<KeyList::Texts> KeyList::readAt(RecordStream& in, std::size_t i) const {
-    RecordStream at = in.resumedAt(startOf(i));
-    return read_(at, i);
-}
-
 void KeyList::placeIn(std::string file, ReadEntry read) {
     placed_ = true;
     file_ = std::move(file);
@@ -117,17 +113,42 @@ void KeyList::placeIn(std::string file, ReadEntry read) {
 
 std::unique_ptr<KeyList> KeyList::withTexts() const {
     if (!placed_) return nullptr;
-    auto list = std::make_unique<KeyList>(identity_);
-    list->reserve(size());
     RecordStream in;
     const bool same = in.open(file_, false) && in.identity().sameAs(identity_);
-    for (std::size_t i = 0; i < size(); ++i) {
-        std::optional<Texts> texts;
-        if (same) texts = readAt(in, i);
-        if (texts) {
-            list->add(texts->key.str(), texts->detail.str(), texts->more.str());
-        } else {
-            list->add({}, {});
+    // The records are read on several threads, each entry's texts end to end in its part.
+    struct Part {
+        std::string bytes;
+        std::vector<std::uint32_t> lengths;  // kTexts per entry
+    };
+    const std::vector<Part> parts = inRowChunks(static_cast<int>(size()), [&](int first, int end) {
+        Part part;
+        part.lengths.reserve(kTexts * static_cast<std::size_t>(end - first));
+        RecordStream at = in.resumedAt(0);
+        for (int i = first; i < end; ++i) {
+            std::optional<Texts> texts;
+            if (same) {
+                at.resumeAt(startOf(static_cast<std::size_t>(i)));
+                texts = read_(at, static_cast<std::size_t>(i));
+            }
+            if (!texts) texts.emplace();  // every text empty
+            for (const AnsiString* text : {&texts->key, &texts->detail, &texts->more}) {
+                part.bytes += text->str();
+                part.lengths.push_back(static_cast<std::uint32_t>(text->str().size()));
+            }
+        }
+        return part;
+    });
+    auto list = std::make_unique<KeyList>(identity_);
+    list->reserve(size());
+    for (const Part& part : parts) {
+        const std::string_view bytes = part.bytes;
+        std::size_t at = 0;
+        for (std::size_t i = 0; i < part.lengths.size(); i += kTexts) {
+            const std::string_view key = bytes.substr(at, part.lengths[i]);
+            const std::string_view detail = bytes.substr(at += key.size(), part.lengths[i + 1]);
+            const std::string_view more = bytes.substr(at += detail.size(), part.lengths[i + 2]);
+            at += more.size();
+            list->add(key, detail, more);
         }
     }
     return list;

@@ -111,8 +111,6 @@ class KeyList {
     // The texts of entry i (placed: read into the one entry kept, or empty).
     const char* textsOf(std::size_t i, std::size_t text, std::size_t& length) const;
     std::size_t startOf(std::size_t i) const;
-    // The texts of entry i read from in (bytes of the file from its start), or nullopt.
-    std::optional<Texts> readAt(RecordStream& in, std::size_t i) const;
 
     FileIdentity identity_;
     std::vector<std::unique_ptr<char[]>> blocks_;
