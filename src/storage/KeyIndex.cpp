@@ -115,42 +115,34 @@ std::unique_ptr<KeyList> KeyList::withTexts() const {
     if (!placed_) return nullptr;
     RecordStream in;
     const bool same = in.open(file_, false) && in.identity().sameAs(identity_);
-    // The records are read on several threads, each entry's texts end to end in its part.
-    struct Part {
-        std::string bytes;
-        std::vector<std::uint32_t> lengths;  // kTexts per entry
-    };
-    const std::vector<Part> parts = inRowChunks(static_cast<int>(size()), [&](int first, int end) {
-        Part part;
-        part.lengths.reserve(kTexts * static_cast<std::size_t>(end - first));
-        RecordStream at = in.resumedAt(0);
-        for (int i = first; i < end; ++i) {
-            std::optional<Texts> texts;
-            if (same) {
-                at.resumeAt(startOf(static_cast<std::size_t>(i)));
-                texts = read_(at, static_cast<std::size_t>(i));
+    // The records are read on several threads, each part of the entries into a list of its
+    // own, whose texts the whole list then takes over as they lie.
+    std::vector<std::unique_ptr<KeyList>> parts =
+        inRowChunks(static_cast<int>(size()), [&](int first, int end) {
+            auto part = std::make_unique<KeyList>(identity_);
+            part->reserve(static_cast<std::size_t>(end - first));
+            RecordStream at = in.resumedAt(0);
+            for (int i = first; i < end; ++i) {
+                std::optional<Texts> texts;
+                if (same) {
+                    at.resumeAt(startOf(static_cast<std::size_t>(i)));
+                    texts = read_(at, static_cast<std::size_t>(i));
+                }
+                if (!texts) texts.emplace();  // every text empty
+                part->add(texts->key.str(), texts->detail.str(), texts->more.str());
             }
-            if (!texts) texts.emplace();  // every text empty
-            for (const AnsiString* text : {&texts->key, &texts->detail, &texts->more}) {
-                part.bytes += text->str();
-                part.lengths.push_back(static_cast<std::uint32_t>(text->str().size()));
-            }
-        }
-        return part;
-    });
+            return part;
+        });
     auto list = std::make_unique<KeyList>(identity_);
     list->reserve(size());
-    for (const Part& part : parts) {
-        const std::string_view bytes = part.bytes;
-        std::size_t at = 0;
-        for (std::size_t i = 0; i < part.lengths.size(); i += kTexts) {
-            const std::string_view key = bytes.substr(at, part.lengths[i]);
-            const std::string_view detail = bytes.substr(at += key.size(), part.lengths[i + 1]);
-            const std::string_view more = bytes.substr(at += detail.size(), part.lengths[i + 2]);
-            at += more.size();
-            list->add(key, detail, more);
-        }
+    for (std::unique_ptr<KeyList>& part : parts) {
+        for (std::unique_ptr<char[]>& block : part->blocks_)
+            list->blocks_.push_back(std::move(block));
+        list->begins_.insert(list->begins_.end(), part->begins_.begin(), part->begins_.end());
+        list->lengths_.insert(list->lengths_.end(), part->lengths_.begin(), part->lengths_.end());
     }
+    // Nothing more is added to it: no block is left to fill.
+    list->blockSize_ = list->blockUsed_ = 0;
     return list;
 }
 
