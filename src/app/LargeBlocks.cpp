@@ -6,4 +6,6 @@ void mapLargeBlocksApart() {
     constexpr int kLeastMappedBytes = 1 << 20;
     // Setting the bound stops it moving; a failure leaves the allocator as it was.
     (void)::mallopt(M_MMAP_THRESHOLD, kLeastMappedBytes);
+    constexpr int kMostArenas = 4;
+    (void)::mallopt(M_ARENA_MAX, kMostArenas);
 }

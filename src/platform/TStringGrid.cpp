@@ -12,6 +12,9 @@ namespace {
 constexpr int kChunkShift = 16;
 constexpr int kOffsetShift = 36;
 constexpr std::uint64_t kChunkLimit = std::uint64_t{1} << 20;
+// A viewing cell's: the length (16 bits) and the offset in the bytes viewed (40 bits).
+constexpr int kViewedOffsetShift = 16;
+constexpr std::uint64_t kViewedLimit = std::uint64_t{1} << 40;
 
 std::uint64_t packedOf(const unsigned char (&rest)[7]) {
     std::uint64_t value = 0;
@@ -31,6 +34,10 @@ std::string_view TStringGrid::textOf(const Cell& cell) const {
         return {reinterpret_cast<const char*>(cell.rest), cell.head};
     }
     const std::uint64_t place = packedOf(cell.rest);
+    if (cell.head == kViewing) {
+        return {viewed_->data() + (place >> kViewedOffsetShift),
+                static_cast<std::size_t>(place & 0xFFFF)};
+    }
     const Chunk& chunk = arena_.chunks[static_cast<std::size_t>((place >> kChunkShift) &
                                                                 (kChunkLimit - 1))];
     if (cell.head == kOwnChunk) return {chunk.bytes.get(), chunk.size};
@@ -75,8 +82,47 @@ TStringGrid::Cell TStringGrid::store(Arena& arena, std::string_view text) {
 }
 
 void TStringGrid::release(Cell& cell) {
-    if (cell.head > kInlineBytes) arena_.live -= textOf(cell).size();
+    if (cell.head == kViewing) {
+        if (--viewing_ == 0) viewed_.reset();
+    } else if (cell.head > kInlineBytes) {
+        arena_.live -= textOf(cell).size();
+    }
     cell = Cell{};
+}
+
+void TStringGrid::viewBytes(std::shared_ptr<const std::string> bytes) {
+    if (viewing_ > 0) {
+        for (int row = 0; row < rowCount_; ++row) {
+            for (int col = 0; col < colCount_; ++col) {
+                Cell& viewing = cell(col, row);
+                if (viewing.head == kViewing) viewing = store(arena_, textOf(viewing));
+            }
+        }
+        viewing_ = 0;
+    }
+    viewed_ = std::move(bytes);
+}
+
+void TStringGrid::setCellsViewing(int col, int row, std::string_view text) {
+    const char* const begin = viewed_ ? viewed_->data() : nullptr;
+    if (begin == nullptr || text.size() <= kInlineBytes || text.size() > 0xFFFF ||
+        text.data() < begin || text.data() + text.size() > begin + viewed_->size() ||
+        static_cast<std::uint64_t>(text.data() - begin) >= kViewedLimit) {
+        setCells(col, row, AnsiString(text));
+        return;
+    }
+    if (CellView(col, row) == text) return;
+    GridObserver* observer = notified();
+    if (observer) observer->cellAboutToChange(col, row);
+    Cell& target = cell(col, row);
+    // Viewing first: releasing the last cell that viewed the bytes would let them go.
+    ++viewing_;
+    release(target);
+    target.head = kViewing;
+    pack(target.rest, std::uint64_t{text.size()} |
+                          (static_cast<std::uint64_t>(text.data() - begin) << kViewedOffsetShift));
+    compactIfWasteful();
+    if (observer) observer->cellChanged(col, row);
 }
 
 void TStringGrid::compactIfWasteful() {
@@ -86,7 +132,8 @@ void TStringGrid::compactIfWasteful() {
     for (int row = 0; row < rowCount_; ++row) {
         for (int col = 0; col < colCount_; ++col) {
             Cell& kept = cell(col, row);
-            if (kept.head > kInlineBytes) kept = store(fresh, textOf(kept));
+            if (kept.head > kInlineBytes && kept.head != kViewing)
+                kept = store(fresh, textOf(kept));
         }
     }
     arena_ = std::move(fresh);

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -92,6 +93,17 @@ class TStringGrid {
     // about twice the live ones, once given-up ones pass a megabyte.
     std::size_t arenaBytes() const { return arena_.stored; }
 
+    // Bytes that cells may view instead of holding a copy (a load's: its file's bytes, which
+    // the window keeps anyway): a cell viewing them costs its eight bytes alone. The grid
+    // shares them while a cell views them. Cells that view bytes given before are given texts
+    // of their own first.
+    void viewBytes(std::shared_ptr<const std::string> bytes);
+    // As setCells, but a text that lies inside the bytes viewed (a view into them) is viewed
+    // there rather than copied.
+    void setCellsViewing(int col, int row, std::string_view text);
+    // Whether the cell views the bytes given to viewBytes.
+    bool viewsBytes(int col, int row) const { return cell(col, row).head == kViewing; }
+
     // The observer must outlive the binding; pass nullptr to unbind.
     void setObserver(GridObserver* observer) { observer_ = observer; }
 
@@ -111,6 +123,7 @@ class TStringGrid {
     static constexpr unsigned char kInlineBytes = 7;
     static constexpr unsigned char kShared = 0x80;
     static constexpr unsigned char kOwnChunk = 0x81;
+    static constexpr unsigned char kViewing = 0x82;  // a length and an offset in viewed_
     // Shared chunks grow from kFirstChunkBytes to kChunkBytes, so that a small grid stays
     // small; a text above kSharedTextBytes gets a chunk of its own.
     static constexpr std::size_t kFirstChunkBytes = 4096;
@@ -169,6 +182,8 @@ class TStringGrid {
     // doubling: only the last block is partly used. Its cells beyond RowCount are empty.
     std::vector<Block> blocks_;
     Arena arena_;
+    std::shared_ptr<const std::string> viewed_;  // while viewing_ > 0, or just given
+    std::size_t viewing_ = 0;                    // cells that view viewed_
     std::vector<int> colWidths_;
     GridObserver* observer_ = nullptr;
     int updateDepth_ = 0;

@@ -7,8 +7,10 @@
 #include <system_error>
 #include <unordered_map>
 
+#include "storage/FilePiece.h"
 #include "storage/RecordStream.h"
 #include "storage/RegistryPlace.h"
+#include "storage/RowChunks.h"
 #include "storage/SplitReading.h"
 #include "storage/TableDescriptor.h"
 
@@ -36,12 +38,130 @@ bool unchanged(const FileIdentity& read, const TableInfo& table) {
 
 }  // namespace
 
+namespace {
+// The bytes first read for one entry of a placed list: a record of the tables is far shorter.
+constexpr std::size_t kEntryPieceBytes = 4096;
+}  // namespace
+
+std::string_view KeyList::key(std::size_t i) const {
+    std::size_t length = 0;
+    const char* at = textsOf(i, 0, length);
+    return {at, length};
+}
+
+std::string_view KeyList::detail(std::size_t i) const {
+    std::size_t length = 0;
+    const char* at = textsOf(i, 1, length);
+    return {at, length};
+}
+
+std::string_view KeyList::more(std::size_t i) const {
+    std::size_t length = 0;
+    const char* at = textsOf(i, 2, length);
+    return {at, length};
+}
+
+const char* KeyList::textsOf(std::size_t i, std::size_t text, std::size_t& length) const {
+    if (!placed_) {
+        const char* at = begins_[i];
+        for (std::size_t before = 0; before < text; ++before) at += lengths_[kTexts * i + before];
+        length = lengths_[kTexts * i + text];
+        return at;
+    }
+    {
+        // Read at every call: a text kept from an earlier one could be of a file replaced since.
+        readTexts_.clear();
+        readLengths_ = {};
+        // A piece of the file from the record's start, larger until the record ends inside it
+        // (or the piece reaches the file's end): read that far, it reads as the whole file does.
+        const std::size_t start = startOf(i);
+        for (std::size_t bytes = kEntryPieceBytes;; bytes *= 4) {
+            std::optional<std::string> piece = readFilePiece(file_, start, bytes, identity_);
+            if (!piece) break;
+            const bool toEnd = piece->size() < bytes;
+            RecordStream in(std::move(*piece));
+            std::optional<Texts> texts = read_(in, i);
+            if (!toEnd && in.eof()) continue;
+            if (texts) {
+                std::size_t at = 0;
+                for (const AnsiString* part : {&texts->key, &texts->detail, &texts->more}) {
+                    readTexts_ += part->str();
+                    readLengths_[at++] = static_cast<std::uint32_t>(
+                        std::min<std::size_t>(part->str().size(), UINT32_MAX));
+                }
+            }
+            break;
+        }
+    }
+    const char* at = readTexts_.data();
+    for (std::size_t before = 0; before < text; ++before) at += readLengths_[before];
+    length = readLengths_[text];
+    return at;
+}
+
+std::size_t KeyList::startOf(std::size_t i) const {
+    const auto higher = static_cast<std::size_t>(
+        std::upper_bound(higherFrom_.begin(), higherFrom_.end(), i) - higherFrom_.begin());
+    return (higher << 32) | startLows_[i];
+}
+
+void KeyList::placeIn(std::string file, ReadEntry read) {
+    placed_ = true;
+    file_ = std::move(file);
+    read_ = std::move(read);
+}
+
+std::unique_ptr<KeyList> KeyList::withTexts() const {
+    if (!placed_) return nullptr;
+    RecordStream in;
+    const bool same = in.open(file_, false) && in.identity().sameAs(identity_);
+    // The records are read on several threads, each part of the entries into a list of its
+    // own, whose texts the whole list then takes over as they lie.
+    std::vector<std::unique_ptr<KeyList>> parts =
+        inRowChunks(static_cast<int>(size()), [&](int first, int end) {
+            auto part = std::make_unique<KeyList>(identity_);
+            part->reserve(static_cast<std::size_t>(end - first));
+            RecordStream at = in.resumedAt(0);
+            for (int i = first; i < end; ++i) {
+                std::optional<Texts> texts;
+                if (same) {
+                    at.resumeAt(startOf(static_cast<std::size_t>(i)));
+                    texts = read_(at, static_cast<std::size_t>(i));
+                }
+                if (!texts) texts.emplace();  // every text empty
+                part->add(texts->key.str(), texts->detail.str(), texts->more.str());
+            }
+            return part;
+        });
+    auto list = std::make_unique<KeyList>(identity_);
+    list->reserve(size());
+    for (std::unique_ptr<KeyList>& part : parts) {
+        for (std::unique_ptr<char[]>& block : part->blocks_)
+            list->blocks_.push_back(std::move(block));
+        list->begins_.insert(list->begins_.end(), part->begins_.begin(), part->begins_.end());
+        list->lengths_.insert(list->lengths_.end(), part->lengths_.begin(), part->lengths_.end());
+    }
+    // Nothing more is added to it: no block is left to fill.
+    list->blockSize_ = list->blockUsed_ = 0;
+    return list;
+}
+
 void KeyList::reserve(std::size_t entries) {
+    if (placed_) {
+        startLows_.reserve(entries);
+        return;
+    }
     begins_.reserve(entries);
     lengths_.reserve(kTexts * entries);
 }
 
-void KeyList::add(std::string_view key, std::string_view detail, std::string_view more) {
+void KeyList::add(std::string_view key, std::string_view detail, std::string_view more,
+                  std::size_t start) {
+    if (placed_) {
+        while ((start >> 32) > higherFrom_.size()) higherFrom_.push_back(startLows_.size());
+        startLows_.push_back(static_cast<std::uint32_t>(start));
+        return;
+    }
     const auto kept = [](std::string_view text) {
         return text.substr(0, std::numeric_limits<std::uint32_t>::max());
     };
@@ -63,6 +183,10 @@ void KeyList::add(std::string_view key, std::string_view detail, std::string_vie
         lengths_.push_back(static_cast<std::uint32_t>(text.size()));
     }
     blockUsed_ += bytes;
+}
+
+void KeyIndex::forEachKey(const std::function<void(std::string_view)>& visit) const {
+    for (std::size_t i = 0; i < list_.size(); ++i) visit(list_.key(i));
 }
 
 std::shared_ptr<const KeyIndex> readKeyIndexAfresh(const TableInfo& table) {

@@ -15,7 +15,8 @@
 //       kept from a file with the same identity and the same bytes is used again.
 //   const KeyList& keyListOf(const TableInfo& table);
 //       The keys of the same file, each once, in file order, with a short description of the
-//       record each names first: read with the index, in the same pass, and kept with it.
+//       record each names first: read with the index, in the same pass, and kept with it (of
+//       a large file, where each record begins, its texts read from the file when asked for).
 //   RowFault judgeRow(const TableInfo& table, const TStringGrid& grid, int row);
 //       The fault a save made now would find in one grid row of table, references resolved
 //       through the kept indexes: the same fault the save gives while the files stay as the
@@ -29,8 +30,10 @@
 // table, or the next load or save that reads its file. All of it is for the one thread that
 // runs the loads and saves; the threads readKeyIndexesAfresh starts touch nothing else of it.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -43,6 +46,7 @@
 #include "storage/Outcome.h"
 #include "storage/RowFault.h"
 
+class RecordStream;
 struct TableInfo;
 
 // The keys of one table file, each once, in file order: the key as a referring cell takes it,
@@ -50,27 +54,51 @@ struct TableInfo;
 // see each table's kDetailColumn) and, for tables whose records that alone does not tell
 // apart, more of it (an owner's address: kMoreDetailColumn; empty otherwise). Texts are the
 // file's bytes, Windows-1251.
+//
+// A list keeps its texts, or (placed in its file: a large file's list) only where each entry's
+// record begins there, and reads an entry's texts from the file when they are asked for: a
+// million owners' names and addresses are not held for the few a screen shows. A placed list
+// gives texts only while the file is still the one it was read from (same device, inode, size
+// and modification time, and the record there still has the entry's key); otherwise every
+// text is empty. The views key(), detail() and more() give stay valid while the list lives, or
+// for a placed list until it is next asked for a text. For one thread.
 class KeyList {
   public:
+    // The texts of one entry as read from its record.
+    struct Texts {
+        AnsiString key;
+        AnsiString detail;
+        AnsiString more;
+    };
+    // Reads the record that begins where in stands; its texts when it is entry's record, else
+    // nullopt.
+    using ReadEntry = std::function<std::optional<Texts>(RecordStream& in, std::size_t entry)>;
+
     explicit KeyList(const FileIdentity& identity) : identity_(identity) {}
     KeyList(const KeyList&) = delete;
     KeyList& operator=(const KeyList&) = delete;
 
-    std::size_t size() const { return begins_.size(); }
-    std::string_view key(std::size_t i) const { return {begins_[i], lengths_[kTexts * i]}; }
-    std::string_view detail(std::size_t i) const {
-        return {begins_[i] + lengths_[kTexts * i], lengths_[kTexts * i + 1]};
-    }
-    std::string_view more(std::size_t i) const {
-        return {begins_[i] + lengths_[kTexts * i] + lengths_[kTexts * i + 1],
-                lengths_[kTexts * i + 2]};
-    }
+    std::size_t size() const { return placed_ ? startLows_.size() : begins_.size(); }
+    std::string_view key(std::size_t i) const;
+    std::string_view detail(std::size_t i) const;
+    std::string_view more(std::size_t i) const;
     const FileIdentity& identity() const { return identity_; }
+
+    // Whether the texts are read from the file when asked for.
+    bool placed() const { return placed_; }
+    // Makes the list, still empty, one placed in file (opened by that name, as the tables
+    // open theirs), whose records read gives the texts of.
+    void placeIn(std::string file, ReadEntry read);
+    // The same entries with their texts kept, read from the file in one pass (a placed list;
+    // for one that keeps its texts, nullptr: use it as it is).
+    std::unique_ptr<KeyList> withTexts() const;
 
     // Room for this many entries.
     void reserve(std::size_t entries);
-    // A text is kept to its first 4 GiB.
-    void add(std::string_view key, std::string_view detail, std::string_view more = {});
+    // A text is kept to its first 4 GiB. start: where the entry's record begins in the file,
+    // after those of the entries before it; all a placed list keeps.
+    void add(std::string_view key, std::string_view detail, std::string_view more = {},
+             std::size_t start = 0);
 
   private:
     static constexpr std::size_t kTexts = 3;  // per entry
@@ -80,6 +108,10 @@ class KeyList {
     static constexpr std::size_t kLeastBlockBytes = std::size_t{1} << 16;
     static constexpr std::size_t kMostBlockBytes = std::size_t{4} << 20;
 
+    // The texts of entry i (placed: read into the one entry kept, or empty).
+    const char* textsOf(std::size_t i, std::size_t text, std::size_t& length) const;
+    std::size_t startOf(std::size_t i) const;
+
     FileIdentity identity_;
     std::vector<std::unique_ptr<char[]>> blocks_;
     std::size_t blockSize_ = 0;           // of the last block
@@ -87,6 +119,17 @@ class KeyList {
     std::size_t blockBytes_ = 0;          // of every block together
     std::vector<const char*> begins_;     // where each entry's texts begin, end to end
     std::vector<std::uint32_t> lengths_;  // of each entry's key, detail and more
+
+    bool placed_ = false;
+    std::string file_;
+    ReadEntry read_;
+    // Where each entry's record begins: its low 32 bits, and the first entry of each further
+    // 4 GiB of the file (starts only grow).
+    std::vector<std::uint32_t> startLows_;
+    std::vector<std::size_t> higherFrom_;
+    // The texts of a placed list's entry read last, end to end.
+    mutable std::string readTexts_;
+    mutable std::array<std::uint32_t, kTexts> readLengths_{};
 };
 
 // The keys of one table file as its finder matches them, and the key list of the same
@@ -109,6 +152,9 @@ class KeyIndex {
     virtual void prefetch(const AnsiString& text) const = 0;
     // How many distinct keys the file holds.
     virtual std::size_t size() const = 0;
+    // Calls visit with each distinct key, as keys() gives it, in no particular order: for a
+    // pass over every key that needs no description (of a list placed in its file, too).
+    virtual void forEachKey(const std::function<void(std::string_view)>& visit) const;
 
     // The file as it was read; exists == false when it could not be read (nothing resolves).
     const FileIdentity& identity() const { return list_.identity(); }

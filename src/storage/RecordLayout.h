@@ -127,12 +127,14 @@ constexpr int keyColumn() {
 
 // The key and detail of the next record, read as the table's reader reads it (nullopt where
 // it gives no record) without keeping the rest. The detail is its cell as the grid shows it.
-template <KeyedTableDescriptor Table>
+// withTexts false: the key and where the record begins alone, detail and more left empty.
+template <KeyedTableDescriptor Table, bool withTexts = true>
 std::optional<KeyAndDetail<typename Table::Key>> readKeyAndDetail(RecordStream& in) {
     struct Sink {
         KeyAndDetail<typename Table::Key> read{};
         bool wants(int col) const {
-            return col == keyColumn<Table>() || col == Table::kDetailColumn || col == moreDetailColumnOf<Table>();
+            return col == keyColumn<Table>() || (withTexts && (col == Table::kDetailColumn ||
+                                                               col == moreDetailColumnOf<Table>()));
         }
         void number(int col, std::uint32_t value) {
             if constexpr (std::is_same_v<typename Table::Key, std::uint32_t>) {
@@ -157,6 +159,7 @@ std::optional<KeyAndDetail<typename Table::Key>> readKeyAndDetail(RecordStream& 
             if (col == Table::kDetailColumn) read.detail = std::move(text);
         }
     } sink;
+    sink.read.start = in.position();
     if (!layout_detail::readLayout<Table>(in, sink)) return std::nullopt;
     return std::move(sink.read);
 }

@@ -174,6 +174,12 @@ RecordStream RecordStream::resumedAt(std::size_t position) const {
     return resumed;
 }
 
+void RecordStream::resumeAt(std::size_t position) {
+    pos_ = position;
+    eof_ = false;
+    fail_ = false;
+}
+
 // The loops below work on local copies of the view and the position, which the compiler can
 // keep in registers while it writes the word.
 bool RecordStream::skipWhitespace() {

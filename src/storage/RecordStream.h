@@ -45,6 +45,10 @@ class RecordStream {
     // good state: it reads on exactly as this stream did when it stood at position in the good
     // state. Lets a table's records be read again later without keeping them.
     RecordStream resumedAt(std::size_t position) const;
+    // This stream as resumedAt(position) gives it, without sharing the bytes once more: for
+    // many readings from places in the same bytes on several threads, each with a stream of
+    // its own.
+    void resumeAt(std::size_t position);
 
     bool eof() const { return eof_; }
     bool fail() const { return fail_; }

@@ -64,6 +64,13 @@ std::vector<std::size_t> splitPoints(std::string_view bytes, std::size_t from,
 
 namespace split_detail {
 
+// At most this many chunks of one reading are read ahead of the one being taken, it included,
+// however many processors there are. A load waits on the thread that takes the records (rows
+// put into the grid, keys into a set), which a few readers keep up with; more chunks ahead
+// would only hold records (a key and a place cost 80 bytes of a 26-byte inspection record:
+// a whole file of them read ahead held three times the file).
+inline constexpr std::size_t kMostChunksAhead = 8;
+
 // What one thread read of one chunk.
 template <class Record>
 struct Chunk {
@@ -136,7 +143,7 @@ std::optional<ReadingStop> forEachReadSplit(const RecordStream& in,
     // would cost more than the table they fill. Leaving early (an exception while taking) hands
     // out no more.
     const std::size_t workers = std::min(chunks, splitReadingWorkers());
-    const std::size_t readAhead = 2 * workers;
+    const std::size_t readAhead = std::min(2 * workers, split_detail::kMostChunksAhead);
     std::atomic<std::size_t> next{0};
     std::mutex turn;
     std::condition_variable taken;

@@ -276,7 +276,8 @@ template <class Key>
 struct KeyAndDetail {
     Key key;
     AnsiString detail;
-    AnsiString more;  // of kMoreDetailColumn, where the table has one
+    AnsiString more;        // of kMoreDetailColumn, where the table has one
+    std::size_t start = 0;  // where the record begins in its file, if read from one
 };
 
 // The column whose text tells apart records whose detail is the same (an owner's address),

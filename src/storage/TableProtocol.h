@@ -198,6 +198,20 @@ ResolvedRow<Table::kColumns.size()> foundRow(Given&& cells) {
     return row;
 }
 
+// Where text (of more bytes than a grid cell holds itself) stands in bytes within a record's
+// reach from from on, as a view of them, the end of it noted in end (the largest so far); an
+// empty view where it does not stand there as it is (words joined, a reference resolved).
+inline std::string_view foundNear(std::string_view bytes, std::size_t from, std::string_view text,
+                                  std::size_t& end) {
+    constexpr std::size_t kInCell = 7;
+    constexpr std::size_t kReach = 4096;
+    if (text.size() <= kInCell || from >= bytes.size()) return {};
+    const std::size_t at = bytes.substr(from, kReach + text.size()).find(text);
+    if (at == std::string_view::npos) return {};
+    end = std::max(end, from + at + text.size());
+    return bytes.substr(from + at, text.size());
+}
+
 // Whether any column of Table refers to another table.
 template <TableDescriptor Table>
 constexpr bool refersToOthers() {
@@ -225,6 +239,15 @@ LoadOutcome loadTableFrom(TStringGrid& grid, std::shared_ptr<const std::string> 
     grid.setRowCount(1);
     protocol_detail::clearRow(grid, 0, columns);
     LoadOutcome outcome;
+    if (ReadingScope* current = ReadingScope::current();
+        !kept && current != nullptr && protocol_detail::refersToOthers<Table>() &&
+        worthThreads(identityOf(Table::kFile).size)) {
+        // A large table's referenced files first, their key indexes read at once, and then the
+        // table's own: the bytes of all of them are not held at the same time (at a million
+        // vehicles, with the owners' and the inspections', 166 MB). The reading of its own
+        // file below finds them read in this scope.
+        (void)protocol_detail::referencedIndexes<Table>(*current);
+    }
     RecordStream in;
     if (kept) {
         in = RecordStream(std::move(kept));
@@ -274,15 +297,26 @@ LoadOutcome loadTableFrom(TStringGrid& grid, std::shared_ptr<const std::string> 
                     throw;
                 }
             };
+            // The cells view the file's bytes where their texts stand there as they are.
+            grid.viewBytes(in.sharedBytes());
+            std::size_t rowsFrom = in.position();  // where the next row's record begins, or before
             outcome.stop = forEachReadSplit<Cells<Table>>(
                 in, begins, readCells<Table>, resolve,
                 [&](std::span<Cells<Table>> rows) {
                     int row = grid.RowCount() - 1;
                     grid.setRowCount(row + 1 + static_cast<int>(rows.size()));
                     for (Cells<Table>& cells : rows) {
+                        std::size_t rowEnd = rowsFrom;
                         for (std::size_t col = 0; col < cells.size(); ++col) {
-                            grid.setCells(static_cast<int>(col), row, std::move(cells[col]));
+                            const std::string_view viewed = protocol_detail::foundNear(
+                                in.bytes(), rowsFrom, cells[col].str(), rowEnd);
+                            if (viewed.empty()) {
+                                grid.setCells(static_cast<int>(col), row, std::move(cells[col]));
+                            } else {
+                                grid.setCellsViewing(static_cast<int>(col), row, viewed);
+                            }
                         }
+                        rowsFrom = rowEnd;
                         ++row;
                     }
                     outcome.records += static_cast<int>(rows.size());
@@ -631,6 +665,10 @@ std::size_t recordsAtMost(std::string_view bytes) {
     return breaks / std::max<std::size_t>(textFields, 1) + 1;
 }
 
+// A key list of a file this large is placed in it (KeyList): its texts are read from the file
+// when asked for rather than kept.
+inline constexpr std::size_t kPlacedListBytes = std::size_t{1} << 20;
+
 template <class Key>
 using KeySet = absl::flat_hash_set<Key>;
 // Each key to its entry in the key list.
@@ -647,6 +685,10 @@ class KeyIndexOf final : public KeyIndex {
 
     KeyIndexOf(RecordStream& in, std::size_t records, const FileIdentity& identity)
         : KeyIndex(identity) {
+        if (in.size() >= protocol_detail::kPlacedListBytes) placeList();
+        // A placed list reads its texts later, from the file: none is read here.
+        const auto reader =
+            list_.placed() ? readKeyAndDetail<Table, false> : readKeyAndDetail<Table>;
         keys_.reserve(records);
         list_.reserve(records);
         // Inserted a batch at a time, their places fetched together first, as resolving rows
@@ -664,10 +706,10 @@ class KeyIndexOf final : public KeyIndex {
             // Read on several threads, inserted here in file order: the first record of a key
             // counts.
             forEachReadSplit<KeyAndDetail<Key>>(
-                in, begins, readKeyAndDetail<Table>, [](std::span<KeyAndDetail<Key>>) {},
+                in, begins, reader, [](std::span<KeyAndDetail<Key>>) {},
                 [&](std::span<KeyAndDetail<Key>> reads) { addAll(reads); });
         } else {
-            forEachRead(in, readKeyAndDetail<Table>, [&](auto read, std::size_t) {
+            forEachRead(in, reader, [&](auto read, std::size_t) {
                 batch.push_back(std::move(*read));
                 if (batch.size() == protocol_detail::kResolvedTogether) insertBatch();
                 return true;
@@ -704,8 +746,24 @@ class KeyIndexOf final : public KeyIndex {
         return found->second;
     }
     std::size_t size() const override { return keys_.size(); }
+    void forEachKey(const std::function<void(std::string_view)>& visit) const override {
+        for (const auto& [key, entry] : keys_) visit(keyTextOf(key).str());
+    }
 
   private:
+    // Places the key list in the table's file, each entry's texts read from its record there.
+    void placeList() {
+        list_.placeIn(Table::kFile,
+                      [this](RecordStream& in, std::size_t entry) -> std::optional<KeyList::Texts> {
+                          std::optional<KeyAndDetail<Key>> read = readKeyAndDetail<Table>(in);
+                          if (!read) return std::nullopt;
+                          const auto found = keys_.find(read->key);
+                          if (found == keys_.end() || found->second != entry) return std::nullopt;
+                          return KeyList::Texts{keyTextOf(found->first), std::move(read->detail),
+                                                std::move(read->more)};
+                      });
+    }
+
     // Each of reads in order, each place fetched a batch ahead of its insertion, as insertBatch
     // does.
     void addAll(std::span<KeyAndDetail<Key>> reads) {
@@ -722,7 +780,9 @@ class KeyIndexOf final : public KeyIndex {
     void add(KeyAndDetail<Key> read) {
         const auto entry = static_cast<std::uint32_t>(list_.size());
         const auto [at, first] = keys_.try_emplace(std::move(read.key), entry);
-        if (first) list_.add(keyTextOf(at->first).str(), read.detail.str(), read.more.str());
+        if (first) {
+            list_.add(keyTextOf(at->first).str(), read.detail.str(), read.more.str(), read.start);
+        }
     }
 
     protocol_detail::KeyEntries<Key> keys_;

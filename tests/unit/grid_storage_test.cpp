@@ -210,3 +210,58 @@ TEST(GridStorage, InsertsDeletesAndWideningKeepEachRowsTexts) {
         ASSERT_EQ(gridRows(grid), expected.rows);
     }
 }
+
+// Cells may view bytes the grid is given (a load's file) instead of holding copies: they read
+// as the texts they view through every change of rows and columns, keep the bytes alive while
+// any views them, and get texts of their own when other bytes are given.
+TEST(GridStorage, CellsViewingGivenBytesReadAsTheirTextsAndKeepThemOnlyWhileViewing) {
+    constexpr int kRows = 5000;
+    auto bytes = std::make_shared<std::string>();
+    for (int row = 0; row < kRows; ++row) *bytes += textOf(40, static_cast<unsigned>(row));
+    const std::weak_ptr<const std::string> given = bytes;
+    TStringGrid grid(3, kRows);
+    grid.viewBytes(bytes);
+    const std::string_view all = *bytes;
+    for (int row = 0; row < kRows; ++row) {
+        grid.setCellsViewing(0, row, all.substr(std::size_t{40} * row, 40));
+        grid.setCellsViewing(1, row, all.substr(std::size_t{40} * row, 3));    // held in the cell
+        grid.setCellsViewing(2, row, textOf(30, static_cast<unsigned>(row)));  // not in the bytes
+    }
+    bytes.reset();
+    ASSERT_FALSE(given.expired()) << "the grid keeps the bytes its cells view";
+    EXPECT_TRUE(grid.viewsBytes(0, 9));
+    EXPECT_FALSE(grid.viewsBytes(1, 9));
+    EXPECT_FALSE(grid.viewsBytes(2, 9));
+    EXPECT_LE(grid.arenaBytes(), std::size_t{31} * kRows);
+
+    grid.insertRows(100, 3);
+    grid.deleteRows(0, 9);
+    grid.setColCount(4);
+    grid.setCells(0, 200, "edited, a text of its own");
+    Rows expected;
+    for (int row = 10; row < kRows; ++row) {
+        if (row == 100) {
+            for (int i = 0; i < 3; ++i) expected.push_back({"", "", "", ""});
+        }
+        const auto n = static_cast<unsigned>(row);
+        expected.push_back({textOf(40, n), textOf(40, n).substr(0, 3), textOf(30, n), ""});
+    }
+    expected[200][0] = "edited, a text of its own";
+    EXPECT_EQ(gridRows(grid), expected);
+
+    // Other bytes: the cells that viewed the first ones hold their texts, and those bytes go.
+    grid.viewBytes(std::make_shared<const std::string>("other bytes entirely"));
+    EXPECT_TRUE(given.expired());
+    EXPECT_FALSE(grid.viewsBytes(0, 9));
+    EXPECT_EQ(gridRows(grid), expected);
+
+    // The last cell that views bytes gone, the bytes go with it.
+    auto again = std::make_shared<const std::string>("a text that is viewed once");
+    const std::weak_ptr<const std::string> viewed = again;
+    grid.viewBytes(std::move(again));
+    grid.setCellsViewing(1, 0, *viewed.lock());
+    EXPECT_TRUE(grid.viewsBytes(1, 0));
+    grid.setRowCount(1);
+    grid.setCells(1, 0, "");
+    EXPECT_TRUE(viewed.expired());
+}

@@ -134,6 +134,52 @@ TEST_F(KeyIndexTest, KeyListsHoldEachKeyOnceInFileOrderWithItsFirstRecord) {
     EXPECT_EQ(keyListOf(*tableInfoOf<FuelTable>()).detail(0), "42600000");
 }
 
+// A list of a large file keeps where each record begins and reads its texts from the file
+// when asked: they must be those of the key's first record, a record longer than what is read
+// first included, and never another record's once the file is no longer the one indexed.
+TEST_F(KeyIndexTest, AListPlacedInItsLargeFileGivesTheFirstRecordsTextsWhileTheFileStays) {
+    std::string bytes;
+    std::vector<std::pair<std::string, std::string>> expected;
+    std::vector<std::string> addresses;
+    for (std::uint32_t n = 1; bytes.size() < (std::size_t{3} << 19); ++n) {
+        // Near the middle, a name far longer than a piece read first, and a key seen before.
+        const std::string name = n == 9000 ? std::string(20000, 'L') : "Owner " + std::to_string(n);
+        const std::string address = "Street " + std::to_string(n % 97) + ", " + std::to_string(n);
+        bytes += owner(n, n % 2 == 0, name, address, "+7 900");
+        if (n == 9001) bytes += owner(5, true, "Later five", "Elsewhere", "");
+        expected.emplace_back(std::to_string(n), name);
+        addresses.push_back(address);
+    }
+    writeTableFile("owners.txt", bytes);
+
+    const std::shared_ptr<const KeyIndex> index = sharedKeyIndexOf(owners);
+    const KeyList& list = index->keys();
+    ASSERT_TRUE(list.placed());
+    EXPECT_EQ(listed(owners), expected);
+    EXPECT_EQ(list.more(4), addresses[4]);
+    EXPECT_EQ(list.more(expected.size() - 1), addresses.back());
+    const std::unique_ptr<KeyList> kept = list.withTexts();
+    ASSERT_NE(kept, nullptr);
+    ASSERT_EQ(kept->size(), expected.size());
+    for (const std::size_t i :
+         {std::size_t{0}, std::size_t{4}, std::size_t{8999}, expected.size() - 1}) {
+        EXPECT_EQ(kept->key(i), expected[i].first);
+        EXPECT_EQ(kept->detail(i), expected[i].second);
+        EXPECT_EQ(kept->more(i), addresses[i]);
+    }
+    std::size_t keys = 0;
+    index->forEachKey([&](std::string_view) { ++keys; });
+    EXPECT_EQ(keys, expected.size());
+
+    // The file replaced: the old list gives no texts, neither the old ones nor the new ones.
+    std::string changed = bytes;
+    changed.replace(changed.find("Owner 5\n"), 7, "Other 5");
+    rewrite("owners.txt", changed);
+    EXPECT_EQ(index->keys().detail(4), "");
+    EXPECT_EQ(index->keys().withTexts()->detail(4), "");
+    EXPECT_EQ(keyListOf(owners).detail(4), "Other 5");
+}
+
 TEST_F(KeyIndexTest, IndexesResolveAsTheCellsShowTheirKeys) {
     writeSmallRegistry();
     const struct {

@@ -167,6 +167,29 @@ TEST_F(SplitReadingTest, EverySplitOfAFileReadsAsReadingItFromItsStart) {
     }
 }
 
+// A split load's cells view the file's bytes where their texts stand there as they are; a
+// text the reading changed (words joined by one blank) is the grid's own.
+TEST_F(SplitReadingTest, ASplitLoadsCellsViewTheFilesBytesWhereTheyStandAsTheyAre) {
+    std::string bytes;
+    for (int i = 0; i < 200; ++i) {
+        const std::string name =
+            i == 70 ? "Spaced  out  name" : "Owner number " + std::to_string(i);
+        bytes += owner(static_cast<std::uint32_t>(i + 1), true, name, "Street of many houses", "");
+    }
+    writeTableFile("owners.txt", bytes);
+    const SmallChunks small(300);
+    TStringGrid grid(columnCount<OwnerTable>(), 1);
+    ASSERT_EQ(tableInfoOf<OwnerTable>()->loadOutcome(grid).records, 200);
+    EXPECT_EQ(grid.Cells(OwnerTable::Name, 70), "Spaced out name");
+    EXPECT_FALSE(grid.viewsBytes(OwnerTable::Name, 70));
+    for (const int row : {0, 69, 71, 199}) {
+        EXPECT_EQ(grid.Cells(OwnerTable::Name, row), "Owner number " + std::to_string(row));
+        EXPECT_TRUE(grid.viewsBytes(OwnerTable::Name, row)) << row;
+        EXPECT_TRUE(grid.viewsBytes(OwnerTable::Address, row)) << row;
+    }
+    EXPECT_LT(grid.arenaBytes(), std::size_t{100});
+}
+
 // The guesses themselves: in a file as the savers write it, each lands where a record ends, so
 // that no chunk has to be read again; and a file that holds no break word is not split.
 TEST_F(SplitReadingTest, SplitPointsOfASavedFileLieWhereRecordsBegin) {

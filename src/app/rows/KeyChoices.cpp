@@ -46,7 +46,8 @@ std::string mapped(std::string_view text, const ByteMap& map) {
 
 }  // namespace
 
-KeyChoices::KeyChoices(std::shared_ptr<const KeyIndex> index) : index_(std::move(index)) {
+KeyChoices::KeyChoices(std::shared_ptr<const KeyIndex> index)
+    : index_(std::move(index)), texts_(index_->keys().withTexts()) {
     const KeyList& keys = list();
     const std::size_t n = keys.size();
     std::size_t bytes = 0;

@@ -40,9 +40,11 @@ class KeyChoices {
     std::optional<std::string_view> resembling(std::string_view text) const;
 
   private:
-    const KeyList& list() const { return index_->keys(); }
+    const KeyList& list() const { return texts_ ? *texts_ : index_->keys(); }
 
     std::shared_ptr<const KeyIndex> index_;
+    // The texts of a list placed in its file, read once: a list on screen shows every entry.
+    std::unique_ptr<const KeyList> texts_;
     // Per entry "key\x01description\n", lower case and look-alikes folded: one pass of a
     // byte search over it filters the whole list.
     std::string searched_;

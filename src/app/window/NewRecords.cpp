@@ -96,12 +96,11 @@ std::optional<std::uint32_t> NewRecords::nextNumber() const {
     if (index != fileIndex_) {
         fileIndex_ = std::move(index);
         fileLargest_ = 0;
-        const KeyList& keys = fileIndex_->keys();
-        for (std::size_t i = 0; i < keys.size(); ++i) {
-            if (const auto number = parseNumber(AnsiString(keys.key(i)))) {
+        fileIndex_->forEachKey([this](std::string_view text) {
+            if (const auto number = parseNumber(AnsiString(text))) {
                 fileLargest_ = std::max<std::uint64_t>(fileLargest_, *number);
             }
-        }
+        });
     }
     const std::uint64_t next = std::max(*gridLargest_, fileLargest_) + 1;
     if (next > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;

@@ -20,8 +20,9 @@ EditTracker::EditTracker(TStringGridView& view, std::function<void(bool modified
 }
 
 void EditTracker::markClean() {
-    addedRows_.clear();
-    deletedRows_.clear();
+    // Their room too: a load that replaced a million rows listed each of them as deleted.
+    addedRows_ = {};
+    deletedRows_ = {};
     cleanDeleted_ = false;
     touched_.clear();
     pending_.clear();
