@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <future>
+#include <iterator>
 #include <limits>
 #include <system_error>
 #include <unordered_map>
@@ -63,6 +64,36 @@ void KeyList::add(std::string_view key, std::string_view detail, std::string_vie
         lengths_.push_back(static_cast<std::uint32_t>(text.size()));
     }
     blockUsed_ += bytes;
+}
+
+void KeyList::append(KeyList&& part) {
+    begins_.insert(begins_.end(), part.begins_.begin(), part.begins_.end());
+    lengths_.insert(lengths_.end(), part.lengths_.begin(), part.lengths_.end());
+    if (!part.blocks_.empty()) {
+        // Its last block, with room left, is the one later entries go on filling.
+        blocks_.insert(blocks_.end(), std::make_move_iterator(part.blocks_.begin()),
+                       std::make_move_iterator(part.blocks_.end()));
+        blockSize_ = part.blockSize_;
+        blockUsed_ = part.blockUsed_;
+        blockBytes_ += part.blockBytes_;
+    }
+    part.blocks_.clear();
+    part.begins_.clear();
+    part.lengths_.clear();
+    part.blockSize_ = part.blockUsed_ = part.blockBytes_ = 0;
+}
+
+void KeyList::keepOnly(std::span<const std::uint32_t> entries) {
+    std::size_t kept = 0;
+    for (const std::uint32_t entry : entries) {
+        begins_[kept] = begins_[entry];
+        for (std::size_t t = 0; t < kTexts; ++t) {
+            lengths_[kTexts * kept + t] = lengths_[kTexts * entry + t];
+        }
+        ++kept;
+    }
+    begins_.resize(kept);
+    lengths_.resize(kTexts * kept);
 }
 
 std::shared_ptr<const KeyIndex> readKeyIndexAfresh(const TableInfo& table) {

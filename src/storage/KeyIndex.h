@@ -71,6 +71,10 @@ class KeyList {
     void reserve(std::size_t entries);
     // A text is kept to its first 4 GiB.
     void add(std::string_view key, std::string_view detail, std::string_view more = {});
+    // The entries of part after these, in its order; part is left empty.
+    void append(KeyList&& part);
+    // Keeps these entries alone, in their order (ascending); their texts stay where they are.
+    void keepOnly(std::span<const std::uint32_t> entries);
 
   private:
     static constexpr std::size_t kTexts = 3;  // per entry

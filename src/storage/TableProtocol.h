@@ -26,6 +26,7 @@
 #include "storage/AtomicFile.h"
 #include "storage/KeyCarry.h"
 #include "storage/KeyIndex.h"
+#include "storage/KeyShards.h"
 #include "storage/Outcome.h"
 #include "storage/Progress.h"
 #include "storage/ReadingScope.h"
@@ -647,33 +648,43 @@ class KeyIndexOf final : public KeyIndex {
 
     KeyIndexOf(RecordStream& in, std::size_t records, const FileIdentity& identity)
         : KeyIndex(identity) {
-        keys_.reserve(records);
+        const std::vector<std::size_t> begins =
+            splitPoints(in.bytes(), in.position(), protocol_detail::fieldsPerRecord<Table>());
         list_.reserve(records);
+        if (begins.size() > 1) {
+            // Read on several threads and inserted on several more, with what inserting them
+            // here in file order would give.
+            ShardedKeyBuilder<Key> building(splitReadingWorkers(), records);
+            const auto readHashed =
+                [&building](RecordStream& from) -> std::optional<HashedRead<Key>> {
+                std::optional<KeyAndDetail<Key>> read = readKeyAndDetail<Table>(from);
+                if (!read) return std::nullopt;
+                const std::uint32_t shard = building.shardOf(read->key);
+                return HashedRead<Key>{std::move(*read), shard, nullptr};
+            };
+            forEachReadSplit<HashedRead<Key>>(
+                in, begins, readHashed, listTexts<Key>,
+                [&](std::vector<HashedRead<Key>>& reads, std::size_t from) {
+                    building.take(reads, from);
+                });
+            keys_ = building.finish(list_);
+            size_ = keys_.size();
+            return;
+        }
+        keys_.shard(0).reserve(records);
         // Inserted a batch at a time, their places fetched together first, as resolving rows
         // does.
         std::vector<KeyAndDetail<Key>> batch;
         batch.reserve(protocol_detail::kResolvedTogether);
-        const auto insertBatch = [&] {
-            for (const KeyAndDetail<Key>& read : batch) keys_.prefetch(read.key);
-            for (KeyAndDetail<Key>& read : batch) add(std::move(read));
-            batch.clear();
-        };
-        const std::vector<std::size_t> begins =
-            splitPoints(in.bytes(), in.position(), protocol_detail::fieldsPerRecord<Table>());
-        if (begins.size() > 1) {
-            // Read on several threads, inserted here in file order: the first record of a key
-            // counts.
-            forEachReadSplit<KeyAndDetail<Key>>(
-                in, begins, readKeyAndDetail<Table>, [](std::span<KeyAndDetail<Key>>) {},
-                [&](std::span<KeyAndDetail<Key>> reads) { addAll(reads); });
-        } else {
-            forEachRead(in, readKeyAndDetail<Table>, [&](auto read, std::size_t) {
-                batch.push_back(std::move(*read));
-                if (batch.size() == protocol_detail::kResolvedTogether) insertBatch();
-                return true;
-            });
-        }
-        insertBatch();
+        forEachRead(in, readKeyAndDetail<Table>, [&](auto read, std::size_t) {
+            batch.push_back(std::move(*read));
+            if (batch.size() == protocol_detail::kResolvedTogether) {
+                addAll(batch);
+                batch.clear();
+            }
+            return true;
+        });
+        addAll(batch);
     }
 
     // The keys of records given as their keys and details, in order (a table held elsewhere
@@ -681,51 +692,55 @@ class KeyIndexOf final : public KeyIndex {
     // reading gives these.
     KeyIndexOf(std::vector<KeyAndDetail<Key>> records, const FileIdentity& identity)
         : KeyIndex(identity) {
-        keys_.reserve(records.size());
+        keys_.shard(0).reserve(records.size());
         list_.reserve(records.size());
         addAll(records);
     }
 
     void prefetch(const AnsiString& text) const override {
         // A small set stays in the cache anyway.
-        if (keys_.size() < 4096) return;
-        if (const std::optional<Key> key = Table::prepareKey(text)) keys_.prefetch(*key);
+        if (size_ < 4096) return;
+        if (const std::optional<Key> key = Table::prepareKey(text)) keys_.of(*key).prefetch(*key);
     }
     std::optional<AnsiString> resolve(const AnsiString& text) const override {
         const std::optional<Key> key = Table::prepareKey(text);
-        if (!key || !keys_.contains(*key)) return std::nullopt;
+        if (!key || !keys_.of(*key).contains(*key)) return std::nullopt;
         return Table::referredAs(*key);
     }
     std::optional<std::size_t> entryOf(const AnsiString& text) const override {
         const std::optional<Key> key = Table::prepareKey(text);
         if (!key) return std::nullopt;
-        const auto found = keys_.find(*key);
-        if (found == keys_.end()) return std::nullopt;
+        const typename KeyShards<Key>::Map& keys = keys_.of(*key);
+        const auto found = keys.find(*key);
+        if (found == keys.end()) return std::nullopt;
         return found->second;
     }
-    std::size_t size() const override { return keys_.size(); }
+    std::size_t size() const override { return size_; }
 
   private:
-    // Each of reads in order, each place fetched a batch ahead of its insertion, as insertBatch
-    // does.
+    // Each of reads in order into the one shard, each place fetched a batch ahead of its
+    // insertion.
     void addAll(std::span<KeyAndDetail<Key>> reads) {
         constexpr std::size_t kAhead = protocol_detail::kResolvedTogether;
+        typename KeyShards<Key>::Map& keys = keys_.shard(0);
         for (std::size_t i = 0; i < std::min(kAhead, reads.size()); ++i) {
-            keys_.prefetch(reads[i].key);
+            keys.prefetch(reads[i].key);
         }
         for (std::size_t i = 0; i < reads.size(); ++i) {
-            if (i + kAhead < reads.size()) keys_.prefetch(reads[i + kAhead].key);
-            add(std::move(reads[i]));
+            if (i + kAhead < reads.size()) keys.prefetch(reads[i + kAhead].key);
+            add(keys, std::move(reads[i]));
         }
+        size_ = keys.size();
     }
     // The first record of a key gives its entry of the key list; later ones are not listed.
-    void add(KeyAndDetail<Key> read) {
+    void add(typename KeyShards<Key>::Map& keys, KeyAndDetail<Key> read) {
         const auto entry = static_cast<std::uint32_t>(list_.size());
-        const auto [at, first] = keys_.try_emplace(std::move(read.key), entry);
+        const auto [at, first] = keys.try_emplace(std::move(read.key), entry);
         if (first) list_.add(keyTextOf(at->first).str(), read.detail.str(), read.more.str());
     }
 
-    protocol_detail::KeyEntries<Key> keys_;
+    KeyShards<Key> keys_;
+    std::size_t size_ = 0;  // keys, in every shard
 };
 
 namespace protocol_detail {

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <tuple>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "RegistryFiles.h"
 #include "WorkDir.h"
 #include "storage/KeyIndex.h"
+#include "storage/SplitReadingTesting.h"
 #include "tables/categories.h"
 #include "tables/inspections.h"
 #include "tables/models.h"
@@ -177,6 +180,82 @@ TEST_F(KeyIndexTest, ALoadLeavesTheIndexesItReadForJudging) {
     EXPECT_EQ(judgeRow(vehicles, grid, 0).column, TransportTable::OwnerNumber);
     rewrite("owners.txt", owner(18, true, "New", "", ""));
     EXPECT_TRUE(judgeRow(vehicles, grid, 0).ok());
+}
+
+// What an index built now answers: its key list whole, its size, and the entry and the shown
+// text of each probe.
+struct Answers {
+    std::vector<std::tuple<std::string, std::string, std::string>> list;
+    std::size_t size = 0;
+    std::vector<std::optional<std::size_t>> entries;
+    std::vector<std::optional<std::string>> shown;
+    bool operator==(const Answers&) const = default;
+};
+
+Answers answersOf(const TableInfo& table, const std::vector<std::string>& probes) {
+    forgetKeyIndexes();
+    const KeyIndex& index = keyIndexOf(table);
+    Answers answers;
+    for (std::size_t i = 0; i < index.keys().size(); ++i) {
+        answers.list.emplace_back(index.keys().key(i), index.keys().detail(i),
+                                  index.keys().more(i));
+    }
+    answers.size = index.size();
+    for (const std::string& probe : probes) {
+        answers.entries.push_back(index.entryOf(probe));
+        const std::optional<AnsiString> shown = index.resolve(probe);
+        answers.shown.push_back(shown ? std::optional<std::string>(shown->str()) : std::nullopt);
+    }
+    return answers;
+}
+
+// A file cut into chunks, each read on a thread, its keys inserted on several more, must give
+// the index one thread gives: the first record of a key counts wherever its repeats fall, at
+// the end of one chunk and the start of the next, or in a chunk read before the one holding the
+// first.
+TEST_F(KeyIndexTest, AnIndexBuiltOnSeveralThreadsAnswersAsOneBuiltOnOne) {
+    writeSmallRegistry();
+    std::string ownerBytes;
+    std::string inspectionBytes;
+    std::string modelBytes;
+    for (int i = 0; i < 60; ++i) {
+        // Few keys, each repeated at many places, every record telling itself apart.
+        const auto key = static_cast<std::uint32_t>(i * 7 % 23);
+        const std::string n = std::to_string(i);
+        ownerBytes += owner(key, i % 2 == 0, "Owner " + n, "Street " + n, n);
+        inspectionBytes += inspection(key * 3, i % 3 == 0, "0" + std::to_string(i % 9 + 1) + ".01.2024");
+        modelBytes += model("M" + std::to_string(key % 11), "Make " + n, "Firm", "B", "Diesel");
+    }
+    ownerBytes += "x 1\nUnread" + kBreak + kBreak + "\n" + kBreak;  // reading ends early here
+    std::vector<std::string> probes;
+    for (int key = 0; key < 70; ++key) {
+        probes.push_back(std::to_string(key));
+        probes.push_back("M" + std::to_string(key));
+    }
+    probes.insert(probes.end(), {" +7 ", "007", "M1 ", "", "x"});
+    const struct {
+        const TableInfo* table;
+        std::string bytes;
+    } kFiles[] = {
+        {&owners, ownerBytes},
+        {tableInfoOf<InspectionTable>(), inspectionBytes},
+        {tableInfoOf<ModelTable>(), modelBytes},
+    };
+    for (const auto& file : kFiles) {
+        SCOPED_TRACE(file.table->file);
+        writeTableFile(file.table->file, file.bytes);
+        const Answers oneThread = answersOf(*file.table, probes);
+        ASSERT_GT(oneThread.size, 5u);
+        ASSERT_LT(oneThread.size, 30u);
+        for (const bool anywhere : {false, true}) {
+            for (const std::size_t chunk : {1, 7, 20, 33, 64, 150, 400, 1000}) {
+                SCOPED_TRACE((anywhere ? "anywhere, chunks of " : "at records, chunks of ") +
+                             std::to_string(chunk));
+                const SmallChunks small(chunk, anywhere);
+                EXPECT_EQ(answersOf(*file.table, probes), oneThread);
+            }
+        }
+    }
 }
 
 }  // namespace
