@@ -3,7 +3,11 @@
 #include <sched.h>
 
 #include <cstring>
+#include <atomic>
+#include <exception>
 #include <future>
+#include <system_error>
+#include <vector>
 
 #include "storage/SplitReadingTesting.h"
 
@@ -66,6 +70,49 @@ std::size_t readingThreads() {
 
 bool worthThreads(std::size_t bytes) {
     return gChunkBytes > 0 || (bytes >= kLeastChunkBytes && readingThreads() > 1);
+}
+
+void inPieces(std::size_t size, const std::function<void(std::size_t, std::size_t)>& work) {
+    // Small chunks (tests) cut even a few bytes in three.
+    const std::size_t threads = gChunkBytes > 0 ? 3 : worthThreads(size) ? readingThreads() : 1;
+    if (threads < 2) {
+        work(0, size);
+        return;
+    }
+    std::vector<std::future<void>> pieces;
+    for (std::size_t t = 1; t < threads; ++t) {
+        const std::size_t first = size / threads * t;
+        const std::size_t end = t + 1 < threads ? size / threads * (t + 1) : size;
+        try {
+            pieces.push_back(std::async(std::launch::async, [&work, first, end] { work(first, end); }));
+        } catch (const std::system_error&) {
+            work(first, end);  // no thread to be had: done here
+        }
+    }
+    std::exception_ptr failed;
+    try {
+        work(0, size / threads);
+    } catch (...) {
+        failed = std::current_exception();
+    }
+    for (std::future<void>& piece : pieces) {
+        try {
+            piece.get();
+        } catch (...) {
+            if (!failed) failed = std::current_exception();
+        }
+    }
+    if (failed) std::rethrow_exception(failed);
+}
+
+std::size_t countByte(std::string_view bytes, char byte) {
+    std::atomic<std::size_t> count{0};
+    inPieces(bytes.size(), [&](std::size_t first, std::size_t end) {
+        count += static_cast<std::size_t>(
+            std::count(bytes.begin() + static_cast<std::ptrdiff_t>(first),
+                       bytes.begin() + static_cast<std::ptrdiff_t>(end), byte));
+    });
+    return count;
 }
 
 std::size_t splitReadingWorkers() {

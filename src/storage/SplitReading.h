@@ -25,6 +25,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <optional>
@@ -47,6 +48,14 @@ std::size_t readingThreads();
 // Whether reading files of this many bytes in all on threads of their own saves time: there is
 // more than one processor and the files are large (or SmallChunks is in force).
 bool worthThreads(std::size_t bytes);
+
+// The bytes of bytes equal to byte, counted on a thread per processor where they are many.
+std::size_t countByte(std::string_view bytes, char byte);
+
+// work(first, end) for each of pieces cut from [0, size), in any order, on a thread per
+// processor where size is large (worthThreads), else on the calling thread alone (one piece).
+// Rethrows what a piece threw.
+void inPieces(std::size_t size, const std::function<void(std::size_t, std::size_t)>& work);
 
 // How many threads one split reading starts: readingThreads(), or a few while SmallChunks
 // (SplitReadingTesting.h) is in force.

@@ -627,7 +627,7 @@ std::size_t recordsAtMost(std::string_view bytes) {
             ++textFields;
         }
     }
-    const auto breaks = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '<'));
+    const std::size_t breaks = countByte(bytes, '<');
     // The last record may end at the end of the file without its last break.
     return breaks / std::max<std::size_t>(textFields, 1) + 1;
 }
