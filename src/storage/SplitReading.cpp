@@ -18,6 +18,9 @@ constexpr std::size_t kLeastChunkBytes = 1 << 20;
 // the taking stay few however large the file.
 constexpr std::size_t kMostChunkBytes = 1 << 20;
 
+// Work over fewer bytes than this is not worth a thread of its own.
+constexpr std::size_t kLeastPieceBytes = std::size_t{4} << 20;
+
 // Set by SmallChunks on the thread that runs the loads, before the threads that read them start.
 std::size_t gChunkBytes = 0;  // 0: chunks by the processors
 bool gAnywhere = false;
@@ -74,7 +77,8 @@ bool worthThreads(std::size_t bytes) {
 
 void inPieces(std::size_t size, const std::function<void(std::size_t, std::size_t)>& work) {
     // Small chunks (tests) cut even a few bytes in three.
-    const std::size_t threads = gChunkBytes > 0 ? 3 : worthThreads(size) ? readingThreads() : 1;
+    const std::size_t threads =
+        gChunkBytes > 0 ? 3 : std::max<std::size_t>(1, std::min(readingThreads(), size / kLeastPieceBytes));
     if (threads < 2) {
         work(0, size);
         return;
@@ -113,6 +117,12 @@ std::size_t countByte(std::string_view bytes, char byte) {
                        bytes.begin() + static_cast<std::ptrdiff_t>(end), byte));
     });
     return count;
+}
+
+bool worthKeyThreads(std::size_t bytes) {
+    // Below this, starting and feeding the threads costs more than inserting on one saves.
+    constexpr std::size_t kLeastBytes = std::size_t{16} << 20;
+    return gChunkBytes > 0 || (bytes >= kLeastBytes && readingThreads() > 1);
 }
 
 std::size_t splitReadingWorkers() {

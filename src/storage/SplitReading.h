@@ -53,9 +53,14 @@ bool worthThreads(std::size_t bytes);
 std::size_t countByte(std::string_view bytes, char byte);
 
 // work(first, end) for each of pieces cut from [0, size), in any order, on a thread per
-// processor where size is large (worthThreads), else on the calling thread alone (one piece).
+// processor where size is large (a few megabytes a piece), else on the calling thread alone (one
+// piece).
 // Rethrows what a piece threw.
 void inPieces(std::size_t size, const std::function<void(std::size_t, std::size_t)>& work);
+
+// Whether a file of this many bytes, split for reading, is worth inserting its keys on several
+// threads too (KeyShards.h): it is large (or SmallChunks is in force).
+bool worthKeyThreads(std::size_t bytes);
 
 // How many threads one split reading starts: readingThreads(), or a few while SmallChunks
 // (SplitReadingTesting.h) is in force.

@@ -651,6 +651,15 @@ class KeyIndexOf final : public KeyIndex {
         const std::vector<std::size_t> begins =
             splitPoints(in.bytes(), in.position(), protocol_detail::fieldsPerRecord<Table>());
         list_.reserve(records);
+        if (begins.size() > 1 && !worthKeyThreads(in.size() - in.position())) {
+            // Read on several threads, inserted here in file order: the first record of a key
+            // counts.
+            keys_.shard(0).reserve(records);
+            forEachReadSplit<KeyAndDetail<Key>>(
+                in, begins, readKeyAndDetail<Table>, [](std::span<KeyAndDetail<Key>>) {},
+                [&](std::span<KeyAndDetail<Key>> reads) { addAll(reads); });
+            return;
+        }
         if (begins.size() > 1) {
             // Read on several threads and inserted on several more, with what inserting them
             // here in file order would give.
