@@ -37,9 +37,15 @@ bool unchanged(const FileIdentity& read, const TableInfo& table) {
 
 }  // namespace
 
-void KeyList::reserve(std::size_t entries) {
+void KeyList::reserve(std::size_t entries, std::size_t textBytes) {
     begins_.reserve(entries);
     lengths_.reserve(kTexts * entries);
+    if (textBytes > 0 && (blocks_.empty() || textBytes > blockSize_ - blockUsed_)) {
+        blockSize_ = textBytes;
+        blockBytes_ += blockSize_;
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(blockSize_));
+        blockUsed_ = 0;
+    }
 }
 
 void KeyList::add(std::string_view key, std::string_view detail, std::string_view more) {

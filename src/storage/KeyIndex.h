@@ -67,8 +67,8 @@ class KeyList {
     }
     const FileIdentity& identity() const { return identity_; }
 
-    // Room for this many entries.
-    void reserve(std::size_t entries);
+    // Room for this many entries, and for textBytes of their texts in one block.
+    void reserve(std::size_t entries, std::size_t textBytes = 0);
     // A text is kept to its first 4 GiB.
     void add(std::string_view key, std::string_view detail, std::string_view more = {});
     // The entries of part after these, in its order; part is left empty.

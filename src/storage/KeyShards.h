@@ -79,8 +79,15 @@ struct HashedRead {
 template <class Key>
 void listTexts(std::span<HashedRead<Key>> reads) {
     if (reads.empty()) return;
+    // The texts in one block of their size: a list of each chunk of a large file, kept whole
+    // (but for its repeated keys), would keep the room a growing block leaves.
+    std::size_t bytes = 0;
+    for (const HashedRead<Key>& read : reads) {
+        bytes += keyTextOf(read.read.key).str().size() + read.read.detail.str().size() +
+                 read.read.more.str().size();
+    }
     auto texts = std::make_unique<KeyList>(FileIdentity());
-    texts->reserve(reads.size());
+    texts->reserve(reads.size(), bytes);
     for (HashedRead<Key>& read : reads) {
         texts->add(keyTextOf(read.read.key).str(), read.read.detail.str(), read.read.more.str());
         read.read.detail = AnsiString();
