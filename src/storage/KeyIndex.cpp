@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <future>
+#include <iterator>
 #include <limits>
 #include <system_error>
 #include <unordered_map>
@@ -74,9 +75,9 @@ const char* KeyList::textsOf(std::size_t i, std::size_t text, std::size_t& lengt
         readLengths_ = {};
         // A piece of the file from the record's start, larger until the record ends inside it
         // (or the piece reaches the file's end): read that far, it reads as the whole file does.
-        const std::size_t start = startOf(i);
+        const std::size_t begin = start(i);
         for (std::size_t bytes = kEntryPieceBytes;; bytes *= 4) {
-            std::optional<std::string> piece = readFilePiece(file_, start, bytes, identity_);
+            std::optional<std::string> piece = readFilePiece(file_, begin, bytes, identity_);
             if (!piece) break;
             const bool toEnd = piece->size() < bytes;
             RecordStream in(std::move(*piece));
@@ -99,10 +100,15 @@ const char* KeyList::textsOf(std::size_t i, std::size_t text, std::size_t& lengt
     return at;
 }
 
-std::size_t KeyList::startOf(std::size_t i) const {
+std::size_t KeyList::start(std::size_t i) const {
     const auto higher = static_cast<std::size_t>(
         std::upper_bound(higherFrom_.begin(), higherFrom_.end(), i) - higherFrom_.begin());
     return (higher << 32) | startLows_[i];
+}
+
+void KeyList::addStart(std::size_t start) {
+    while ((start >> 32) > higherFrom_.size()) higherFrom_.push_back(startLows_.size());
+    startLows_.push_back(static_cast<std::uint32_t>(start));
 }
 
 void KeyList::placeIn(std::string file, ReadEntry read) {
@@ -125,7 +131,7 @@ std::unique_ptr<KeyList> KeyList::withTexts() const {
             for (int i = first; i < end; ++i) {
                 std::optional<Texts> texts;
                 if (same) {
-                    at.resumeAt(startOf(static_cast<std::size_t>(i)));
+                    at.resumeAt(start(static_cast<std::size_t>(i)));
                     texts = read_(at, static_cast<std::size_t>(i));
                 }
                 if (!texts) texts.emplace();  // every text empty
@@ -135,31 +141,29 @@ std::unique_ptr<KeyList> KeyList::withTexts() const {
         });
     auto list = std::make_unique<KeyList>(identity_);
     list->reserve(size());
-    for (std::unique_ptr<KeyList>& part : parts) {
-        for (std::unique_ptr<char[]>& block : part->blocks_)
-            list->blocks_.push_back(std::move(block));
-        list->begins_.insert(list->begins_.end(), part->begins_.begin(), part->begins_.end());
-        list->lengths_.insert(list->lengths_.end(), part->lengths_.begin(), part->lengths_.end());
-    }
-    // Nothing more is added to it: no block is left to fill.
-    list->blockSize_ = list->blockUsed_ = 0;
+    for (std::unique_ptr<KeyList>& part : parts) list->append(std::move(*part));
     return list;
 }
 
-void KeyList::reserve(std::size_t entries) {
+void KeyList::reserve(std::size_t entries, std::size_t textBytes) {
     if (placed_) {
         startLows_.reserve(entries);
         return;
     }
     begins_.reserve(entries);
     lengths_.reserve(kTexts * entries);
+    if (textBytes > 0 && (blocks_.empty() || textBytes > blockSize_ - blockUsed_)) {
+        blockSize_ = textBytes;
+        blockBytes_ += blockSize_;
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(blockSize_));
+        blockUsed_ = 0;
+    }
 }
 
 void KeyList::add(std::string_view key, std::string_view detail, std::string_view more,
                   std::size_t start) {
     if (placed_) {
-        while ((start >> 32) > higherFrom_.size()) higherFrom_.push_back(startLows_.size());
-        startLows_.push_back(static_cast<std::uint32_t>(start));
+        addStart(start);
         return;
     }
     const auto kept = [](std::string_view text) {
@@ -183,6 +187,52 @@ void KeyList::add(std::string_view key, std::string_view detail, std::string_vie
         lengths_.push_back(static_cast<std::uint32_t>(text.size()));
     }
     blockUsed_ += bytes;
+}
+
+void KeyList::append(KeyList&& part) {
+    if (placed_) {
+        for (std::size_t i = 0; i < part.size(); ++i) addStart(part.start(i));
+    } else {
+        begins_.insert(begins_.end(), part.begins_.begin(), part.begins_.end());
+        lengths_.insert(lengths_.end(), part.lengths_.begin(), part.lengths_.end());
+    }
+    if (!part.blocks_.empty()) {
+        // Its last block, with room left, is the one later entries go on filling.
+        blocks_.insert(blocks_.end(), std::make_move_iterator(part.blocks_.begin()),
+                       std::make_move_iterator(part.blocks_.end()));
+        blockSize_ = part.blockSize_;
+        blockUsed_ = part.blockUsed_;
+        blockBytes_ += part.blockBytes_;
+    }
+    part.blocks_.clear();
+    part.begins_.clear();
+    part.lengths_.clear();
+    part.startLows_.clear();
+    part.higherFrom_.clear();
+    part.blockSize_ = part.blockUsed_ = part.blockBytes_ = 0;
+}
+
+void KeyList::keepOnly(std::span<const std::uint32_t> entries) {
+    if (placed_) {
+        // A start's high bits are told by the entries before it: the kept ones' are found anew.
+        std::vector<std::size_t> starts;
+        starts.reserve(entries.size());
+        for (const std::uint32_t entry : entries) starts.push_back(start(entry));
+        startLows_.clear();
+        higherFrom_.clear();
+        for (const std::size_t at : starts) addStart(at);
+        return;
+    }
+    std::size_t kept = 0;
+    for (const std::uint32_t entry : entries) {
+        begins_[kept] = begins_[entry];
+        for (std::size_t t = 0; t < kTexts; ++t) {
+            lengths_[kTexts * kept + t] = lengths_[kTexts * entry + t];
+        }
+        ++kept;
+    }
+    begins_.resize(kept);
+    lengths_.resize(kTexts * kept);
 }
 
 void KeyIndex::forEachKey(const std::function<void(std::string_view)>& visit) const {

@@ -92,13 +92,21 @@ class KeyList {
     // The same entries with their texts kept, read from the file in one pass (a placed list;
     // for one that keeps its texts, nullptr: use it as it is).
     std::unique_ptr<KeyList> withTexts() const;
+    // Where entry i's record begins in the file (a placed list).
+    std::size_t start(std::size_t i) const;
 
-    // Room for this many entries.
-    void reserve(std::size_t entries);
+    // Room for this many entries, and (a list that keeps its texts) for textBytes of their
+    // texts in one block.
+    void reserve(std::size_t entries, std::size_t textBytes = 0);
     // A text is kept to its first 4 GiB. start: where the entry's record begins in the file,
     // after those of the entries before it; all a placed list keeps.
     void add(std::string_view key, std::string_view detail, std::string_view more = {},
              std::size_t start = 0);
+    // The entries of part after these, in its order; part (placed as this list is or not) is
+    // left empty.
+    void append(KeyList&& part);
+    // Keeps these entries alone, in their order (ascending); their texts stay where they are.
+    void keepOnly(std::span<const std::uint32_t> entries);
 
   private:
     static constexpr std::size_t kTexts = 3;  // per entry
@@ -110,7 +118,7 @@ class KeyList {
 
     // The texts of entry i (placed: read into the one entry kept, or empty).
     const char* textsOf(std::size_t i, std::size_t text, std::size_t& length) const;
-    std::size_t startOf(std::size_t i) const;
+    void addStart(std::size_t start);
 
     FileIdentity identity_;
     std::vector<std::unique_ptr<char[]>> blocks_;

@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "platform/SysUtils.h"
+#include "storage/SplitReading.h"
 
 RecordStream::RecordStream(std::string bytes)
     : shared_(std::make_shared<const std::string>(std::move(bytes))), bytes_(*shared_) {}
@@ -36,6 +38,27 @@ FileIdentity identityFrom(const struct stat& info) {
 bool readAll(int fd, std::size_t expected, std::string& bytes) {
     bytes.resize(expected);
     std::size_t got = 0;
+    if (worthThreads(expected)) {
+        // A large file in pieces, on several threads: copying it out of the page cache is
+        // most of the time its reading takes. A piece that comes short (the file shrank, or a
+        // read failed) has it all read again below, from the start.
+        std::atomic<bool> whole{true};
+        inPieces(expected, [&](std::size_t at, std::size_t end) {
+            while (at < end && whole) {
+                const ssize_t n = ::pread(fd, bytes.data() + at, end - at, static_cast<off_t>(at));
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) {
+                    whole = false;
+                    return;
+                }
+                at += static_cast<std::size_t>(n);
+            }
+        });
+        if (whole && ::lseek(fd, static_cast<off_t>(expected), SEEK_SET) ==
+                         static_cast<off_t>(expected)) {
+            got = expected;
+        }
+    }
     for (;;) {
         if (got == bytes.size()) {
             // The file may have grown since it was measured: read on until the end, but
@@ -125,10 +148,17 @@ std::uint64_t withPiece(std::uint64_t hash, std::string_view piece) {
 }  // namespace
 
 std::uint64_t pieceHashOf(std::string_view bytes) {
+    // The hash of each piece on its own (on several threads for a large file), then the
+    // pieces' hashes chained in order, as withPiece chains them.
+    std::vector<std::size_t> pieces((bytes.size() + kHashPieceBytes - 1) / kHashPieceBytes);
+    inPieces(pieces.size() * kHashPieceBytes, [&](std::size_t first, std::size_t end) {
+        for (std::size_t piece = (first + kHashPieceBytes - 1) / kHashPieceBytes;
+             piece * kHashPieceBytes < end && piece < pieces.size(); ++piece) {
+            pieces[piece] = absl::HashOf(bytes.substr(piece * kHashPieceBytes, kHashPieceBytes));
+        }
+    });
     std::uint64_t hash = 0;
-    for (std::size_t at = 0; at < bytes.size(); at += kHashPieceBytes) {
-        hash = withPiece(hash, bytes.substr(at, kHashPieceBytes));
-    }
+    for (const std::size_t piece : pieces) hash = absl::HashOf(hash, piece);
     return absl::HashOf(hash, bytes.size());
 }
 

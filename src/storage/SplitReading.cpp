@@ -3,7 +3,11 @@
 #include <sched.h>
 
 #include <cstring>
+#include <atomic>
+#include <exception>
 #include <future>
+#include <system_error>
+#include <vector>
 
 #include "storage/SplitReadingTesting.h"
 
@@ -13,6 +17,9 @@ constexpr std::size_t kLeastChunkBytes = 1 << 20;
 // At most this many bytes to a chunk of a large file: the records of the chunks read ahead of
 // the taking stay few however large the file.
 constexpr std::size_t kMostChunkBytes = 1 << 20;
+
+// Work over fewer bytes than this is not worth a thread of its own.
+constexpr std::size_t kLeastPieceBytes = std::size_t{4} << 20;
 
 // Set by SmallChunks on the thread that runs the loads, before the threads that read them start.
 std::size_t gChunkBytes = 0;  // 0: chunks by the processors
@@ -66,6 +73,56 @@ std::size_t readingThreads() {
 
 bool worthThreads(std::size_t bytes) {
     return gChunkBytes > 0 || (bytes >= kLeastChunkBytes && readingThreads() > 1);
+}
+
+void inPieces(std::size_t size, const std::function<void(std::size_t, std::size_t)>& work) {
+    // Small chunks (tests) cut even a few bytes in three.
+    const std::size_t threads =
+        gChunkBytes > 0 ? 3 : std::max<std::size_t>(1, std::min(readingThreads(), size / kLeastPieceBytes));
+    if (threads < 2) {
+        work(0, size);
+        return;
+    }
+    std::vector<std::future<void>> pieces;
+    for (std::size_t t = 1; t < threads; ++t) {
+        const std::size_t first = size / threads * t;
+        const std::size_t end = t + 1 < threads ? size / threads * (t + 1) : size;
+        try {
+            pieces.push_back(std::async(std::launch::async, [&work, first, end] { work(first, end); }));
+        } catch (const std::system_error&) {
+            work(first, end);  // no thread to be had: done here
+        }
+    }
+    std::exception_ptr failed;
+    try {
+        work(0, size / threads);
+    } catch (...) {
+        failed = std::current_exception();
+    }
+    for (std::future<void>& piece : pieces) {
+        try {
+            piece.get();
+        } catch (...) {
+            if (!failed) failed = std::current_exception();
+        }
+    }
+    if (failed) std::rethrow_exception(failed);
+}
+
+std::size_t countByte(std::string_view bytes, char byte) {
+    std::atomic<std::size_t> count{0};
+    inPieces(bytes.size(), [&](std::size_t first, std::size_t end) {
+        count += static_cast<std::size_t>(
+            std::count(bytes.begin() + static_cast<std::ptrdiff_t>(first),
+                       bytes.begin() + static_cast<std::ptrdiff_t>(end), byte));
+    });
+    return count;
+}
+
+bool worthKeyThreads(std::size_t bytes) {
+    // Below this, starting and feeding the threads costs more than inserting on one saves.
+    constexpr std::size_t kLeastBytes = std::size_t{16} << 20;
+    return gChunkBytes > 0 || (bytes >= kLeastBytes && readingThreads() > 1);
 }
 
 std::size_t splitReadingWorkers() {

@@ -25,6 +25,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <optional>
@@ -32,6 +33,7 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -46,6 +48,19 @@ std::size_t readingThreads();
 // Whether reading files of this many bytes in all on threads of their own saves time: there is
 // more than one processor and the files are large (or SmallChunks is in force).
 bool worthThreads(std::size_t bytes);
+
+// The bytes of bytes equal to byte, counted on a thread per processor where they are many.
+std::size_t countByte(std::string_view bytes, char byte);
+
+// work(first, end) for each of pieces cut from [0, size), in any order, on a thread per
+// processor where size is large (a few megabytes a piece), else on the calling thread alone (one
+// piece).
+// Rethrows what a piece threw.
+void inPieces(std::size_t size, const std::function<void(std::size_t, std::size_t)>& work);
+
+// Whether a file of this many bytes, split for reading, is worth inserting its keys on several
+// threads too (KeyShards.h): it is large (or SmallChunks is in force).
+bool worthKeyThreads(std::size_t bytes);
 
 // How many threads one split reading starts: readingThreads(), or a few while SmallChunks
 // (SplitReadingTesting.h) is in force.
@@ -119,7 +134,9 @@ Chunk<Record> readChunk(const RecordStream& in, std::size_t begin, std::size_t l
 // runs on those threads, as does prepare(std::span<Record>), which may change the records of a
 // chunk in place (resolve their references); both must be safe to run on several threads at
 // once. take(std::span<Record>) gets every record read, once, in file order, on the calling
-// thread. meanwhile() runs on the calling thread once the threads have started, before the
+// thread; a take that accepts (std::vector<Record>& records, std::size_t from) is given the
+// records of a chunk that way instead, those from from on being the ones taken, and may move the
+// vector away whole. meanwhile() runs on the calling thread once the threads have started, before the
 // first take: other work done while they read (prepare may wait for it, never take). Returns
 // where reading ended early, as forEachRead does. in is not moved.
 template <class Record, class Read, class Prepare, class Take, class Meanwhile>
@@ -128,6 +145,7 @@ std::optional<ReadingStop> forEachReadSplit(const RecordStream& in,
                                             const Read& read, const Prepare& prepare, Take&& take,
                                             Meanwhile&& meanwhile) {
     using Chunk = split_detail::Chunk<Record>;
+    constexpr bool kTakesWhole = std::is_invocable_v<Take&, std::vector<Record>&, std::size_t>;
     const std::size_t chunks = begins.size();
     const auto limitOf = [&](std::size_t k) {
         return k + 1 < chunks ? begins[k + 1] : std::string_view::npos;
@@ -216,7 +234,11 @@ std::optional<ReadingStop> forEachReadSplit(const RecordStream& in,
             from = static_cast<std::size_t>(found - chunk.starts.begin());
         }
         if (from) {
-            take(std::span<Record>(chunk.records).subspan(*from));
+            if constexpr (kTakesWhole) {
+                take(chunk.records, *from);
+            } else {
+                take(std::span<Record>(chunk.records).subspan(*from));
+            }
             if (chunk.ended) {
                 reportProgress(in.size(), in.size());
                 return chunk.stop;
@@ -228,9 +250,16 @@ std::optional<ReadingStop> forEachReadSplit(const RecordStream& in,
         // No chunk's reading passed here: read the next record on this thread.
         RecordStream alone = in.resumedAt(at);
         if (auto record = read(alone)) {
-            Record one[1] = {std::move(*record)};
-            prepare(std::span<Record>(one));
-            take(std::span<Record>(one));
+            if constexpr (kTakesWhole) {
+                std::vector<Record> one;
+                one.push_back(std::move(*record));
+                prepare(std::span<Record>(one));
+                take(one, 0);
+            } else {
+                Record one[1] = {std::move(*record)};
+                prepare(std::span<Record>(one));
+                take(std::span<Record>(one));
+            }
         } else if (atEnd(alone)) {
             reportProgress(in.size(), in.size());
             return readingStopAt(alone, at);

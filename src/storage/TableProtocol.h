@@ -26,6 +26,7 @@
 #include "storage/AtomicFile.h"
 #include "storage/KeyCarry.h"
 #include "storage/KeyIndex.h"
+#include "storage/KeyShards.h"
 #include "storage/Outcome.h"
 #include "storage/Progress.h"
 #include "storage/ReadingScope.h"
@@ -660,7 +661,7 @@ std::size_t recordsAtMost(std::string_view bytes) {
             ++textFields;
         }
     }
-    const auto breaks = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '<'));
+    const std::size_t breaks = countByte(bytes, '<');
     // The last record may end at the end of the file without its last break.
     return breaks / std::max<std::size_t>(textFields, 1) + 1;
 }
@@ -689,33 +690,55 @@ class KeyIndexOf final : public KeyIndex {
         // A placed list reads its texts later, from the file: none is read here.
         const auto reader =
             list_.placed() ? readKeyAndDetail<Table, false> : readKeyAndDetail<Table>;
-        keys_.reserve(records);
+        const std::vector<std::size_t> begins =
+            splitPoints(in.bytes(), in.position(), protocol_detail::fieldsPerRecord<Table>());
         list_.reserve(records);
+        if (begins.size() > 1 && !worthKeyThreads(in.size() - in.position())) {
+            // Read on several threads, inserted here in file order: the first record of a key
+            // counts.
+            keys_.shard(0).reserve(records);
+            forEachReadSplit<KeyAndDetail<Key>>(
+                in, begins, reader, [](std::span<KeyAndDetail<Key>>) {},
+                [&](std::span<KeyAndDetail<Key>> reads) { addAll(reads); });
+            return;
+        }
+        if (begins.size() > 1) {
+            // Read on several threads and inserted on several more, with what inserting them
+            // here in file order would give.
+            ShardedKeyBuilder<Key> building(splitReadingWorkers(), records);
+            const auto readHashed =
+                [&building, reader](RecordStream& from) -> std::optional<HashedRead<Key>> {
+                std::optional<KeyAndDetail<Key>> read = reader(from);
+                if (!read) return std::nullopt;
+                const std::uint32_t shard = building.shardOf(read->key);
+                return HashedRead<Key>{std::move(*read), shard, nullptr};
+            };
+            forEachReadSplit<HashedRead<Key>>(
+                in, begins, readHashed,
+                [placed = list_.placed()](std::span<HashedRead<Key>> reads) {
+                    listTexts<Key>(reads, placed);
+                },
+                [&](std::vector<HashedRead<Key>>& reads, std::size_t from) {
+                    building.take(reads, from);
+                });
+            keys_ = building.finish(list_);
+            size_ = keys_.size();
+            return;
+        }
+        keys_.shard(0).reserve(records);
         // Inserted a batch at a time, their places fetched together first, as resolving rows
         // does.
         std::vector<KeyAndDetail<Key>> batch;
         batch.reserve(protocol_detail::kResolvedTogether);
-        const auto insertBatch = [&] {
-            for (const KeyAndDetail<Key>& read : batch) keys_.prefetch(read.key);
-            for (KeyAndDetail<Key>& read : batch) add(std::move(read));
-            batch.clear();
-        };
-        const std::vector<std::size_t> begins =
-            splitPoints(in.bytes(), in.position(), protocol_detail::fieldsPerRecord<Table>());
-        if (begins.size() > 1) {
-            // Read on several threads, inserted here in file order: the first record of a key
-            // counts.
-            forEachReadSplit<KeyAndDetail<Key>>(
-                in, begins, reader, [](std::span<KeyAndDetail<Key>>) {},
-                [&](std::span<KeyAndDetail<Key>> reads) { addAll(reads); });
-        } else {
-            forEachRead(in, reader, [&](auto read, std::size_t) {
-                batch.push_back(std::move(*read));
-                if (batch.size() == protocol_detail::kResolvedTogether) insertBatch();
-                return true;
-            });
-        }
-        insertBatch();
+        forEachRead(in, reader, [&](auto read, std::size_t) {
+            batch.push_back(std::move(*read));
+            if (batch.size() == protocol_detail::kResolvedTogether) {
+                addAll(batch);
+                batch.clear();
+            }
+            return true;
+        });
+        addAll(batch);
     }
 
     // The keys of records given as their keys and details, in order (a table held elsewhere
@@ -723,31 +746,34 @@ class KeyIndexOf final : public KeyIndex {
     // reading gives these.
     KeyIndexOf(std::vector<KeyAndDetail<Key>> records, const FileIdentity& identity)
         : KeyIndex(identity) {
-        keys_.reserve(records.size());
+        keys_.shard(0).reserve(records.size());
         list_.reserve(records.size());
         addAll(records);
     }
 
     void prefetch(const AnsiString& text) const override {
         // A small set stays in the cache anyway.
-        if (keys_.size() < 4096) return;
-        if (const std::optional<Key> key = Table::prepareKey(text)) keys_.prefetch(*key);
+        if (size_ < 4096) return;
+        if (const std::optional<Key> key = Table::prepareKey(text)) keys_.of(*key).prefetch(*key);
     }
     std::optional<AnsiString> resolve(const AnsiString& text) const override {
         const std::optional<Key> key = Table::prepareKey(text);
-        if (!key || !keys_.contains(*key)) return std::nullopt;
+        if (!key || !keys_.of(*key).contains(*key)) return std::nullopt;
         return Table::referredAs(*key);
     }
     std::optional<std::size_t> entryOf(const AnsiString& text) const override {
         const std::optional<Key> key = Table::prepareKey(text);
         if (!key) return std::nullopt;
-        const auto found = keys_.find(*key);
-        if (found == keys_.end()) return std::nullopt;
+        const typename KeyShards<Key>::Map& keys = keys_.of(*key);
+        const auto found = keys.find(*key);
+        if (found == keys.end()) return std::nullopt;
         return found->second;
     }
-    std::size_t size() const override { return keys_.size(); }
+    std::size_t size() const override { return size_; }
     void forEachKey(const std::function<void(std::string_view)>& visit) const override {
-        for (const auto& [key, entry] : keys_) visit(keyTextOf(key).str());
+        for (std::size_t i = 0; i < keys_.count(); ++i) {
+            for (const auto& [key, entry] : keys_.shard(i)) visit(keyTextOf(key).str());
+        }
     }
 
   private:
@@ -757,35 +783,39 @@ class KeyIndexOf final : public KeyIndex {
                       [this](RecordStream& in, std::size_t entry) -> std::optional<KeyList::Texts> {
                           std::optional<KeyAndDetail<Key>> read = readKeyAndDetail<Table>(in);
                           if (!read) return std::nullopt;
-                          const auto found = keys_.find(read->key);
-                          if (found == keys_.end() || found->second != entry) return std::nullopt;
+                          const typename KeyShards<Key>::Map& keys = keys_.of(read->key);
+                          const auto found = keys.find(read->key);
+                          if (found == keys.end() || found->second != entry) return std::nullopt;
                           return KeyList::Texts{keyTextOf(found->first), std::move(read->detail),
                                                 std::move(read->more)};
                       });
     }
 
-    // Each of reads in order, each place fetched a batch ahead of its insertion, as insertBatch
-    // does.
+    // Each of reads in order into the one shard, each place fetched a batch ahead of its
+    // insertion.
     void addAll(std::span<KeyAndDetail<Key>> reads) {
         constexpr std::size_t kAhead = protocol_detail::kResolvedTogether;
+        typename KeyShards<Key>::Map& keys = keys_.shard(0);
         for (std::size_t i = 0; i < std::min(kAhead, reads.size()); ++i) {
-            keys_.prefetch(reads[i].key);
+            keys.prefetch(reads[i].key);
         }
         for (std::size_t i = 0; i < reads.size(); ++i) {
-            if (i + kAhead < reads.size()) keys_.prefetch(reads[i + kAhead].key);
-            add(std::move(reads[i]));
+            if (i + kAhead < reads.size()) keys.prefetch(reads[i + kAhead].key);
+            add(keys, std::move(reads[i]));
         }
+        size_ = keys.size();
     }
     // The first record of a key gives its entry of the key list; later ones are not listed.
-    void add(KeyAndDetail<Key> read) {
+    void add(typename KeyShards<Key>::Map& keys, KeyAndDetail<Key> read) {
         const auto entry = static_cast<std::uint32_t>(list_.size());
-        const auto [at, first] = keys_.try_emplace(std::move(read.key), entry);
+        const auto [at, first] = keys.try_emplace(std::move(read.key), entry);
         if (first) {
             list_.add(keyTextOf(at->first).str(), read.detail.str(), read.more.str(), read.start);
         }
     }
 
-    protocol_detail::KeyEntries<Key> keys_;
+    KeyShards<Key> keys_;
+    std::size_t size_ = 0;  // keys, in every shard
 };
 
 namespace protocol_detail {

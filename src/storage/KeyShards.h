@@ -1,0 +1,355 @@
+#pragma once
+
+// The keys of a large table file put into their hash tables on several threads at once, with
+// exactly what inserting them on one thread in file order gives: the first record of a key
+// counts, and the key list holds the first records in file order, each key's entry its place
+// there.
+//
+// The keys are cut by their hash into shards, one hash table each and one thread each. The
+// records arrive in file order, a batch at a time; every thread walks every batch in order
+// and inserts the keys of its own shard, so that within a shard a key's first record is met
+// first, as one thread would meet it. Once every thread is through a batch, the last of them
+// lists the batch's first records in a key list of the batch's own. At the end the lists are
+// joined in order, and the entries, numbered by record until then, are numbered by first
+// record, on the same threads.
+
+#include <absl/container/flat_hash_map.h>
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <stdexcept>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "storage/KeyIndex.h"
+#include "storage/Outcome.h"
+#include "storage/TableDescriptor.h"
+
+// The keys of one file, each to its entry in the file's key list, in one hash table or in
+// several cut by the keys' hash.
+template <class Key>
+class KeyShards {
+  public:
+    using Map = absl::flat_hash_map<Key, std::uint32_t>;
+
+    explicit KeyShards(std::size_t shards = 1) : maps_(std::max<std::size_t>(shards, 1)) {}
+
+    std::size_t count() const { return maps_.size(); }
+    // The shard of a key with this hash (the tables' own hash, Map::hasher): from its high
+    // bits, which the table itself uses least.
+    std::size_t shardOfHash(std::size_t hash) const {
+        return static_cast<std::size_t>(((static_cast<std::uint64_t>(hash) >> 32) * maps_.size()) >>
+                                        32);
+    }
+    const Map& of(const Key& key) const {
+        return maps_.size() == 1 ? maps_.front() : maps_[shardOfHash(typename Map::hasher{}(key))];
+    }
+    Map& shard(std::size_t i) { return maps_[i]; }
+    const Map& shard(std::size_t i) const { return maps_[i]; }
+    std::size_t size() const {
+        std::size_t keys = 0;
+        for (const Map& map : maps_) keys += map.size();
+        return keys;
+    }
+
+  private:
+    std::vector<Map> maps_;
+};
+
+// A record's key with the shard of the key (ShardedKeyBuilder::shardOf), found where the
+// record is read; its texts go into the key list of the records read with it (listTexts).
+template <class Key>
+struct HashedRead {
+    KeyAndDetail<Key> read;
+    std::uint32_t shard = 0;
+    std::unique_ptr<KeyList> texts;  // the first of the records read together holds it
+};
+
+// Puts the texts of reads (placed: where their records begin alone, as a placed list keeps
+// them), as their key list entries, in order, into a key list held by the first of them, and
+// lets their details go: done where they were read, while they are at hand.
+template <class Key>
+void listTexts(std::span<HashedRead<Key>> reads, bool placed) {
+    if (reads.empty()) return;
+    auto texts = std::make_unique<KeyList>(FileIdentity());
+    if (placed) texts->placeIn({}, {});
+    // The texts in one block of their size: a list of each chunk of a large file, kept whole
+    // (but for its repeated keys), would keep the room a growing block leaves.
+    std::size_t bytes = 0;
+    for (const HashedRead<Key>& read : reads) {
+        bytes += keyTextOf(read.read.key).str().size() + read.read.detail.str().size() +
+                 read.read.more.str().size();
+    }
+    texts->reserve(reads.size(), bytes);
+    for (HashedRead<Key>& read : reads) {
+        texts->add(keyTextOf(read.read.key).str(), read.read.detail.str(), read.read.more.str(),
+                   read.read.start);
+        read.read.detail = AnsiString();
+        read.read.more = AnsiString();
+    }
+    reads.front().texts = std::move(texts);
+}
+
+// Builds KeyShards of a file's records on threads of its own while it lives: take() hands it
+// the records in file order, finish() the result. Not copied; for one calling thread.
+template <class Key>
+class ShardedKeyBuilder {
+  public:
+    // threads >= 1 (one shard each); records: at least as many as will be taken, to size the
+    // shards.
+    ShardedKeyBuilder(std::size_t threads, std::size_t records) : shards_(threads) {
+        const std::size_t perShard = records / threads + records / (16 * threads) + 64;
+        for (std::size_t i = 0; i < threads; ++i) shards_.shard(i).reserve(perShard);
+        workers_.reserve(threads);
+        try {
+            for (std::size_t i = 0; i < threads; ++i) workers_.emplace_back([this, i] { work(i); });
+        } catch (...) {
+            stop();  // a shard without its thread could never be filled
+            throw;
+        }
+    }
+    // A builder left without finish() (the reading failed or was stopped) stops its threads.
+    ~ShardedKeyBuilder() { stop(); }
+    ShardedKeyBuilder(const ShardedKeyBuilder&) = delete;
+    ShardedKeyBuilder& operator=(const ShardedKeyBuilder&) = delete;
+
+    // The shard of key, for HashedRead::shard.
+    std::uint32_t shardOf(const Key& key) const {
+        return static_cast<std::uint32_t>(
+            shards_.shardOfHash(typename KeyShards<Key>::Map::hasher{}(key)));
+    }
+
+    // The next records in file order: records from from on, taken whole (records is left
+    // empty). Waits while many batches are not through yet, so that the records held stay few.
+    void take(std::vector<HashedRead<Key>>& records, std::size_t from) {
+        if (from >= records.size()) return;
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] {
+            return failed_ || batches_.size() - listed_ < kBatchesHeld * workers_.size();
+        });
+        if (failed_) rethrow();
+        Batch& batch = batches_.emplace_back(workers_.size());
+        batch.first = taken_;
+        batch.from = from;
+        taken_ += static_cast<std::uint32_t>(records.size() - from);
+        lock.unlock();
+        // The records of each shard together, in file order, so that each thread reads only
+        // its own.
+        const std::size_t shards = workers_.size();
+        batch.shardBegins.assign(shards + 1, 0);
+        for (std::size_t i = from; i < records.size(); ++i) ++batch.shardBegins[records[i].shard + 1];
+        for (std::size_t k = 0; k < shards; ++k) batch.shardBegins[k + 1] += batch.shardBegins[k];
+        std::vector<std::uint32_t> at(batch.shardBegins.begin(), batch.shardBegins.end() - 1);
+        batch.order.resize(records.size() - from);
+        for (std::size_t i = from; i < records.size(); ++i) {
+            batch.order[at[records[i].shard]++] = static_cast<std::uint32_t>(i - from);
+        }
+        batch.reads = std::move(records);
+        records.clear();
+        lock.lock();
+        ++ready_;
+        lock.unlock();
+        changed_.notify_all();
+    }
+
+    // The keys taken, each to its entry of list, which gets the first record of each key, in
+    // file order, after its own entries (list is empty here). Rethrows what a thread threw.
+    KeyShards<Key> finish(KeyList& list) {
+        std::unique_lock lock(mutex_);
+        ended_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return failed_ || listed_ == batches_.size(); });
+        if (failed_) rethrow();
+        lock.unlock();
+        // Which records are first ones, by their number in file order, and how many before
+        // each word of them.
+        firsts_.assign((taken_ + 63) / 64, 0);
+        for (Batch& batch : batches_) {
+            for (std::size_t w = 0; w < batch.firsts.size(); ++w) {
+                const std::uint64_t word = batch.firsts[w];
+                const std::size_t at = batch.first + 64 * w;
+                firsts_[at / 64] |= word << (at % 64);
+                if (at % 64 != 0 && at / 64 + 1 < firsts_.size()) {
+                    firsts_[at / 64 + 1] |= word >> (64 - at % 64);
+                }
+            }
+            list.append(std::move(*batch.part));
+        }
+        firstsBefore_.resize(firsts_.size());
+        std::uint32_t before = 0;
+        for (std::size_t w = 0; w < firsts_.size(); ++w) {
+            firstsBefore_[w] = before;
+            before += static_cast<std::uint32_t>(std::popcount(firsts_[w]));
+        }
+        lock.lock();
+        renumber_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return failed_ || renumbered_ == workers_.size(); });
+        if (failed_) rethrow();
+        finished_ = true;
+        lock.unlock();
+        workers_.clear();
+        return std::move(shards_);
+    }
+
+  private:
+    // Batches a thread may be behind the taking, per thread.
+    static constexpr std::size_t kBatchesHeld = 2;
+    // Keys looked up ahead of their insertion, so that their places are fetched together.
+    static constexpr std::size_t kAhead = 16;
+
+    struct Batch {
+        explicit Batch(std::size_t threads) : left(threads) {}
+        std::vector<HashedRead<Key>> reads;  // those from from on
+        std::size_t from = 0;
+        std::uint32_t first = 0;  // the number of reads[from] in file order
+        // Places from from, by shard in order: shard k's from shardBegins[k] to
+        // shardBegins[k + 1].
+        std::vector<std::uint32_t> order;
+        std::vector<std::uint32_t> shardBegins;
+        std::atomic<std::size_t> left;  // threads not through it yet
+        std::mutex firstsTaken;         // for firsts, while the threads are through it
+        std::vector<std::uint64_t> firsts;  // bit i: reads[from + i] is the first record of its key
+        std::unique_ptr<KeyList> part;  // the first records' entries, in order
+    };
+
+    void stop() {
+        {
+            const std::lock_guard lock(mutex_);
+            failed_ = failed_ || !finished_;
+        }
+        changed_.notify_all();
+        workers_.clear();  // joins
+    }
+
+    [[noreturn]] void rethrow() {
+        if (error_) std::rethrow_exception(error_);
+        throw std::runtime_error("key index: a thread stopped");
+    }
+
+    void work(std::size_t shard) {
+        try {
+            for (std::size_t next = 0;; ++next) {
+                Batch* batch = nullptr;
+                {
+                    std::unique_lock lock(mutex_);
+                    changed_.wait(lock, [&] { return failed_ || ended_ || next < ready_; });
+                    if (failed_) return;
+                    if (next >= ready_) break;  // ended, every batch walked
+                    batch = &batches_[next];
+                }
+                walk(shard, *batch);
+            }
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] { return failed_ || renumber_; });
+                if (failed_) return;
+            }
+            renumber(shard);
+            {
+                const std::lock_guard lock(mutex_);
+                ++renumbered_;
+            }
+            changed_.notify_all();
+        } catch (...) {
+            {
+                const std::lock_guard lock(mutex_);
+                if (!error_) error_ = std::current_exception();
+                failed_ = true;
+            }
+            changed_.notify_all();
+        }
+    }
+
+    // Inserts the keys of batch that fall in shard, each numbered by its record; the last
+    // thread through lists the batch.
+    void walk(std::size_t index, Batch& batch) {
+        typename KeyShards<Key>::Map& map = shards_.shard(index);
+        const std::span<const HashedRead<Key>> reads =
+            std::span<const HashedRead<Key>>(batch.reads).subspan(batch.from);
+        const std::span<const std::uint32_t> mine =
+            std::span<const std::uint32_t>(batch.order)
+                .subspan(batch.shardBegins[index],
+                         batch.shardBegins[index + 1] - batch.shardBegins[index]);
+        std::vector<std::uint32_t> firsts;
+        firsts.reserve(mine.size());
+        // The records were read on other threads, so they are fetched too: a record twice as
+        // far ahead as the place of its key.
+        for (std::size_t j = 0; j < std::min(2 * kAhead, mine.size()); ++j) {
+            __builtin_prefetch(&reads[mine[j]]);
+        }
+        for (std::size_t j = 0; j < std::min(kAhead, mine.size()); ++j) {
+            map.prefetch(reads[mine[j]].read.key);
+        }
+        for (std::size_t j = 0; j < mine.size(); ++j) {
+            if (j + 2 * kAhead < mine.size()) __builtin_prefetch(&reads[mine[j + 2 * kAhead]]);
+            if (j + kAhead < mine.size()) map.prefetch(reads[mine[j + kAhead]].read.key);
+            const std::uint32_t i = mine[j];
+            if (map.try_emplace(reads[i].read.key, batch.first + i).second) firsts.push_back(i);
+        }
+        {
+            const std::lock_guard lock(batch.firstsTaken);
+            batch.firsts.resize((reads.size() + 63) / 64);
+            for (const std::uint32_t i : firsts) batch.firsts[i / 64] |= std::uint64_t{1} << (i % 64);
+        }
+        if (batch.left.fetch_sub(1, std::memory_order_acq_rel) == 1) list(batch);
+    }
+
+    // The batch's key list left with its first records alone, in order; its records are let
+    // go.
+    void list(Batch& batch) {
+        std::vector<std::uint32_t> firsts;
+        for (std::size_t w = 0; w < batch.firsts.size(); ++w) {
+            for (std::uint64_t word = batch.firsts[w]; word != 0; word &= word - 1) {
+                firsts.push_back(static_cast<std::uint32_t>(
+                    batch.from + 64 * w + static_cast<std::size_t>(std::countr_zero(word))));
+            }
+        }
+        batch.part = std::move(batch.reads.front().texts);
+        batch.part->keepOnly(firsts);
+        std::vector<HashedRead<Key>>().swap(batch.reads);
+        std::vector<std::uint32_t>().swap(batch.order);
+        {
+            const std::lock_guard lock(mutex_);
+            ++listed_;
+        }
+        changed_.notify_all();
+    }
+
+    // Each entry of shard from its record's number to its place among the first records.
+    void renumber(std::size_t index) {
+        for (auto& [key, entry] : shards_.shard(index)) {
+            const std::uint64_t word = firsts_[entry / 64];
+            entry = firstsBefore_[entry / 64] +
+                    static_cast<std::uint32_t>(
+                        std::popcount(word & ((std::uint64_t{1} << (entry % 64)) - 1)));
+        }
+    }
+
+    KeyShards<Key> shards_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Batch> batches_;  // under mutex_; an element stays where it is
+    std::size_t ready_ = 0;      // batches filled, under mutex_
+    std::size_t listed_ = 0;     // under mutex_
+    std::size_t renumbered_ = 0;  // shards, under mutex_
+    std::uint32_t taken_ = 0;     // records
+    bool ended_ = false;          // no more batches; under mutex_
+    bool renumber_ = false;       // under mutex_
+    bool failed_ = false;         // under mutex_
+    bool finished_ = false;
+    std::exception_ptr error_;    // under mutex_
+    std::vector<std::uint64_t> firsts_;        // by record number, for renumber
+    std::vector<std::uint32_t> firstsBefore_;  // per word of firsts_
+    std::vector<std::jthread> workers_;  // last: stopped before the rest goes
+};
