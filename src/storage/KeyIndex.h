@@ -102,8 +102,8 @@ class KeyList {
     // after those of the entries before it; all a placed list keeps.
     void add(std::string_view key, std::string_view detail, std::string_view more = {},
              std::size_t start = 0);
-    // The entries of part after these, in its order; part (placed as this list is or not) is
-    // left empty.
+    // The entries of part after these, in its order; part (placed when this list is) is left
+    // empty.
     void append(KeyList&& part);
     // Keeps these entries alone, in their order (ascending); their texts stay where they are.
     void keepOnly(std::span<const std::uint32_t> entries);
