@@ -497,8 +497,9 @@ TEST_F(DatabaseTest, KeysAreReadOnTheOneConnectionWhileAnotherSessionWaitsToChan
     ASSERT_FALSE(lockForReading(*db_, database_detail::readTables<TransportTable>()));
     auto other = connect(target_);
     ASSERT_NE(other, nullptr);
-    // A wait of a connection beside behind it would end here, and be seen in the time taken.
-    ASSERT_TRUE(other->exec("SET lock_timeout = '20s'").ok());
+    // A wait of a connection beside behind it would end here, and be seen in the time taken:
+    // far above what the reading takes even under the sanitizers (about 7 s there).
+    ASSERT_TRUE(other->exec("SET lock_timeout = '60s'").ok());
     std::thread waiting([&] {
         Result renamed = other->exec("ALTER TABLE owners RENAME TO owners_elsewhere");
         EXPECT_TRUE(renamed.ok()) << renamed.error().message;
@@ -517,12 +518,12 @@ TEST_F(DatabaseTest, KeysAreReadOnTheOneConnectionWhileAnotherSessionWaitsToChan
     const std::optional<ServerError> error =
         database_detail::readReferencedIndexes<TransportTable>(*db_, read, KeysBeside::InSnapshot);
     ASSERT_FALSE(error) << error->message;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     EXPECT_EQ(read.indexes[TransportTable::OwnerNumber]->keys().size(), 100000u);
     // A load of the owners in the same snapshot reads its ranges on the one connection too.
     const auto loadStart = std::chrono::steady_clock::now();
     EXPECT_EQ(loadedFromDatabase(*db_, owners()).size(), manyOwners().size() + 1);
-    EXPECT_LT(std::chrono::steady_clock::now() - loadStart, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - loadStart, std::chrono::seconds(30));
     EXPECT_FALSE(reading.commit());
     waiting.join();
 }
