@@ -259,22 +259,17 @@ std::shared_ptr<const KeyIndex> readKeyIndexAfresh(const TableInfo& table) {
 
 std::vector<std::shared_ptr<const KeyIndex>> readKeyIndexesAfresh(
     std::span<const TableInfo* const> tables, const std::function<void()>& whileWaiting) {
-    std::vector<std::shared_ptr<const KeyIndex>> indexes;
-    std::size_t bytes = 0;
-    for (const TableInfo* table : tables) bytes += identityOf(table->file).size;
-    if (tables.size() < 2 || !worthThreads(bytes)) {
-        for (const TableInfo* table : tables) indexes.push_back(readKeyIndexAfresh(*table));
-        return indexes;
-    }
-    // The kept places are found here, so that each thread touches only the index of its own
-    // file (a table named twice is read once).
+    // Each table's entry, once (a table named twice is read once), marked as being read until
+    // its index is in place, whatever ends the call: what the progress of the readings runs
+    // meanwhile (a window's paint) leaves them alone.
     struct Reading {
         Kept* entry;
-        std::future<std::unique_ptr<KeyIndex>> fresh;
+        const TableInfo* table;
+        std::future<std::unique_ptr<KeyIndex>> fresh;  // read on a thread of its own
     };
     std::vector<Reading> reading;
-    // Whatever ends the wait (whileWaiting may throw to stop it), each reading is waited for
-    // and what it read kept: no thread outlives the call, and none of its work is lost.
+    // A wait stopped (whileWaiting may throw) still waits for each thread and keeps what it
+    // read: no thread outlives the call, and none of its work is lost.
     struct Waited {
         std::vector<Reading>& reading;
         ~Waited() {
@@ -284,37 +279,55 @@ std::vector<std::shared_ptr<const KeyIndex>> readKeyIndexesAfresh(
                         if (std::unique_ptr<KeyIndex> fresh = each.fresh.get()) {
                             each.entry->index = std::move(fresh);
                         }
-                    } catch (...) {  // NOLINT(bugprone-empty-catch): told by the wait, if any
+                    } catch (...) {  // NOLINT(bugprone-empty-catch): the call fails already
                     }
                 }
                 each.entry->beingRead = false;
             }
         }
     } waited{reading};
+    std::size_t bytes = 0;
     for (const TableInfo* table : tables) {
         Kept* entry = &kept()[table];
-        if (std::any_of(reading.begin(), reading.end(),
-                        [entry](const Reading& each) { return each.entry == entry; })) {
-            continue;
-        }
-        std::shared_ptr<const KeyIndex>* place = &entry->index;
-        const auto read = [table, place] { return table->readKeyIndex(*place); };
+        if (entry->beingRead) continue;
         entry->beingRead = true;
-        try {
-            reading.push_back({entry, std::async(std::launch::async, read)});
-        } catch (const std::system_error&) {
-            reading.push_back({entry, std::async(std::launch::deferred, read)});  // read at get()
+        reading.push_back({entry, table, {}});
+        bytes += identityOf(table->file).size;
+    }
+    if (reading.size() < 2 || !worthThreads(bytes)) {
+        if (whileWaiting && !reading.empty()) whileWaiting();
+        for (Reading& each : reading) {
+            if (std::unique_ptr<KeyIndex> fresh = each.table->readKeyIndex(each.entry->index)) {
+                each.entry->index = std::move(fresh);
+            }
+            each.entry->beingRead = false;
+        }
+    } else {
+        for (Reading& each : reading) {
+            // Each thread touches only the index of its own file.
+            const auto read = [table = each.table, place = &each.entry->index] {
+                return table->readKeyIndex(*place);
+            };
+            try {
+                each.fresh = std::async(std::launch::async, read);
+            } catch (const std::system_error&) {
+                each.fresh = std::async(std::launch::deferred, read);  // read here, at get()
+            }
+        }
+        if (whileWaiting) whileWaiting();  // once at least, the threads under way
+        for (Reading& each : reading) {
+            if (whileWaiting) {
+                using namespace std::chrono_literals;
+                while (each.fresh.wait_for(10ms) == std::future_status::timeout) whileWaiting();
+            }
+            if (std::unique_ptr<KeyIndex> fresh = each.fresh.get()) {
+                each.entry->index = std::move(fresh);
+            }
+            each.entry->beingRead = false;
         }
     }
-    for (Reading& each : reading) {
-        if (whileWaiting) {
-            using namespace std::chrono_literals;
-            while (each.fresh.wait_for(10ms) == std::future_status::timeout) whileWaiting();
-        }
-        std::unique_ptr<KeyIndex> fresh = each.fresh.get();
-        if (fresh) each.entry->index = std::move(fresh);
-        each.entry->beingRead = false;
-    }
+    std::vector<std::shared_ptr<const KeyIndex>> indexes;
+    indexes.reserve(tables.size());
     for (const TableInfo* table : tables) indexes.push_back(kept()[table].index);
     return indexes;
 }

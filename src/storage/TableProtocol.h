@@ -307,7 +307,6 @@ LoadOutcome loadTableFrom(TStringGrid& grid, std::shared_ptr<const std::string> 
             outcome.records = static_cast<int>(rows.size());
             firstBytes.resize(firstEnd);
         }
-        reportProgress(firstEnd, size);
         (void)protocol_detail::referencedIndexes<Table>(
             *current, [&] { reportProgress(firstEnd, size); });
     }

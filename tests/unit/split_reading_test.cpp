@@ -307,7 +307,7 @@ TEST_F(FirstRowsTest, AFileWrittenOverInPlaceAfterItsHeadIsReadAsItStandsAfter) 
 // asks of those files' indexes meanwhile gives nothing; a load it stops there leaves the
 // indexes read and nothing being read.
 TEST_F(FirstRowsTest, AStopWhileTheReferencedFilesAreReadLeavesNothingBeingRead) {
-    std::string owners;
+    std::string owners;  // enough that their reading is under way when the load is stopped
     for (std::uint32_t i = 1; i <= 300000; ++i) {
         owners += owner(i, true, "Owner " + std::to_string(i), "Street " + std::to_string(i), "");
     }
@@ -320,21 +320,19 @@ TEST_F(FirstRowsTest, AStopWhileTheReferencedFilesAreReadLeavesNothingBeingRead)
         const SmallChunks small(4096);
         TStringGrid grid(columnCount<TransportTable>(), 1);
         const ProgressReporting reporting([&](std::size_t, std::size_t) {
-            if (++reports == 1) return;  // the first rows shown
-            if (keyIndexBeingRead(ownerTable)) {
-                sawReading = true;
-                EXPECT_FALSE(keyIndexOf(ownerTable).resolves("17"));
-            }
+            ++reports;
+            sawReading = keyIndexBeingRead(ownerTable);
+            EXPECT_FALSE(keyIndexOf(ownerTable).resolves("17"));
             throw WorkStopped();
         });
         forgetKeyIndexes();
         EXPECT_THROW((void)tableInfoOf<TransportTable>()->loadOutcome(grid), WorkStopped);
     }
-    EXPECT_GE(reports, 2);
+    EXPECT_EQ(reports, 1);
+    EXPECT_TRUE(sawReading);
     EXPECT_FALSE(keyIndexBeingRead(ownerTable));
     EXPECT_TRUE(keyIndexOf(ownerTable).resolves("17"));
     EXPECT_EQ(keyIndexOf(ownerTable).size(), std::size_t{300000});
-    if (!sawReading) GTEST_LOG_(INFO) << "the owners were read before the first wait ended";
     TStringGrid grid(columnCount<TransportTable>(), 1);
     EXPECT_EQ(tableInfoOf<TransportTable>()->loadOutcome(grid).records, 4000);
 }
