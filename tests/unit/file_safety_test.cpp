@@ -29,6 +29,8 @@
 #include "storage/FailureInjection.h"
 #include "storage/FolderLock.h"
 #include "storage/RecordStream.h"
+#include "storage/RowChunksTesting.h"
+#include "storage/TableProtocol.h"
 #include "storage/TableRow.h"
 #include "tables/categories.h"
 
@@ -576,6 +578,39 @@ TEST_F(FileSafetyTest, ContentMadeWhileWrittenIsWrittenInOrderOrNotAtAll) {
     EXPECT_EQ(refused.refusal, Refusal::ChangedOnDisk);
     EXPECT_FALSE(called);
     EXPECT_EQ(readFile("t.txt"), "one two three\n");
+}
+
+// A table's rows formatted on several threads and written as they come: a write that fails
+// part way leaves the old file and no temporary, and tells the same rows as a save that goes
+// through.
+TEST_F(FileSafetyTest, SaveWrittenInPiecesThatFailsPartWayLeavesTheOldFile) {
+    const std::string old = "OLD\n<br/>\nold category\n<br/>\n";
+    writeFile(CategoryTable::kFile, old);
+    TStringGrid grid = gridFor<CategoryTable>();
+    grid.setRowCount(40);
+    for (int row = 0; row < grid.RowCount(); ++row) {
+        if (row % 7 == 3) continue;  // a blank key: left out
+        grid.setCells(CategoryTable::Id, row, AnsiString("K" + std::to_string(row)));
+        grid.setCells(1, row, AnsiString("category " + std::to_string(row)));
+    }
+    const SmallRowChunks small(3);
+    failure_injection::failAfter("write", ENOSPC, 2);
+    const SaveOutcome failed = saveTableOutcome<CategoryTable>(grid);
+    failure_injection::clear();
+    ASSERT_TRUE(failed.error.has_value());
+    EXPECT_EQ(failed.error->call, "write");
+    EXPECT_EQ(readFile(CategoryTable::kFile), old);
+    for (const std::string& name : entries()) {
+        EXPECT_TRUE(name == CategoryTable::kFile || name == kBackupFolder) << "left behind: " << name;
+    }
+    const SaveOutcome saved = saveTableOutcome<CategoryTable>(grid);
+    ASSERT_TRUE(saved.ok());
+    EXPECT_EQ(failed.rowsWritten, saved.rowsWritten);
+    ASSERT_EQ(failed.leftOut.size(), saved.leftOut.size());
+    for (std::size_t i = 0; i < saved.leftOut.size(); ++i) {
+        EXPECT_EQ(failed.leftOut[i].row, saved.leftOut[i].row);
+    }
+    EXPECT_EQ(readFile(CategoryTable::kFile), *saved.bytes);
 }
 
 }  // namespace
