@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include "storage/FolderFiles.h"
 #include "storage/FolderLock.h"
 #include "storage/RecordStream.h"
+#include "storage/SplitReading.h"
 
 namespace {
 
@@ -127,10 +131,48 @@ void keepOwner(int fd, const struct stat& old, const std::string& path, FileRepl
     }
 }
 
+// Whether the regular file at path holds bytes, read a piece at a time (on several threads
+// where it is large) and compared as read: neither a copy of a large file nor a hash of it;
+// nullopt when it cannot be read.
+std::optional<bool> sameBytes(const std::string& path, std::string_view bytes) {
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat info {};
+    if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    if (static_cast<std::uint64_t>(info.st_size) != bytes.size()) return false;
+    constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+    std::atomic<bool> same{true};
+    std::atomic<bool> unreadable{false};
+    inPieces(bytes.size(), [&](std::size_t first, std::size_t end) {
+        const auto buffer = std::make_unique_for_overwrite<char[]>(kPieceBytes);
+        for (std::size_t at = first; at < end && same && !unreadable;) {
+            const ssize_t got = ::pread(fd.get(), buffer.get(), std::min(kPieceBytes, end - at),
+                                        static_cast<off_t>(at));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) {
+                unreadable = true;  // cut short since the stat above, or failing
+                break;
+            }
+            const auto length = static_cast<std::size_t>(got);
+            if (std::memcmp(buffer.get(), bytes.data() + at, length) != 0) same = false;
+            at += length;
+        }
+    });
+    if (!same) return false;
+    if (unreadable) return std::nullopt;
+    return true;
+}
+
 }  // namespace
 
 FileReplacement replaceFileAtomically(const std::string& path, std::string_view content,
                                       const ReplaceOptions& options) {
+    return replaceFileWriting(
+        path, [content](const std::function<bool(std::string_view)>& write) { write(content); },
+        options);
+}
+
+FileReplacement replaceFileWriting(const std::string& path, const ContentWriter& produce,
+                                   const ReplaceOptions& options) {
     FileReplacement outcome;
     const auto fail = [&](const char* call, const std::string& on, int error = errno) {
         outcome.error = SystemError{call, error, on};
@@ -186,7 +228,8 @@ FileReplacement replaceFileAtomically(const std::string& path, std::string_view 
     } else {
         return fail("stat", target);
     }
-    if (options.expected != nullptr && fileChangedSince(*options.expected, target)) {
+    if (options.expected != nullptr &&
+        fileChangedSince(*options.expected, target, options.expectedBytes)) {
         outcome.refusal = FileReplacement::Refusal::ChangedOnDisk;
         return outcome;
     }
@@ -208,7 +251,17 @@ FileReplacement replaceFileAtomically(const std::string& path, std::string_view 
     };
     if (made) {
         const int fd = made->fd.get();
-        check(file_calls::writeAll(fd, content), "write");
+        try {
+            produce([&](std::string_view piece) {
+                if (!error) check(file_calls::writeAll(fd, piece), "write");
+                return !error;
+            });
+        } catch (...) {
+            made->fd.reset();
+            ::unlinkat(folder, made->name.c_str(), 0);
+            removeBackup(backup);
+            throw;
+        }
         if (!error) check(!injectedFailure("fsync") && ::fsync(fd) == 0, "fsync");
         // Before the bits: a change of owner clears the set-user and set-group bits.
         if (!error && existed) keepOwner(fd, old, target, outcome);
@@ -237,11 +290,16 @@ FileReplacement replaceFileAtomically(const std::string& path, std::string_view 
     return outcome;
 }
 
-bool fileChangedSince(const FileIdentity& loaded, const std::string& path) {
+bool fileChangedSince(const FileIdentity& loaded, const std::string& path,
+                      const std::string* loadedBytes) {
     const FileIdentity now = identityOf(path);
     if (!loaded.exists || !now.exists) return loaded.exists != now.exists;
     if (loaded.size != now.size) return true;
     if (loaded.hash == 0) return !loaded.sameAs(now);
+    if (loadedBytes != nullptr && loadedBytes->size() == loaded.size) {
+        const std::optional<bool> same = sameBytes(path, *loadedBytes);
+        return !same || !*same;
+    }
     // The bytes decide even when the status is the same: a file written again within the
     // clock tick of the reading keeps its modification time. And a file only touched, or
     // written again with the same bytes (another save of the same rows), has not changed.

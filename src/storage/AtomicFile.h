@@ -12,6 +12,9 @@ struct ReplaceOptions {
     // The file the caller read: a file that no longer matches it is not written over
     // (Refusal::ChangedOnDisk). Null: whatever stands there is replaced.
     const FileIdentity* expected = nullptr;
+    // The bytes of that file as the caller read them, when it still holds them: compared with
+    // the file's as they stand instead of hashing these (expected's hash must be of them).
+    const std::string* expectedBytes = nullptr;
     // How many old versions of the file to keep in the backup folder beside it (see
     // Backup.h); 0: the replaced version is not kept.
     int keepBackups = 0;
@@ -55,10 +58,26 @@ inline constexpr int kBackupsKept = 10;
 FileReplacement replaceFileAtomically(const std::string& path, std::string_view content,
                                       const ReplaceOptions& options = {});
 
+// Hands a replacement its content a piece at a time, in order, through write; write returns
+// false once a write has failed, and takes nothing more. write may be called on another
+// thread than produce's, one call at a time, all of them over before produce returns.
+using ContentWriter = std::function<void(const std::function<bool(std::string_view)>& write)>;
+
+// The same, with the content made while it is written (a large table's rows formatted on some
+// threads while this one writes those before them): produce is called once the folder's lock
+// is held, the file checked and the temporary file made, and not at all where the replacement
+// stops before that (the outcome says why). What produce throws is rethrown after the
+// temporary file (and the backup made for it) is removed: the file stays as it was.
+FileReplacement replaceFileWriting(const std::string& path, const ContentWriter& produce,
+                                   const ReplaceOptions& options = {});
+
 // True if the file at path is not the one that loaded describes: one that exists now and did
 // not, or the reverse, or one whose bytes differ from loaded's (size and hash; with no hash
 // known, its status). What a save checks under its lock, for the window to ask beforehand.
-bool fileChangedSince(const FileIdentity& loaded, const std::string& path);
+// loadedBytes: the bytes loaded describes, if the caller holds them (compared as they stand,
+// in place of the hash).
+bool fileChangedSince(const FileIdentity& loaded, const std::string& path,
+                      const std::string* loadedBytes = nullptr);
 
 // Makes a write past the file-size limit fail with EFBIG, which a save reports, instead of
 // killing the process with its unsaved edits. Called once at start.

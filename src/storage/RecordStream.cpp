@@ -187,15 +187,11 @@ FileIdentity identityOf(const std::string& path) {
 
 namespace {
 constexpr std::size_t kHashPieceBytes = std::size_t{1} << 20;
-
-std::uint64_t withPiece(std::uint64_t hash, std::string_view piece) {
-    return absl::HashOf(hash, absl::HashOf(piece));
-}
 }  // namespace
 
 std::uint64_t pieceHashOf(std::string_view bytes) {
     // The hash of each piece on its own (on several threads for a large file), then the
-    // pieces' hashes chained in order, as withPiece chains them.
+    // pieces' hashes chained in order, as hashedIdentityOf chains them.
     std::vector<std::size_t> pieces((bytes.size() + kHashPieceBytes - 1) / kHashPieceBytes);
     inPieces(pieces.size() * kHashPieceBytes, [&](std::size_t first, std::size_t end) {
         for (std::size_t piece = (first + kHashPieceBytes - 1) / kHashPieceBytes;
@@ -216,29 +212,43 @@ FileIdentity hashedIdentityOf(const std::string& path) {
         ::close(fd);
         return FileIdentity();
     }
-    const auto buffer = std::make_unique_for_overwrite<char[]>(kHashPieceBytes);
-    std::uint64_t hash = 0;
-    std::size_t total = 0;
-    for (;;) {
-        // Whole pieces, as pieceHashOf cuts them, whatever each read gives.
-        std::size_t got = 0;
-        while (got < kHashPieceBytes) {
-            const ssize_t n = ::read(fd, buffer.get() + got, kHashPieceBytes - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                ::close(fd);
-                return FileIdentity();
+    // Whole pieces, as pieceHashOf cuts them, each read where it stands (on several threads
+    // for a large file) and hashed on its own, then chained in order.
+    const auto size = static_cast<std::size_t>(info.st_size);
+    std::vector<std::size_t> pieces((size + kHashPieceBytes - 1) / kHashPieceBytes);
+    std::atomic<bool> cut{false};  // fewer bytes than the status said, or a failed read
+    inPieces(pieces.size() * kHashPieceBytes, [&](std::size_t first, std::size_t end) {
+        const auto buffer = std::make_unique_for_overwrite<char[]>(kHashPieceBytes);
+        for (std::size_t piece = (first + kHashPieceBytes - 1) / kHashPieceBytes;
+             piece * kHashPieceBytes < end && piece < pieces.size() && !cut; ++piece) {
+            const std::size_t from = piece * kHashPieceBytes;
+            const std::size_t wanted = std::min(kHashPieceBytes, size - from);
+            std::size_t got = 0;
+            while (got < wanted) {
+                const ssize_t n = ::pread(fd, buffer.get() + got, wanted - got,
+                                          static_cast<off_t>(from + got));
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) break;
+                got += static_cast<std::size_t>(n);
             }
-            if (n == 0) break;
-            got += static_cast<std::size_t>(n);
+            if (got < wanted) {
+                cut = true;
+                break;
+            }
+            pieces[piece] = absl::HashOf(std::string_view(buffer.get(), wanted));
         }
-        if (got > 0) hash = withPiece(hash, std::string_view(buffer.get(), got));
-        total += got;
-        if (got < kHashPieceBytes) break;
-    }
+    });
+    // A file written to meanwhile is told by its status after the reading.
+    struct stat after {};
+    const bool same = !cut && ::fstat(fd, &after) == 0 && after.st_size == info.st_size &&
+                      after.st_mtim.tv_sec == info.st_mtim.tv_sec &&
+                      after.st_mtim.tv_nsec == info.st_mtim.tv_nsec;
     ::close(fd);
+    if (!same) return FileIdentity();
+    std::uint64_t hash = 0;
+    for (const std::size_t piece : pieces) hash = absl::HashOf(hash, piece);
     FileIdentity identity = identityFrom(info);
-    identity.hash = absl::HashOf(hash, total);
+    identity.hash = absl::HashOf(hash, size);
     return identity;
 }
 

@@ -28,6 +28,7 @@
 #include "storage/KeyIndex.h"
 #include "storage/KeyShards.h"
 #include "storage/Outcome.h"
+#include "storage/PieceWriter.h"
 #include "storage/Progress.h"
 #include "storage/ReadingScope.h"
 #include "storage/RecordLayout.h"
@@ -480,81 +481,95 @@ SaveOutcome saveTableOutcome(const TStringGrid& grid, const ReplaceOptions& opti
     std::string text;
     // About what the file held before: the text then grows once at most.
     text.reserve(identityOf(Table::kFile).size);
-    {
-        ReadingScope scope;
+    ReadingScope scope;
+    ReadingScope* current = ReadingScope::current();
+    std::array<const KeyIndex*, Table::kColumns.size()> indexes{};
+    if (current != nullptr) indexes = protocol_detail::referencedIndexes<Table>(*current);
+    FileReplacement replacement;
+    // The hash of the text, made while the file is synced.
+    std::future<std::size_t> hashing;
+    if (current != nullptr || !protocol_detail::refersToOthers<Table>()) {
+        // Keys, not records: each referenced file read once into its key index. The rows
+        // are formatted on several threads, a chunk each, and the texts written and joined in
+        // order as they come, the later chunks formatted meanwhile.
+        struct Part {
+            std::string text;
+            std::vector<LeftOutRow> leftOut;
+            int written = 0;
+        };
         const int rows = grid.RowCount();
-        const auto written = [&](int row, RowFault fault, auto format) {
+        const std::size_t bytesPerRow = text.capacity() / std::max(rows, 1) + 1;
+        const auto format = [&](int from, int to) {
+            Part part;
+            part.text.reserve(bytesPerRow * static_cast<std::size_t>(to - from));
+            constexpr int kTogether = static_cast<int>(protocol_detail::kResolvedTogether);
+            for (int first = from; first < to; first += kTogether) {
+                const int end = std::min(to, first + kTogether);
+                for (int row = first; row < end; ++row) {
+                    protocol_detail::prefetchRow(indexes,
+                                                 protocol_detail::GridRowCells{grid, row});
+                }
+                for (int row = first; row < end; ++row) {
+                    const auto resolved = protocol_detail::resolvedRow(
+                        indexes, protocol_detail::GridRowCells{grid, row});
+                    if (const RowFault fault = checkResolved<Table>(resolved); fault.ok()) {
+                        formatResolved<Table>(resolved, part.text);
+                        ++part.written;
+                    } else {
+                        part.leftOut.push_back({row, fault});
+                    }
+                }
+            }
+            return part;
+        };
+        // write: null where nothing is written. Written on a thread of its own, so that the
+        // writing overlaps both the joining here and the formatting.
+        const auto formatAll = [&](const std::function<bool(std::string_view)>* write) {
+            std::optional<PieceWriter> writer;
+            if (write != nullptr) writer.emplace(*write);
+            inRowChunksInOrder(rows, format, [&](Part&& part) {
+                text += part.text;
+                if (writer) writer->add(std::move(part.text));
+                std::string().swap(part.text);
+                outcome.rowsWritten += part.written;
+                outcome.leftOut.insert(outcome.leftOut.end(), part.leftOut.begin(),
+                                       part.leftOut.end());
+            });
+            if (writer) (void)writer->finish();
+        };
+        bool formatted = false;
+        replacement = replaceFileWriting(
+            Table::kFile,
+            [&](const std::function<bool(std::string_view)>& write) {
+                formatted = true;
+                formatAll(&write);
+                const auto hash = [&text] { return std::hash<std::string_view>{}(text); };
+                try {
+                    hashing = std::async(std::launch::async, hash);
+                } catch (const std::system_error&) {
+                    hashing = std::async(std::launch::deferred, hash);
+                }
+            },
+            options);
+        // A replacement that stopped before writing: the rows are told all the same.
+        if (!formatted) formatAll(nullptr);
+    } else {
+        const int rows = grid.RowCount();
+        for (int row = 0; row < rows; ++row) {
             if ((row + 1) % static_cast<int>(kProgressStep) == 0) {
                 reportProgress(static_cast<std::size_t>(row + 1), static_cast<std::size_t>(rows));
             }
-            if (fault.ok()) {
-                format();
+            const auto resolved =
+                protocol_detail::foundRow<Table>(protocol_detail::GridRowCells{grid, row});
+            if (const RowFault fault = checkResolved<Table>(resolved); fault.ok()) {
+                formatResolved<Table>(resolved, text);
                 ++outcome.rowsWritten;
             } else {
                 outcome.leftOut.push_back({row, fault});
             }
-        };
-        ReadingScope* current = ReadingScope::current();
-        std::array<const KeyIndex*, Table::kColumns.size()> indexes{};
-        if (current != nullptr) indexes = protocol_detail::referencedIndexes<Table>(*current);
-        if (current != nullptr || !protocol_detail::refersToOthers<Table>()) {
-            // Keys, not records: each referenced file read once into its key index. The rows
-            // are formatted on several threads, a chunk each, and the texts joined in order.
-            struct Part {
-                std::string text;
-                std::vector<LeftOutRow> leftOut;
-                int written = 0;
-            };
-            const std::size_t bytesPerRow = text.capacity() / std::max(rows, 1) + 1;
-            std::vector<Part> parts = inRowChunks(rows, [&](int from, int to) {
-                Part part;
-                part.text.reserve(bytesPerRow * static_cast<std::size_t>(to - from));
-                constexpr int kTogether = static_cast<int>(protocol_detail::kResolvedTogether);
-                for (int first = from; first < to; first += kTogether) {
-                    const int end = std::min(to, first + kTogether);
-                    for (int row = first; row < end; ++row) {
-                        protocol_detail::prefetchRow(indexes,
-                                                     protocol_detail::GridRowCells{grid, row});
-                    }
-                    for (int row = first; row < end; ++row) {
-                        const auto resolved = protocol_detail::resolvedRow(
-                            indexes, protocol_detail::GridRowCells{grid, row});
-                        if (const RowFault fault = checkResolved<Table>(resolved); fault.ok()) {
-                            formatResolved<Table>(resolved, part.text);
-                            ++part.written;
-                        } else {
-                            part.leftOut.push_back({row, fault});
-                        }
-                    }
-                }
-                return part;
-            });
-            if (parts.size() == 1) {
-                text = std::move(parts.front().text);
-            } else {
-                std::size_t length = 0;
-                for (const Part& part : parts) length += part.text.size();
-                text.reserve(length);
-            }
-            for (Part& part : parts) {
-                if (parts.size() > 1) {
-                    text += part.text;
-                    std::string().swap(part.text);  // not two copies of the whole text at once
-                }
-                outcome.rowsWritten += part.written;
-                outcome.leftOut.insert(outcome.leftOut.end(), part.leftOut.begin(),
-                                       part.leftOut.end());
-            }
-        } else {
-            for (int row = 0; row < rows; ++row) {
-                const auto resolved =
-                    protocol_detail::foundRow<Table>(protocol_detail::GridRowCells{grid, row});
-                written(row, checkResolved<Table>(resolved),
-                        [&] { formatResolved<Table>(resolved, text); });
-            }
         }
+        replacement = replaceFileAtomically(Table::kFile, text, options);
     }
-    FileReplacement replacement = replaceFileAtomically(Table::kFile, text, options);
     outcome.status = saveStatusOf(replacement);
     outcome.error = std::move(replacement.error);
     if (outcome.ok()) {
@@ -562,7 +577,8 @@ SaveOutcome saveTableOutcome(const TStringGrid& grid, const ReplaceOptions& opti
         outcome.backup = std::move(replacement.backup);
         outcome.written = identityOf(Table::kFile);
         // As a load hashes what it read, so that the next save can compare.
-        outcome.written.hash = std::hash<std::string_view>{}(text);
+        outcome.written.hash =
+            hashing.valid() ? hashing.get() : std::hash<std::string_view>{}(text);
         outcome.bytes = std::make_shared<const std::string>(std::move(text));
     }
     return outcome;

@@ -14,8 +14,12 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <set>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "FileChecks.h"
@@ -25,6 +29,8 @@
 #include "storage/FailureInjection.h"
 #include "storage/FolderLock.h"
 #include "storage/RecordStream.h"
+#include "storage/RowChunksTesting.h"
+#include "storage/TableProtocol.h"
 #include "storage/TableRow.h"
 #include "tables/categories.h"
 
@@ -459,20 +465,27 @@ TEST_F(FileSafetyTest, FileChangedSinceItWasLoadedIsNotWrittenOver) {
              writeFile("t.txt", "K1 loaded\n");
          }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.change);
-        writeFile("t.txt", "K1 loaded\n");
-        RecordStream in;
-        ASSERT_TRUE(in.open("t.txt"));
-        const FileIdentity loaded = in.identity();
-        c.apply();
-        const std::string before = exists("t.txt") ? readFile("t.txt") : "(none)";
-        EXPECT_EQ(fileChangedSince(loaded, "t.txt"), c.refused);
-        ReplaceOptions options;
-        options.expected = &loaded;
-        const FileReplacement outcome = replaceFileAtomically("t.txt", "saved\n", options);
-        EXPECT_EQ(outcome.refusal, c.refused ? Refusal::ChangedOnDisk : Refusal::None);
-        EXPECT_EQ(exists("t.txt") ? readFile("t.txt") : "(none)", c.refused ? before : "saved\n");
+    // Told by the hash of the bytes loaded, and by those bytes themselves where they are kept.
+    for (const bool bytesKept : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.change) + (bytesKept ? ", bytes kept" : ""));
+            writeFile("t.txt", "K1 loaded\n");
+            RecordStream in;
+            ASSERT_TRUE(in.open("t.txt"));
+            const FileIdentity loaded = in.identity();
+            const std::shared_ptr<const std::string> bytes = in.sharedBytes();
+            const std::string* kept = bytesKept ? bytes.get() : nullptr;
+            c.apply();
+            const std::string before = exists("t.txt") ? readFile("t.txt") : "(none)";
+            EXPECT_EQ(fileChangedSince(loaded, "t.txt", kept), c.refused);
+            ReplaceOptions options;
+            options.expected = &loaded;
+            options.expectedBytes = kept;
+            const FileReplacement outcome = replaceFileAtomically("t.txt", "saved\n", options);
+            EXPECT_EQ(outcome.refusal, c.refused ? Refusal::ChangedOnDisk : Refusal::None);
+            EXPECT_EQ(exists("t.txt") ? readFile("t.txt") : "(none)",
+                      c.refused ? before : "saved\n");
+        }
     }
     // A file that was missing when the table was loaded.
     std::filesystem::remove("t.txt");
@@ -483,6 +496,121 @@ TEST_F(FileSafetyTest, FileChangedSinceItWasLoadedIsNotWrittenOver) {
     EXPECT_EQ(replaceFileAtomically("t.txt", "saved\n", options).refusal, Refusal::ChangedOnDisk);
     std::filesystem::remove("t.txt");
     EXPECT_TRUE(replaceFileAtomically("t.txt", "saved\n", options));
+}
+
+// A file large enough to be compared on several threads, a piece each: a byte changed in any
+// piece, its size and modification time kept, is told from the bytes kept.
+TEST_F(FileSafetyTest, LargeFileChangedInOneByteIsToldByTheBytesKept) {
+    constexpr std::size_t kBytes = (std::size_t{24} << 20) + 12345;
+    std::string text(kBytes, 'x');
+    for (std::size_t i = 0; i < kBytes; i += 4099) text[i] = static_cast<char>('a' + i % 26);
+    writeFile("t.txt", text);
+    RecordStream in;
+    ASSERT_TRUE(in.open("t.txt"));
+    const FileIdentity loaded = in.identity();
+    const std::shared_ptr<const std::string> bytes = in.sharedBytes();
+    EXPECT_FALSE(fileChangedSince(loaded, "t.txt", bytes.get()));
+    for (const std::size_t at : {std::size_t{0}, std::size_t{1} << 20, kBytes / 2, kBytes - 1}) {
+        SCOPED_TRACE(at);
+        std::string changed = text;
+        changed[at] = '#';
+        writeFile("t.txt", changed);
+        const timespec same[2] = {{0, UTIME_OMIT},
+                                  {loaded.modifiedNs / 1'000'000'000,
+                                   static_cast<long>(loaded.modifiedNs % 1'000'000'000)}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, "t.txt", same, 0), 0);
+        EXPECT_TRUE(fileChangedSince(loaded, "t.txt", bytes.get()));
+        writeFile("t.txt", text);
+        EXPECT_FALSE(fileChangedSince(loaded, "t.txt", bytes.get()));
+    }
+}
+
+// A replacement whose content is made while it is written: the pieces in order, or nothing
+// at all when making them fails, or when the replacement is refused before.
+TEST_F(FileSafetyTest, ContentMadeWhileWrittenIsWrittenInOrderOrNotAtAll) {
+    writeFile("t.txt", "old content\n");
+    const FileReplacement written = replaceFileWriting(
+        "t.txt",
+        [](const std::function<bool(std::string_view)>& write) {
+            for (const char* piece : {"one ", "two ", "", "three\n"}) EXPECT_TRUE(write(piece));
+        },
+        withBackups());
+    ASSERT_TRUE(written.ok());
+    EXPECT_EQ(readFile("t.txt"), "one two three\n");
+    EXPECT_EQ(readFile(written.backup), "old content\n");
+
+    std::filesystem::remove_all(kBackupFolder);
+    EXPECT_THROW(replaceFileWriting(
+                     "t.txt",
+                     [](const std::function<bool(std::string_view)>& write) {
+                         write("half of it");
+                         throw std::runtime_error("stopped");
+                     },
+                     withBackups()),
+                 std::runtime_error);
+    EXPECT_EQ(readFile("t.txt"), "one two three\n");
+    EXPECT_TRUE(backups().empty()) << "a backup of the version that still stands";
+    for (const std::string& name : entries()) {
+        EXPECT_TRUE(name == "t.txt" || name == kBackupFolder) << "left behind: " << name;
+    }
+
+    // A write that fails takes nothing after it, and the file stays.
+    failure_injection::failAfter("write", ENOSPC, 1);
+    std::vector<bool> taken;
+    const FileReplacement failed = replaceFileWriting(
+        "t.txt",
+        [&](const std::function<bool(std::string_view)>& write) {
+            for (const char* piece : {"a", "b", "c"}) taken.push_back(write(piece));
+        },
+        {});
+    failure_injection::clear();
+    ASSERT_TRUE(failed.error.has_value());
+    EXPECT_EQ(failed.error->call, "write");
+    EXPECT_EQ(taken, (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(readFile("t.txt"), "one two three\n");
+
+    const FileIdentity missing;
+    ReplaceOptions options;
+    options.expected = &missing;
+    bool called = false;
+    const FileReplacement refused = replaceFileWriting(
+        "t.txt", [&](const std::function<bool(std::string_view)>&) { called = true; }, options);
+    EXPECT_EQ(refused.refusal, Refusal::ChangedOnDisk);
+    EXPECT_FALSE(called);
+    EXPECT_EQ(readFile("t.txt"), "one two three\n");
+}
+
+// A table's rows formatted on several threads and written as they come: a write that fails
+// part way leaves the old file and no temporary, and tells the same rows as a save that goes
+// through.
+TEST_F(FileSafetyTest, SaveWrittenInPiecesThatFailsPartWayLeavesTheOldFile) {
+    const std::string old = "OLD\n<br/>\nold category\n<br/>\n";
+    writeFile(CategoryTable::kFile, old);
+    TStringGrid grid = gridFor<CategoryTable>();
+    grid.setRowCount(40);
+    for (int row = 0; row < grid.RowCount(); ++row) {
+        if (row % 7 == 3) continue;  // a blank key: left out
+        grid.setCells(CategoryTable::Id, row, AnsiString("K" + std::to_string(row)));
+        grid.setCells(1, row, AnsiString("category " + std::to_string(row)));
+    }
+    const SmallRowChunks small(3);
+    failure_injection::failAfter("write", ENOSPC, 2);
+    const SaveOutcome failed = saveTableOutcome<CategoryTable>(grid);
+    failure_injection::clear();
+    ASSERT_TRUE(failed.error.has_value());
+    EXPECT_EQ(failed.error->call, "write");
+    EXPECT_EQ(readFile(CategoryTable::kFile), old);
+    for (const std::string& name : entries()) {
+        EXPECT_TRUE(name == CategoryTable::kFile || name == kBackupFolder) << "left behind: " << name;
+    }
+    const SaveOutcome saved = saveTableOutcome<CategoryTable>(grid);
+    ASSERT_TRUE(saved.ok());
+    EXPECT_EQ(failed.rowsWritten, saved.rowsWritten);
+    ASSERT_EQ(failed.leftOut.size(), saved.leftOut.size());
+    for (std::size_t i = 0; i < saved.leftOut.size(); ++i) {
+        EXPECT_EQ(failed.leftOut[i].row, saved.leftOut[i].row);
+    }
+    EXPECT_EQ(readFile(CategoryTable::kFile), *saved.bytes);
 }
 
 }  // namespace

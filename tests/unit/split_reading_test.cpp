@@ -19,6 +19,7 @@
 #include "WorkDir.h"
 #include "storage/KeyIndex.h"
 #include "storage/Progress.h"
+#include "storage/RecordStream.h"
 #include "storage/SplitReading.h"
 #include "storage/SplitReadingTesting.h"
 #include "tables/categories.h"
@@ -149,6 +150,36 @@ class SplitReadingTest : public WorkDirTest {
         writeSmallRegistry();
     }
 };
+
+// A file hashed as it is read, a piece here and there on several threads, gives the hash of
+// the same bytes in memory, whatever the pieces it is cut into.
+TEST_F(SplitReadingTest, FileHashedWhereItStandsIsTheHashOfItsBytes) {
+    constexpr std::size_t kPiece = std::size_t{1} << 20;
+    std::optional<std::uint64_t> previous;
+    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, kPiece - 1, kPiece, kPiece + 1,
+                                   5 * kPiece + 17}) {
+        SCOPED_TRACE(size);
+        std::string bytes(size, 'x');
+        for (std::size_t i = 0; i < size; i += 997) bytes[i] = static_cast<char>(i % 251);
+        writeFile("t.txt", bytes);
+        for (const std::size_t chunk : {std::size_t{0}, std::size_t{3}}) {
+            std::optional<SmallChunks> small;
+            if (chunk > 0) small.emplace(chunk);
+            const FileIdentity hashed = hashedIdentityOf("t.txt");
+            ASSERT_TRUE(hashed.exists);
+            EXPECT_EQ(hashed.size, size);
+            EXPECT_EQ(hashed.hash, pieceHashOf(bytes));
+            if (size > 0) {
+                bytes[size - 1] = static_cast<char>(bytes[size - 1] ^ 1);
+                EXPECT_NE(hashed.hash, pieceHashOf(bytes)) << "the last byte not hashed";
+                bytes[size - 1] = static_cast<char>(bytes[size - 1] ^ 1);
+            }
+        }
+        if (previous) EXPECT_NE(*previous, pieceHashOf(bytes));
+        previous = pieceHashOf(bytes);
+    }
+    EXPECT_FALSE(hashedIdentityOf("none.txt").exists);
+}
 
 TEST_F(SplitReadingTest, EverySplitOfAFileReadsAsReadingItFromItsStart) {
     for (const Case& c : cases()) {

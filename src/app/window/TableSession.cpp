@@ -388,6 +388,8 @@ void TableSession::saveExpecting(const FileIdentity* expected) {
     const SaveOutcome outcome =
         registryPlace().save(*choice.table, table_.grid(),
                              ReplaceOptions{.expected = expected,
+                                            .expectedBytes =
+                                                expected != nullptr ? loadedBytes_.get() : nullptr,
                                             .keepBackups = kBackupsKept,
                                             .keepWaiting = lockWait.keepWaiting()});
     if (outcome.ok()) {
