@@ -35,6 +35,17 @@
 #include "storage/Outcome.h"
 #include "storage/TableDescriptor.h"
 
+// Starts fetching into the cache where map would find key. Called through a pointer the
+// compiler cannot see through: absl's prefetch has no effect it can see, and a release build
+// drops a call of it that it inlines.
+template <class Map, class Key>
+void prefetchIn(const Map& map, const Key& key) {
+    using Prefetch = void (Map::*)(const Key&) const;
+    static constexpr Prefetch kPrefetch = &Map::template prefetch<Key>;
+    const volatile Prefetch prefetch = kPrefetch;
+    (map.*prefetch)(key);
+}
+
 // The keys of one file, each to its entry in the file's key list, in one hash table or in
 // several cut by the keys' hash.
 template <class Key>
@@ -289,11 +300,11 @@ class ShardedKeyBuilder {
             __builtin_prefetch(&reads[mine[j]]);
         }
         for (std::size_t j = 0; j < std::min(kAhead, mine.size()); ++j) {
-            map.prefetch(reads[mine[j]].read.key);
+            prefetchIn(map, reads[mine[j]].read.key);
         }
         for (std::size_t j = 0; j < mine.size(); ++j) {
             if (j + 2 * kAhead < mine.size()) __builtin_prefetch(&reads[mine[j + 2 * kAhead]]);
-            if (j + kAhead < mine.size()) map.prefetch(reads[mine[j + kAhead]].read.key);
+            if (j + kAhead < mine.size()) prefetchIn(map, reads[mine[j + kAhead]].read.key);
             const std::uint32_t i = mine[j];
             if (map.try_emplace(reads[i].read.key, batch.first + i).second) firsts.push_back(i);
         }

@@ -754,7 +754,9 @@ class KeyIndexOf final : public KeyIndex {
     void prefetch(const AnsiString& text) const override {
         // A small set stays in the cache anyway.
         if (size_ < 4096) return;
-        if (const std::optional<Key> key = Table::prepareKey(text)) keys_.of(*key).prefetch(*key);
+        if (const std::optional<Key> key = Table::prepareKey(text)) {
+            prefetchIn(keys_.of(*key), *key);
+        }
     }
     std::optional<AnsiString> resolve(const AnsiString& text) const override {
         const std::optional<Key> key = Table::prepareKey(text);
@@ -797,10 +799,10 @@ class KeyIndexOf final : public KeyIndex {
         constexpr std::size_t kAhead = protocol_detail::kResolvedTogether;
         typename KeyShards<Key>::Map& keys = keys_.shard(0);
         for (std::size_t i = 0; i < std::min(kAhead, reads.size()); ++i) {
-            keys.prefetch(reads[i].key);
+            prefetchIn(keys, reads[i].key);
         }
         for (std::size_t i = 0; i < reads.size(); ++i) {
-            if (i + kAhead < reads.size()) keys.prefetch(reads[i + kAhead].key);
+            if (i + kAhead < reads.size()) prefetchIn(keys, reads[i + kAhead].key);
             add(keys, std::move(reads[i]));
         }
         size_ = keys.size();
