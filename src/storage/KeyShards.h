@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "storage/KeyIndex.h"
+#include "storage/LargePages.h"
 #include "storage/Outcome.h"
 #include "storage/TableDescriptor.h"
 
@@ -51,7 +52,11 @@ void prefetchIn(const Map& map, const Key& key) {
 template <class Key>
 class KeyShards {
   public:
-    using Map = absl::flat_hash_map<Key, std::uint32_t>;
+    // In large pages where large: resolving a file's references looks up one key per record.
+    using Map = absl::flat_hash_map<Key, std::uint32_t,
+                                    typename absl::flat_hash_map<Key, std::uint32_t>::hasher,
+                                    typename absl::flat_hash_map<Key, std::uint32_t>::key_equal,
+                                    LargePagedAllocator<std::pair<const Key, std::uint32_t>>>;
 
     explicit KeyShards(std::size_t shards = 1) : maps_(std::max<std::size_t>(shards, 1)) {}
 
