@@ -32,7 +32,8 @@ class GridObserver {
     // Within an update, the first rows of the grid are to be shown (TStringGrid::showSoFar):
     // the first call of an update ends the reset that began it, showing rows rows; each later
     // one (and the end of the update, with last set) tells that rows were appended after those
-    // shown and that the last row shown may have changed.
+    // shown and that the last row shown may have changed, or (rows fewer than shown) that
+    // the load began again from fewer rows.
     virtual void gridShownSoFar(int /*rows*/, bool /*last*/) {}
 };
 
@@ -86,7 +87,7 @@ class TStringGrid {
     // observer is told of the rows there are now (gridShownSoFar), and the update goes on, its
     // end telling the rows appended since rather than a reset. From the first call until the
     // update ends the grid may only grow at its end and change its last row shown and those
-    // after it.
+    // after it, or begin again: be cut to fewer rows, those left changed, and grow from there.
     void showSoFar();
 
     // The bytes the grid keeps for texts longer than a cell holds, live or given up: at most

@@ -1,6 +1,7 @@
 #include "storage/KeyIndex.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <future>
 #include <iterator>
@@ -20,6 +21,7 @@ namespace {
 struct Kept {
     std::shared_ptr<const KeyIndex> index;
     int checkedInPass = 0;  // the pass in which it was last checked against its table
+    bool beingRead = false;  // by a thread of readKeyIndexesAfresh: index is that thread's
 };
 
 int gPassDepth = 0;
@@ -30,6 +32,16 @@ std::unordered_map<const TableInfo*, Kept>& kept() {
     static std::unordered_map<const TableInfo*, Kept> tables;
     return tables;
 }
+
+// The index of a file being read on another thread, as those asking meanwhile get it.
+class NothingRead final : public KeyIndex {
+  public:
+    NothingRead() : KeyIndex(FileIdentity()) {}
+    std::optional<AnsiString> resolve(const AnsiString&) const override { return std::nullopt; }
+    std::optional<std::size_t> entryOf(const AnsiString&) const override { return std::nullopt; }
+    void prefetch(const AnsiString&) const override {}
+    std::size_t size() const override { return 0; }
+};
 
 // The table is still the one that was read, as far as its place tells without reading it
 // (for a folder, a stat).
@@ -246,38 +258,94 @@ std::shared_ptr<const KeyIndex> readKeyIndexAfresh(const TableInfo& table) {
 }
 
 std::vector<std::shared_ptr<const KeyIndex>> readKeyIndexesAfresh(
-    std::span<const TableInfo* const> tables) {
-    std::vector<std::shared_ptr<const KeyIndex>> indexes;
+    std::span<const TableInfo* const> tables, const std::function<void()>& whileWaiting) {
+    // Each table's entry, once (a table named twice is read once), marked as being read until
+    // its index is in place, whatever ends the call: what the progress of the readings runs
+    // meanwhile (a window's paint) leaves them alone.
+    struct Reading {
+        Kept* entry;
+        const TableInfo* table;
+        std::future<std::unique_ptr<KeyIndex>> fresh;  // read on a thread of its own
+    };
+    std::vector<Reading> reading;
+    // A wait stopped (whileWaiting may throw) still waits for each thread and keeps what it
+    // read: no thread outlives the call, and none of its work is lost.
+    struct Waited {
+        std::vector<Reading>& reading;
+        ~Waited() {
+            for (Reading& each : reading) {
+                if (each.fresh.valid()) {
+                    try {
+                        if (std::unique_ptr<KeyIndex> fresh = each.fresh.get()) {
+                            each.entry->index = std::move(fresh);
+                        }
+                    } catch (...) {  // NOLINT(bugprone-empty-catch): the call fails already
+                    }
+                }
+                each.entry->beingRead = false;
+            }
+        }
+    } waited{reading};
     std::size_t bytes = 0;
-    for (const TableInfo* table : tables) bytes += identityOf(table->file).size;
-    if (tables.size() < 2 || !worthThreads(bytes)) {
-        for (const TableInfo* table : tables) indexes.push_back(readKeyIndexAfresh(*table));
-        return indexes;
-    }
-    // The kept places are found here, so that each thread touches only the index of its own
-    // file (a table named twice is read once).
-    std::vector<std::shared_ptr<const KeyIndex>*> places;
-    std::vector<std::future<std::unique_ptr<KeyIndex>>> reading;
     for (const TableInfo* table : tables) {
-        std::shared_ptr<const KeyIndex>* place = &kept()[table].index;
-        if (std::find(places.begin(), places.end(), place) != places.end()) continue;
-        places.push_back(place);
-        const auto read = [table, place] { return table->readKeyIndex(*place); };
-        try {
-            reading.push_back(std::async(std::launch::async, read));
-        } catch (const std::system_error&) {
-            reading.push_back(std::async(std::launch::deferred, read));  // read here, at get()
+        Kept* entry = &kept()[table];
+        if (entry->beingRead) continue;
+        entry->beingRead = true;
+        reading.push_back({entry, table, {}});
+        bytes += identityOf(table->file).size;
+    }
+    if (reading.size() < 2 || !worthThreads(bytes)) {
+        if (whileWaiting && !reading.empty()) whileWaiting();
+        for (Reading& each : reading) {
+            if (std::unique_ptr<KeyIndex> fresh = each.table->readKeyIndex(each.entry->index)) {
+                each.entry->index = std::move(fresh);
+            }
+            each.entry->beingRead = false;
+        }
+    } else {
+        for (Reading& each : reading) {
+            // Each thread touches only the index of its own file.
+            const auto read = [table = each.table, place = &each.entry->index] {
+                return table->readKeyIndex(*place);
+            };
+            try {
+                each.fresh = std::async(std::launch::async, read);
+            } catch (const std::system_error&) {
+                each.fresh = std::async(std::launch::deferred, read);  // read here, at get()
+            }
+        }
+        if (whileWaiting) whileWaiting();  // once at least, the threads under way
+        for (Reading& each : reading) {
+            if (whileWaiting) {
+                using namespace std::chrono_literals;
+                while (each.fresh.wait_for(10ms) == std::future_status::timeout) whileWaiting();
+            }
+            if (std::unique_ptr<KeyIndex> fresh = each.fresh.get()) {
+                each.entry->index = std::move(fresh);
+            }
+            each.entry->beingRead = false;
         }
     }
-    for (std::size_t i = 0; i < reading.size(); ++i) {
-        if (std::unique_ptr<KeyIndex> fresh = reading[i].get()) *places[i] = std::move(fresh);
-    }
+    std::vector<std::shared_ptr<const KeyIndex>> indexes;
+    indexes.reserve(tables.size());
     for (const TableInfo* table : tables) indexes.push_back(kept()[table].index);
     return indexes;
 }
 
+bool keyIndexBeingRead(const TableInfo& table) {
+    const auto found = kept().find(&table);
+    return found != kept().end() && found->second.beingRead;
+}
+
 std::shared_ptr<const KeyIndex> sharedKeyIndexOf(const TableInfo& table) {
     Kept& entry = kept()[&table];
+    if (entry.beingRead) {
+        // Asked from an event handled while the file's index is read on another thread: it is
+        // that thread's until then. Nothing resolves meanwhile (keyIndexBeingRead tells).
+        static const std::shared_ptr<const KeyIndex> kNothingYet =
+            std::make_shared<const NothingRead>();
+        return kNothingYet;
+    }
     if (entry.index && gPassDepth > 0 && entry.checkedInPass == gPass) return entry.index;
     if (!entry.index || !unchanged(entry.index->identity(), table)) {
         if (std::unique_ptr<KeyIndex> fresh = registryPlace().readKeyIndex(table, entry.index)) {

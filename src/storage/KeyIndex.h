@@ -183,8 +183,16 @@ std::shared_ptr<const KeyIndex> readKeyIndexAfresh(const TableInfo& table);
 
 // The same for each of tables at once, each file read on a thread of its own where there is
 // more than one processor and the files are large (worthThreads); in the order of tables.
+// whileWaiting, if given, is called on this thread once as the readings begin and then every
+// few milliseconds while threads read (to keep a window answering); it may throw to stop the
+// wait, which still ends only once the threads are through, and keeps what they read. Until
+// its index is in place keyIndexBeingRead is true of each file, and the index of such a table
+// resolves nothing: whatever runs meanwhile (within whileWaiting, or a progress report of the
+// readings) must ask keyIndexBeingRead before it shows what an index says.
 std::vector<std::shared_ptr<const KeyIndex>> readKeyIndexesAfresh(
-    std::span<const TableInfo* const> tables);
+    std::span<const TableInfo* const> tables, const std::function<void()>& whileWaiting = {});
+// Whether table's file is being read into its key index on another thread (above).
+bool keyIndexBeingRead(const TableInfo& table);
 
 // Forgets every kept index and list, to free their memory.
 void forgetKeyIndexes();

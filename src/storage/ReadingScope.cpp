@@ -35,12 +35,13 @@ const KeyIndex& ReadingScope::keyIndex(const TableInfo& table) {
     return *index;
 }
 
-void ReadingScope::readKeyIndexes(std::span<const TableInfo* const> tables) {
+void ReadingScope::readKeyIndexes(std::span<const TableInfo* const> tables,
+                                  const std::function<void()>& whileWaiting) {
     std::vector<const TableInfo*> unread;
     for (const TableInfo* table : tables) {
         if (!keyIndexes_[table]) unread.push_back(table);
     }
-    const std::vector<std::shared_ptr<const KeyIndex>> read = readKeyIndexesAfresh(unread);
+    const std::vector<std::shared_ptr<const KeyIndex>> read = readKeyIndexesAfresh(unread, whileWaiting);
     for (std::size_t i = 0; i < unread.size(); ++i) keyIndexes_[unread[i]] = read[i];
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <span>
 #include <typeindex>
@@ -61,8 +62,9 @@ class ReadingScope {
     const KeyIndex& keyIndex(const TableInfo& table);
 
     // The key indexes of these tables' files, those not yet read in this scope read at once
-    // (readKeyIndexesAfresh); keyIndex then gives each.
-    void readKeyIndexes(std::span<const TableInfo* const> tables);
+    // (readKeyIndexesAfresh, whileWaiting called as it says); keyIndex then gives each.
+    void readKeyIndexes(std::span<const TableInfo* const> tables,
+                        const std::function<void()>& whileWaiting = {});
 
   private:
     std::unordered_map<std::type_index, std::unique_ptr<Reading>> readings_;

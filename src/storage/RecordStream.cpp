@@ -107,15 +107,11 @@ bool readAll(int fd, std::size_t expected, std::string& bytes) {
 
 }  // namespace
 
-bool RecordStream::open(const std::string& path, bool hashBytes) {
-    shared_.reset();
-    bytes_ = {};
-    pos_ = 0;
-    eof_ = false;
-    fail_ = true;  // until the file has been read
+bool OpenTableFile::open(const std::string& path) {
+    close();
+    path_ = path;
     openError_.reset();
     notRegular_ = false;
-    identity_ = FileIdentity();
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer for ever.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
@@ -134,10 +130,60 @@ bool RecordStream::open(const std::string& path, bool hashBytes) {
         ::close(fd);
         return false;
     }
+    fd_ = fd;
+    return true;
+}
+
+std::optional<std::string> OpenTableFile::head(std::size_t count) const {
+    if (fd_ < 0) return std::nullopt;
+    std::string bytes(count, '\0');
+    std::size_t got = 0;
+    while (got < count) {
+        // pread leaves the file's offset where the whole reading starts.
+        const ssize_t n = ::pread(fd_, bytes.data() + got, count - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
+void OpenTableFile::close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+bool RecordStream::open(const std::string& path, bool hashBytes) {
+    OpenTableFile file;
+    file.open(path);
+    return open(file, hashBytes);
+}
+
+bool RecordStream::open(OpenTableFile& file, bool hashBytes) {
+    shared_.reset();
+    bytes_ = {};
+    pos_ = 0;
+    eof_ = false;
+    fail_ = true;  // until the file has been read
+    openError_ = file.openError_;
+    notRegular_ = file.notRegular_;
+    identity_ = FileIdentity();
+    if (!file.isOpen()) return false;
+    const int fd = file.fd_;
+    const std::string& path = file.path_;
+    // Measured again: a file opened a while ago may have grown since.
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        openError_ = SystemError{"fstat", errno, path};
+        file.close();
+        return false;
+    }
     std::string bytes;
     const bool read = readAll(fd, static_cast<std::size_t>(info.st_size), bytes);
     const int readError = errno;
-    ::close(fd);
+    file.close();
     if (!read) {
         openError_ = SystemError{"read", readError, path};
         return false;

@@ -10,6 +10,35 @@
 #include "platform/AnsiString.h"
 #include "storage/Outcome.h"
 
+// A table file opened by name, for reading in two steps: its first bytes at once, and the whole
+// later from the same open file (RecordStream::open). A load shows the first records while it
+// reads the files they refer to; a file another program puts in its place under the name
+// meanwhile (as saves do, by renaming their new file over it) is not mixed into the reading.
+class OpenTableFile {
+  public:
+    OpenTableFile() = default;
+    ~OpenTableFile() { close(); }
+    OpenTableFile(const OpenTableFile&) = delete;
+    OpenTableFile& operator=(const OpenTableFile&) = delete;
+
+    // Opens the file as RecordStream::open opens one: false where it cannot be opened or is
+    // no regular file, openError() then saying why; nothing is kept open then.
+    bool open(const std::string& path);
+    bool isOpen() const { return fd_ >= 0; }
+    const std::optional<SystemError>& openError() const { return openError_; }
+    bool notRegularFile() const { return notRegular_; }
+    // Up to count bytes from the start of the file; nullopt where they cannot be read.
+    std::optional<std::string> head(std::size_t count) const;
+    void close();
+
+  private:
+    friend class RecordStream;
+    int fd_ = -1;
+    std::string path_;
+    std::optional<SystemError> openError_;
+    bool notRegular_ = false;
+};
+
 // An input stream over one table file, read whole when it is opened, with the two states of a
 // standard input stream that the record rules rely on: end-of-file and failure.
 class RecordStream {
@@ -21,6 +50,9 @@ class RecordStream {
     // seen for what it is before anything is read, and counts as a file that cannot be opened.
     // hashBytes false: the identity gets no hash (the key indexes compare files by stat alone).
     bool open(const std::string& path, bool hashBytes = true);
+    // The same for a file opened before, read whole from its start as it is now; the file is
+    // closed after it.
+    bool open(OpenTableFile& file, bool hashBytes = true);
     // Why the last open() failed (ENOENT for a missing file), or nothing.
     const std::optional<SystemError>& openError() const { return openError_; }
     // True if the last open() failed because the name is not a regular file.

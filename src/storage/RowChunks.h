@@ -21,6 +21,10 @@
 
 #include "storage/Progress.h"
 
+// Waits for every one of helpers, then rethrows failed if it is set, or else the first
+// exception a helper threw: the calling thread's failure first, and no helper left running.
+void joinHelpers(std::vector<std::future<void>>& helpers, std::exception_ptr failed);
+
 // Rows below this many per chunk are not worth handing to another thread.
 inline constexpr int kLeastRowsPerChunk = 16384;
 
@@ -86,14 +90,7 @@ auto inRowChunks(int rows, const Work& work) -> std::vector<decltype(work(0, 0))
         failed = std::current_exception();
         next = chunks;  // the helpers stop after the chunk they hold
     }
-    for (std::future<void>& helper : helpers) {
-        try {
-            helper.get();
-        } catch (...) {
-            if (!failed) failed = std::current_exception();
-        }
-    }
-    if (failed) std::rethrow_exception(failed);
+    joinHelpers(helpers, failed);
     results.reserve(made.size());
     for (std::optional<Made>& result : made) results.push_back(std::move(*result));
     return results;

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "storage/RowChunks.h"
 #include "storage/SplitReadingTesting.h"
 
 namespace {
@@ -99,14 +100,7 @@ void inPieces(std::size_t size, const std::function<void(std::size_t, std::size_
     } catch (...) {
         failed = std::current_exception();
     }
-    for (std::future<void>& piece : pieces) {
-        try {
-            piece.get();
-        } catch (...) {
-            if (!failed) failed = std::current_exception();
-        }
-    }
-    if (failed) std::rethrow_exception(failed);
+    joinHelpers(pieces, failed);
 }
 
 std::size_t countByte(std::string_view bytes, char byte) {

@@ -101,12 +101,13 @@ struct GridRowCells {
 // The key indexes of the tables the columns of Table refer to (nullptr elsewhere), read once
 // in the scope in force.
 template <TableDescriptor Table>
-std::array<const KeyIndex*, Table::kColumns.size()> referencedIndexes(ReadingScope& scope) {
+std::array<const KeyIndex*, Table::kColumns.size()> referencedIndexes(
+    ReadingScope& scope, const std::function<void()>& whileWaiting = {}) {
     std::vector<const TableInfo*> tables;
     for (const ColumnSpec& column : Table::kColumns) {
         if (column.referenced) tables.push_back(column.referenced());
     }
-    scope.readKeyIndexes(tables);  // the files at once, each on a thread of its own
+    scope.readKeyIndexes(tables, whileWaiting);  // the files at once, each on a thread of its own
     std::array<const KeyIndex*, Table::kColumns.size()> indexes{};
     for (std::size_t col = 0; col < indexes.size(); ++col) {
         if (const auto referenced = Table::kColumns[col].referenced) {
@@ -267,6 +268,46 @@ constexpr bool refersToOthers() {
     }
     return false;
 }
+
+// The bytes at the head of a large table's file whose records are shown before the files
+// they refer to are read: more than a screen of rows.
+inline constexpr std::size_t kFirstRowsBytes = 64 * 1024;
+
+// Whether a row's cells show the same whatever the files they refer to hold: each reference
+// is a text that can be no key, or a key written as a cell shows it once resolved (as saves
+// write them). A key that names nothing is shown as it stands, one that names a record as
+// the key it names.
+template <TableDescriptor Table>
+bool shownAlike(const Cells<Table>& cells) {
+    for (std::size_t col = 0; col < cells.size(); ++col) {
+        if (const auto referenced = Table::kColumns[col].referenced) {
+            const std::optional<AnsiString> shown = referenced()->shownKey(cells[col]);
+            if (shown && *shown != cells[col]) return false;
+        }
+    }
+    return true;
+}
+
+// The first records of head (the first bytes of a table's file) that shownAlike finds so,
+// each read to its end well within head, in file order; at is left where the next one begins.
+template <TableDescriptor Table>
+std::vector<Cells<Table>> firstRowsOf(std::string head, std::size_t& at) {
+    // A record is read as the whole file would read it when its reading never came near the
+    // end of the bytes it had: the reading of a word looks one byte past it.
+    constexpr std::size_t kMargin = 64;
+    std::vector<Cells<Table>> rows;
+    RecordStream in(std::move(head));
+    at = in.position();
+    for (;;) {
+        std::optional<Cells<Table>> cells = readCells<Table>(in);
+        if (!cells || !in.good() || in.position() + kMargin > in.size() ||
+            !shownAlike<Table>(*cells)) {
+            return rows;
+        }
+        rows.push_back(std::move(*cells));
+        at = in.position();
+    }
+}
 }  // namespace protocol_detail
 
 // Fills grid from the table's file: its records in file order, then one empty input row.
@@ -286,19 +327,43 @@ LoadOutcome loadTableFrom(TStringGrid& grid, std::shared_ptr<const std::string> 
     grid.setRowCount(1);
     protocol_detail::clearRow(grid, 0, columns);
     LoadOutcome outcome;
+    OpenTableFile file;
+    std::string firstBytes;   // of the file, whose records the grid shows already
+    std::size_t firstEnd = 0;  // where the record after them begins
     if (ReadingScope* current = ReadingScope::current();
         !kept && current != nullptr && protocol_detail::refersToOthers<Table>() &&
-        worthThreads(identityOf(Table::kFile).size)) {
-        // A large table's referenced files first, their key indexes read at once, and then the
-        // table's own: the bytes of all of them are not held at the same time (at a million
+        worthThreads(identityOf(Table::kFile).size) && file.open(Table::kFile)) {
+        // A large table's first rows are shown at once, then its referenced files are read,
+        // their key indexes at once, and then the rest of the table's own file, from the same
+        // open file: the bytes of all of them are not held at the same time (at a million
         // vehicles, with the owners' and the inspections', 166 MB). The reading of its own
-        // file below finds them read in this scope.
-        (void)protocol_detail::referencedIndexes<Table>(*current);
+        // file below finds the indexes read in this scope.
+        const std::size_t size = identityOf(Table::kFile).size;
+        if (std::optional<std::string> head = file.head(protocol_detail::kFirstRowsBytes)) {
+            firstBytes = *head;
+            std::vector<Cells<Table>> rows =
+                protocol_detail::firstRowsOf<Table>(std::move(*head), firstEnd);
+            grid.setRowCount(1 + static_cast<int>(rows.size()));
+            for (std::size_t row = 0; row < rows.size(); ++row) {
+                for (std::size_t col = 0; col < rows[row].size(); ++col) {
+                    grid.setCells(static_cast<int>(col), static_cast<int>(row),
+                                  std::move(rows[row][col]));
+                }
+            }
+            outcome.records = static_cast<int>(rows.size());
+            firstBytes.resize(firstEnd);
+        }
+        (void)protocol_detail::referencedIndexes<Table>(
+            *current, [&] { reportProgress(firstEnd, size); });
     }
     RecordStream in;
     if (kept) {
         in = RecordStream(std::move(kept));
-    } else if (!in.open(Table::kFile)) {
+    } else if (file.isOpen() ? !in.open(file) : !in.open(Table::kFile)) {
+        // Rows shown from the file's head go with the rest.
+        grid.setRowCount(1);
+        protocol_detail::clearRow(grid, 0, columns);
+        outcome.records = 0;
         const std::optional<SystemError>& error = in.openError();
         if (in.notRegularFile()) {
             outcome.status = LoadOutcome::Status::NotRegularFile;
@@ -309,6 +374,17 @@ LoadOutcome loadTableFrom(TStringGrid& grid, std::shared_ptr<const std::string> 
         }
         if (outcome.status != LoadOutcome::Status::Missing) outcome.error = error;
         return outcome;
+    }
+    if (outcome.records > 0) {
+        if (in.bytes().starts_with(firstBytes)) {
+            in.resumeAt(firstEnd);
+        } else {
+            // Written over in place since its head was read: the rows shown go, and the file
+            // is read as it is now.
+            grid.setRowCount(1);
+            protocol_detail::clearRow(grid, 0, columns);
+            outcome.records = 0;
+        }
     }
     outcome.identity = in.identity();
     if (keepBytes) outcome.bytes = in.sharedBytes();

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
+#include <utility>
 #include <optional>
 #include <span>
 #include <string>
@@ -18,6 +20,7 @@
 #include "RegistryFiles.h"
 #include "WorkDir.h"
 #include "storage/KeyIndex.h"
+#include "storage/Progress.h"
 #include "storage/SplitReading.h"
 #include "storage/SplitReadingTesting.h"
 #include "storage/TableProtocol.h"
@@ -259,6 +262,122 @@ TEST_F(SplitReadingTest, SplitPointsOfASavedFileLieWhereRecordsBegin) {
         }
         EXPECT_EQ(splitPoints(std::string(500, 'x'), 0, kFields).size(), 1u);
     }
+}
+
+
+
+// A large table's load shows its first records before the files they refer to are read: the
+// rows of its head come first, each as the whole load gives it, up to the first whose
+// reference a resolved key would show otherwise (a number key with a leading zero), and the
+// load then gives exactly what a load from the start gives. A file written over in place
+// between its head and the rest is read as it stands after.
+class FirstRowsTest : public SplitReadingTest {
+  protected:
+    static std::string vehicles(int count, const std::string& plate, int zeroAt = -1) {
+        std::string bytes;
+        for (int i = 0; i < count; ++i) {
+            bytes += transport(plate + std::to_string(i), i % 2 == 0 ? "4" : "9", "M1",
+                               i == zeroAt ? "017" : "17");
+        }
+        return bytes;
+    }
+
+    // Loads the vehicles as a large file is loaded, with the grid's rows as they were at the
+    // load's first report.
+    static Loaded loadSeeingFirstReport(Rows& atFirstReport,
+                                        const std::function<void()>& atReport = {}) {
+        const SmallChunks small(4096);
+        TStringGrid grid(columnCount<TransportTable>(), 1);
+        bool reported = false;
+        const ProgressReporting reporting([&](std::size_t, std::size_t) {
+            if (std::exchange(reported, true)) return;
+            atFirstReport = gridRows(grid);
+            atFirstReport.pop_back();  // the input row
+            if (atReport) atReport();
+        });
+        forgetKeyIndexes();
+        const LoadOutcome outcome = tableInfoOf<TransportTable>()->loadOutcome(grid);
+        return {gridRows(grid), outcome.status, outcome.records, outcome.stop, {}};
+    }
+};
+
+TEST_F(FirstRowsTest, TheFirstRecordsAreShownBeforeTheReferencedFilesAreRead) {
+    struct Shape {
+        const char* name;
+        int zeroAt;          // the record whose owner key is written with a leading zero
+        int shownFirst;      // the rows then shown first; -1: those the head holds
+    };
+    // 4,000 records of about 25 bytes: the head holds some 2,500 of them.
+    for (const Shape& shape : {Shape{"every key as resolved", -1, -1},
+                               Shape{"a key with a zero", 10, 10},
+                               Shape{"the first key with a zero", 0, 0}}) {
+        SCOPED_TRACE(shape.name);
+        writeTableFile("transports.txt", vehicles(4000, "P", shape.zeroAt));
+        const Loaded fromTheStart = loaded(*tableInfoOf<TransportTable>());
+        Rows first;
+        const Loaded whole = loadSeeingFirstReport(first);
+        EXPECT_EQ(whole, fromTheStart);
+        ASSERT_EQ(whole.records, 4000);
+        if (shape.shownFirst >= 0) {
+            EXPECT_EQ(first.size(), static_cast<std::size_t>(shape.shownFirst));
+        } else {
+            EXPECT_GT(first.size(), std::size_t{1000});
+            EXPECT_LT(first.size(), std::size_t{4000});
+        }
+        EXPECT_TRUE(std::equal(first.begin(), first.end(), whole.rows.begin()));
+    }
+}
+
+TEST_F(FirstRowsTest, AFileWrittenOverInPlaceAfterItsHeadIsReadAsItStandsAfter) {
+    for (const int count : {4000, 10, 0}) {
+        SCOPED_TRACE(count);
+        const std::string after = vehicles(count, "Q");
+        writeTableFile("transports.txt", after);
+        const Loaded asItStandsAfter = loaded(*tableInfoOf<TransportTable>());
+        writeTableFile("transports.txt", vehicles(4000, "P"));
+        Rows first;
+        // The same file, its bytes replaced: what a program that writes in place leaves.
+        const Loaded whole =
+            loadSeeingFirstReport(first, [&] { writeTableFile("transports.txt", after); });
+        ASSERT_FALSE(first.empty());
+        EXPECT_EQ(first.front().front(), "P0");
+        EXPECT_EQ(whole, asItStandsAfter);
+        EXPECT_EQ(whole.records, count);
+    }
+}
+
+// While the referenced files are read, the window is told every few milliseconds, and what it
+// asks of those files' indexes meanwhile gives nothing; a load it stops there leaves the
+// indexes read and nothing being read.
+TEST_F(FirstRowsTest, AStopWhileTheReferencedFilesAreReadLeavesNothingBeingRead) {
+    std::string owners;  // enough that their reading is under way when the load is stopped
+    for (std::uint32_t i = 1; i <= 300000; ++i) {
+        owners += owner(i, true, "Owner " + std::to_string(i), "Street " + std::to_string(i), "");
+    }
+    writeTableFile("owners.txt", owners);
+    writeTableFile("transports.txt", vehicles(4000, "P"));
+    const TableInfo& ownerTable = *tableInfoOf<OwnerTable>();
+    int reports = 0;
+    bool sawReading = false;
+    {
+        const SmallChunks small(4096);
+        TStringGrid grid(columnCount<TransportTable>(), 1);
+        const ProgressReporting reporting([&](std::size_t, std::size_t) {
+            ++reports;
+            sawReading = keyIndexBeingRead(ownerTable);
+            EXPECT_FALSE(keyIndexOf(ownerTable).resolves("17"));
+            throw WorkStopped();
+        });
+        forgetKeyIndexes();
+        EXPECT_THROW((void)tableInfoOf<TransportTable>()->loadOutcome(grid), WorkStopped);
+    }
+    EXPECT_EQ(reports, 1);
+    EXPECT_TRUE(sawReading);
+    EXPECT_FALSE(keyIndexBeingRead(ownerTable));
+    EXPECT_TRUE(keyIndexOf(ownerTable).resolves("17"));
+    EXPECT_EQ(keyIndexOf(ownerTable).size(), std::size_t{300000});
+    TStringGrid grid(columnCount<TransportTable>(), 1);
+    EXPECT_EQ(tableInfoOf<TransportTable>()->loadOutcome(grid).records, 4000);
 }
 
 }  // namespace

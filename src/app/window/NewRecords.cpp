@@ -137,6 +137,7 @@ void NewRecords::updateCreate() {
     }
     const int target = reference ? choiceOf(reference->table) : -1;
     const bool offered = target >= 0 && !key.IsEmpty() && reference->table->keyColumn >= 0 &&
+                         !keyIndexBeingRead(*reference->table) &&
                          !keyIndexOf(*reference->table).resolves(key);
     create_->setEnabled(offered);
     create_->setText(

@@ -26,6 +26,8 @@ ReferenceNames::~ReferenceNames() { table_.gridModel().setCellNotes(nullptr); }
 
 QString ReferenceNames::nameOf(const TableChoice::Reference& reference, const AnsiString& text) {
     if (reference.table->keyColumn < 0 || Trim(text).IsEmpty()) return {};
+    // The first rows of a load are painted while the files they name are still read.
+    if (keyIndexBeingRead(*reference.table)) return {};
     // One stat of the file per cell painted: the index is read again only when it changed.
     const KeyIndex& index = keyIndexOf(*reference.table);
     const std::optional<std::size_t> entry = index.entryOf(text);

@@ -227,8 +227,13 @@ void GridModel::gridShownSoFar(int rows, bool last) {
             beginInsertRows({}, shown, rows - 1);
             shownSoFar_ = rows;
             endInsertRows();
+        } else if (rows < shown) {
+            // A load that begins again (its file changed under it).
+            beginRemoveRows({}, rows, shown - 1);
+            shownSoFar_ = rows;
+            endRemoveRows();
         }
-        if (shown > 0) emitRowChanged(shown - 1);
+        if (shown > 0 && shown - 1 < rows) emitRowChanged(shown - 1);
     }
     if (!last) return;
     shownSoFar_ = -1;
