@@ -84,7 +84,7 @@ namespace split_detail {
 // put into the grid, keys into a set), which a few readers keep up with; more chunks ahead
 // would only hold records (a key and a place cost 80 bytes of a 26-byte inspection record:
 // a whole file of them read ahead held three times the file).
-inline constexpr std::size_t kMostChunksAhead = 8;
+inline constexpr std::size_t kMostChunksAhead = 6;
 
 // What one thread read of one chunk.
 template <class Record>
@@ -255,8 +255,9 @@ std::optional<ReadingStop> forEachReadSplit(const RecordStream& in,
             {
                 const std::lock_guard lock(turn);
                 for (; k + 1 < chunks && at >= begins[k + 1]; ++k) {
-                    // As many as may be read at once, at most: any more would only be held.
-                    if (got[k] && spent.size() < readAhead) spent.push_back(std::move(*got[k]));
+                    // One at a time, for the next chunk to be read: any more would be held on
+                    // top of the chunks read ahead.
+                    if (got[k] && spent.empty()) spent.push_back(std::move(*got[k]));
                 }
                 taking = k;
             }
