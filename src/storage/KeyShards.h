@@ -32,15 +32,31 @@
 #include <vector>
 
 #include "storage/KeyIndex.h"
+#include "storage/LargePages.h"
 #include "storage/Outcome.h"
 #include "storage/TableDescriptor.h"
+
+// Starts fetching into the cache where map would find key. Called through a pointer the
+// compiler cannot see through: absl's prefetch has no effect it can see, and a release build
+// drops a call of it that it inlines.
+template <class Map, class Key>
+void prefetchIn(const Map& map, const Key& key) {
+    using Prefetch = void (Map::*)(const Key&) const;
+    static constexpr Prefetch kPrefetch = &Map::template prefetch<Key>;
+    const volatile Prefetch prefetch = kPrefetch;
+    (map.*prefetch)(key);
+}
 
 // The keys of one file, each to its entry in the file's key list, in one hash table or in
 // several cut by the keys' hash.
 template <class Key>
 class KeyShards {
   public:
-    using Map = absl::flat_hash_map<Key, std::uint32_t>;
+    // In large pages where large: resolving a file's references looks up one key per record.
+    using Map = absl::flat_hash_map<Key, std::uint32_t,
+                                    typename absl::flat_hash_map<Key, std::uint32_t>::hasher,
+                                    typename absl::flat_hash_map<Key, std::uint32_t>::key_equal,
+                                    LargePagedAllocator<std::pair<const Key, std::uint32_t>>>;
 
     explicit KeyShards(std::size_t shards = 1) : maps_(std::max<std::size_t>(shards, 1)) {}
 
@@ -289,11 +305,11 @@ class ShardedKeyBuilder {
             __builtin_prefetch(&reads[mine[j]]);
         }
         for (std::size_t j = 0; j < std::min(kAhead, mine.size()); ++j) {
-            map.prefetch(reads[mine[j]].read.key);
+            prefetchIn(map, reads[mine[j]].read.key);
         }
         for (std::size_t j = 0; j < mine.size(); ++j) {
             if (j + 2 * kAhead < mine.size()) __builtin_prefetch(&reads[mine[j + 2 * kAhead]]);
-            if (j + kAhead < mine.size()) map.prefetch(reads[mine[j + kAhead]].read.key);
+            if (j + kAhead < mine.size()) prefetchIn(map, reads[mine[j + kAhead]].read.key);
             const std::uint32_t i = mine[j];
             if (map.try_emplace(reads[i].read.key, batch.first + i).second) firsts.push_back(i);
         }

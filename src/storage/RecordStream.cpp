@@ -2,12 +2,14 @@
 
 #include <absl/hash/hash.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -36,6 +38,21 @@ FileIdentity identityFrom(const struct stat& info) {
 
 // Reads the whole of a regular file; false with errno set on a read error.
 bool readAll(int fd, std::size_t expected, std::string& bytes) {
+    if (worthThreads(expected)) {
+        // The pages of a large file's room are taken on the threads first: taking them one by
+        // one in the resize below, on this thread alone, costs as long as the reading itself.
+        bytes.reserve(expected);
+        const std::uintptr_t room = reinterpret_cast<std::uintptr_t>(bytes.data());
+        const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+        inPieces(expected, [&](std::size_t at, std::size_t end) {
+            const std::uintptr_t first = (room + at + page - 1) / page * page;
+            const std::uintptr_t last = (room + end) / page * page;
+            // Where the system cannot, the resize takes them as before.
+            if (first < last) {
+                (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+            }
+        });
+    }
     bytes.resize(expected);
     std::size_t got = 0;
     if (worthThreads(expected)) {

@@ -84,7 +84,7 @@ namespace split_detail {
 // put into the grid, keys into a set), which a few readers keep up with; more chunks ahead
 // would only hold records (a key and a place cost 80 bytes of a 26-byte inspection record:
 // a whole file of them read ahead held three times the file).
-inline constexpr std::size_t kMostChunksAhead = 8;
+inline constexpr std::size_t kMostChunksAhead = 6;
 
 // What one thread read of one chunk.
 template <class Record>
@@ -99,10 +99,15 @@ struct Chunk {
 
 // Reads in's records from begin in the good state until one would begin at or after limit, or
 // the end test holds, exactly as the record loop of forEachRead reads them.
+// chunk: one taken before, whose room is used again (its records are dropped here), or a new
+// one.
 template <class Record, class Read>
 Chunk<Record> readChunk(const RecordStream& in, std::size_t begin, std::size_t limit,
-                        const Read& read) {
-    Chunk<Record> chunk;
+                        const Read& read, Chunk<Record> chunk = {}) {
+    chunk.records.clear();
+    chunk.starts.clear();
+    chunk.ended = false;
+    chunk.stop.reset();
     chunk.begin = begin;
     RecordStream stream = in.resumedAt(begin);
     for (;;) {
@@ -136,16 +141,33 @@ Chunk<Record> readChunk(const RecordStream& in, std::size_t begin, std::size_t l
 // once. take(std::span<Record>) gets every record read, once, in file order, on the calling
 // thread; a take that accepts (std::vector<Record>& records, std::size_t from) is given the
 // records of a chunk that way instead, those from from on being the ones taken, and may move the
-// vector away whole. meanwhile() runs on the calling thread once the threads have started, before the
-// first take: other work done while they read (prepare may wait for it, never take). Returns
-// where reading ended early, as forEachRead does. in is not moved.
+// vector away whole. A prepare or a take that accepts a second std::span<const std::size_t> is
+// also given where each of its records began. meanwhile() runs on the calling thread once the
+// threads have started, before the first take: other work done while they read (prepare may wait
+// for it, never take). Returns where reading ended early, as forEachRead does. in is not moved.
 template <class Record, class Read, class Prepare, class Take, class Meanwhile>
 std::optional<ReadingStop> forEachReadSplit(const RecordStream& in,
                                             const std::vector<std::size_t>& begins,
                                             const Read& read, const Prepare& prepare, Take&& take,
                                             Meanwhile&& meanwhile) {
     using Chunk = split_detail::Chunk<Record>;
+    using Starts = std::span<const std::size_t>;
     constexpr bool kTakesWhole = std::is_invocable_v<Take&, std::vector<Record>&, std::size_t>;
+    constexpr bool kTakesStarts = std::is_invocable_v<Take&, std::span<Record>, Starts>;
+    const auto prepareAll = [&prepare](std::span<Record> records, Starts starts) {
+        if constexpr (std::is_invocable_v<const Prepare&, std::span<Record>, Starts>) {
+            prepare(records, starts);
+        } else {
+            prepare(records);
+        }
+    };
+    const auto takeAll = [&take](std::span<Record> records, Starts starts) {
+        if constexpr (kTakesStarts) {
+            take(records, starts);
+        } else if constexpr (!kTakesWhole) {
+            take(records);
+        }
+    };
     const std::size_t chunks = begins.size();
     const auto limitOf = [&](std::size_t k) {
         return k + 1 < chunks ? begins[k + 1] : std::string_view::npos;
@@ -167,6 +189,17 @@ std::optional<ReadingStop> forEachReadSplit(const RecordStream& in,
     std::condition_variable taken;
     std::size_t taking = 0;  // the chunk being taken, under turn
     bool leaving = false;    // under turn
+    // Chunks taken, under turn: their room is read into again. A large file's chunk holds
+    // megabytes, which a thread would otherwise take from the system page by page and this one
+    // hand back, each time stopping every processor the reading runs on.
+    std::vector<Chunk> spent;
+    const auto spentOne = [&]() -> Chunk {
+        const std::lock_guard lock(turn);
+        if (spent.empty()) return Chunk{};
+        Chunk chunk = std::move(spent.back());
+        spent.pop_back();
+        return chunk;
+    };
     const auto mayRead = [&](std::size_t k) {
         std::unique_lock lock(turn);
         taken.wait(lock, [&] { return leaving || k < taking + readAhead; });
@@ -191,8 +224,9 @@ std::optional<ReadingStop> forEachReadSplit(const RecordStream& in,
         for (std::size_t k = next++; k < chunks; k = next++) {
             if (!mayRead(k)) return;
             try {
-                Chunk chunk = split_detail::readChunk<Record>(in, begins[k], limitOf(k), read);
-                prepare(std::span<Record>(chunk.records));
+                Chunk chunk =
+                    split_detail::readChunk<Record>(in, begins[k], limitOf(k), read, spentOne());
+                prepareAll(std::span<Record>(chunk.records), Starts(chunk.starts));
                 promised[k].set_value(std::move(chunk));
             } catch (...) {
                 promised[k].set_exception(std::current_exception());
@@ -217,11 +251,17 @@ std::optional<ReadingStop> forEachReadSplit(const RecordStream& in,
     std::size_t k = 0;                // the chunk whose part of the bytes holds at
     for (;;) {
         if (k + 1 < chunks && at >= begins[k + 1]) {
-            while (k + 1 < chunks && at >= begins[k + 1]) got[k++].reset();
+            const std::size_t passed = k;
             {
                 const std::lock_guard lock(turn);
+                for (; k + 1 < chunks && at >= begins[k + 1]; ++k) {
+                    // One at a time, for the next chunk to be read: any more would be held on
+                    // top of the chunks read ahead.
+                    if (got[k] && spent.empty()) spent.push_back(std::move(*got[k]));
+                }
                 taking = k;
             }
+            for (std::size_t p = passed; p < k; ++p) got[p].reset();
             taken.notify_all();
         }
         if (!got[k]) got[k] = pending[k].get();
@@ -237,7 +277,8 @@ std::optional<ReadingStop> forEachReadSplit(const RecordStream& in,
             if constexpr (kTakesWhole) {
                 take(chunk.records, *from);
             } else {
-                take(std::span<Record>(chunk.records).subspan(*from));
+                takeAll(std::span<Record>(chunk.records).subspan(*from),
+                        Starts(chunk.starts).subspan(*from));
             }
             if (chunk.ended) {
                 reportProgress(in.size(), in.size());
@@ -250,15 +291,16 @@ std::optional<ReadingStop> forEachReadSplit(const RecordStream& in,
         // No chunk's reading passed here: read the next record on this thread.
         RecordStream alone = in.resumedAt(at);
         if (auto record = read(alone)) {
+            const std::size_t start[1] = {at};
             if constexpr (kTakesWhole) {
                 std::vector<Record> one;
                 one.push_back(std::move(*record));
-                prepare(std::span<Record>(one));
+                prepareAll(std::span<Record>(one), Starts(start));
                 take(one, 0);
             } else {
                 Record one[1] = {std::move(*record)};
-                prepare(std::span<Record>(one));
-                take(std::span<Record>(one));
+                prepareAll(std::span<Record>(one), Starts(start));
+                takeAll(std::span<Record>(one), Starts(start));
             }
         } else if (atEnd(alone)) {
             reportProgress(in.size(), in.size());

@@ -122,24 +122,29 @@ std::array<const KeyIndex*, Table::kColumns.size()> referencedIndexes(
 // many rows are fetched ahead at once, before the first of them is looked up.
 inline constexpr std::size_t kResolvedTogether = 16;
 
-// Resolves the references of rows in place, as resolvedRow does, the keys of kResolvedTogether
-// rows fetched together first.
 template <std::size_t N>
-void resolveInPlace(const std::array<const KeyIndex*, N>& indexes,
-                    std::span<std::array<AnsiString, N>> rows) {
+std::array<AnsiString, N>& cellsOf(std::array<AnsiString, N>& row) {
+    return row;
+}
+
+// Resolves the references of rows in place, as resolvedRow does, the keys of kResolvedTogether
+// rows fetched together first. A row is the cells of a record, or holds them (cellsOf).
+template <std::size_t N, class Row>
+void resolveInPlace(const std::array<const KeyIndex*, N>& indexes, std::span<Row> rows) {
     for (std::size_t first = 0; first < rows.size(); first += kResolvedTogether) {
         const std::size_t end = std::min(rows.size(), first + kResolvedTogether);
         for (std::size_t row = first; row < end; ++row) {
             for (std::size_t col = 0; col < N; ++col) {
-                if (indexes[col] != nullptr) indexes[col]->prefetch(rows[row][col]);
+                if (indexes[col] != nullptr) indexes[col]->prefetch(cellsOf(rows[row])[col]);
             }
         }
         for (std::size_t row = first; row < end; ++row) {
+            std::array<AnsiString, N>& cells = cellsOf(rows[row]);
             for (std::size_t col = 0; col < N; ++col) {
                 if (indexes[col] == nullptr) continue;
                 // A key that names nothing stays in sight, as it was given.
-                if (std::optional<AnsiString> shown = indexes[col]->resolve(rows[row][col])) {
-                    rows[row][col] = std::move(*shown);
+                if (std::optional<AnsiString> shown = indexes[col]->resolve(cells[col])) {
+                    cells[col] = std::move(*shown);
                 }
             }
         }
@@ -213,6 +218,47 @@ inline std::string_view foundNear(std::string_view bytes, std::size_t from, std:
     if (at == std::string_view::npos) return {};
     end = std::max(end, from + at + text.size());
     return bytes.substr(from + at, text.size());
+}
+
+// The cells of a record read for the grid, and where in the file's bytes those whose texts
+// stand there as they are do (foundNear): those are found on the reading threads, so that the
+// thread filling the grid only puts each cell in place.
+template <std::size_t N>
+struct ReadRow {
+    std::array<AnsiString, N> cells;
+    // Per cell 0, or where its text stands from the record's start (the high 16 bits) and its
+    // length (the low 16 bits); the cell's own text is then dropped.
+    std::array<std::uint32_t, N> viewed{};
+};
+
+template <std::size_t N>
+std::array<AnsiString, N>& cellsOf(ReadRow<N>& row) {
+    return row.cells;
+}
+
+template <TableDescriptor Table>
+std::optional<ReadRow<Table::kColumns.size()>> readRow(RecordStream& in) {
+    std::optional<Cells<Table>> cells = readCells<Table>(in);
+    if (!cells) return std::nullopt;
+    return ReadRow<Table::kColumns.size()>{std::move(*cells), {}};
+}
+
+// Notes in rows, whose records begin at starts, where their cells' texts stand in bytes.
+template <std::size_t N>
+void findViewed(std::string_view bytes, std::span<ReadRow<N>> rows,
+                std::span<const std::size_t> starts) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        std::size_t end = starts[i];
+        for (std::size_t col = 0; col < N; ++col) {
+            AnsiString& cell = rows[i].cells[col];
+            const std::string_view viewed = foundNear(bytes, starts[i], cell.str(), end);
+            if (viewed.empty()) continue;
+            const auto at = static_cast<std::size_t>(viewed.data() - bytes.data()) - starts[i];
+            if (at > 0xFFFF || viewed.size() > 0xFFFF) continue;  // a cell views no more
+            rows[i].viewed[col] = static_cast<std::uint32_t>(at << 16 | viewed.size());
+            cell = AnsiString();
+        }
+    }
 }
 
 // Whether any column of Table refers to another table.
@@ -360,9 +406,13 @@ LoadOutcome loadTableFrom(TStringGrid& grid, std::shared_ptr<const std::string> 
             // once they are, and put into the grid here in file order.
             std::promise<void> indexesRead;
             const std::shared_future<void> read = indexesRead.get_future().share();
-            const auto resolve = [&indexes, &read](std::span<Cells<Table>> rows) {
+            using Row = protocol_detail::ReadRow<Table::kColumns.size()>;
+            const std::string_view bytes = in.bytes();
+            const auto prepare = [&indexes, &read, bytes](std::span<Row> rows,
+                                                          std::span<const std::size_t> starts) {
                 read.get();
                 protocol_detail::resolveInPlace(indexes, rows);
+                protocol_detail::findViewed(bytes, rows, starts);
             };
             const auto readIndexes = [&] {
                 try {
@@ -377,25 +427,23 @@ LoadOutcome loadTableFrom(TStringGrid& grid, std::shared_ptr<const std::string> 
             };
             // The cells view the file's bytes where their texts stand there as they are.
             grid.viewBytes(in.sharedBytes());
-            std::size_t rowsFrom = in.position();  // where the next row's record begins, or before
-            outcome.stop = forEachReadSplit<Cells<Table>>(
-                in, begins, readCells<Table>, resolve,
-                [&](std::span<Cells<Table>> rows) {
+            outcome.stop = forEachReadSplit<Row>(
+                in, begins, protocol_detail::readRow<Table>, prepare,
+                [&](std::span<Row> rows, std::span<const std::size_t> starts) {
                     int row = grid.RowCount() - 1;
                     grid.setRowCount(row + 1 + static_cast<int>(rows.size()));
-                    for (Cells<Table>& cells : rows) {
-                        std::size_t rowEnd = rowsFrom;
-                        for (std::size_t col = 0; col < cells.size(); ++col) {
-                            const std::string_view viewed = protocol_detail::foundNear(
-                                in.bytes(), rowsFrom, cells[col].str(), rowEnd);
-                            if (viewed.empty()) {
-                                grid.setCells(static_cast<int>(col), row, std::move(cells[col]));
+                    for (std::size_t i = 0; i < rows.size(); ++i, ++row) {
+                        for (std::size_t col = 0; col < columns; ++col) {
+                            const std::uint32_t viewed = rows[i].viewed[col];
+                            if (viewed == 0) {
+                                grid.setCells(static_cast<int>(col), row,
+                                              std::move(rows[i].cells[col]));
                             } else {
-                                grid.setCellsViewing(static_cast<int>(col), row, viewed);
+                                grid.setCellsViewing(
+                                    static_cast<int>(col), row,
+                                    bytes.substr(starts[i] + (viewed >> 16), viewed & 0xFFFF));
                             }
                         }
-                        rowsFrom = rowEnd;
-                        ++row;
                     }
                     outcome.records += static_cast<int>(rows.size());
                 },
@@ -846,7 +894,9 @@ class KeyIndexOf final : public KeyIndex {
     void prefetch(const AnsiString& text) const override {
         // A small set stays in the cache anyway.
         if (size_ < 4096) return;
-        if (const std::optional<Key> key = Table::prepareKey(text)) keys_.of(*key).prefetch(*key);
+        if (const std::optional<Key> key = Table::prepareKey(text)) {
+            prefetchIn(keys_.of(*key), *key);
+        }
     }
     std::optional<AnsiString> resolve(const AnsiString& text) const override {
         const std::optional<Key> key = Table::prepareKey(text);
@@ -889,10 +939,10 @@ class KeyIndexOf final : public KeyIndex {
         constexpr std::size_t kAhead = protocol_detail::kResolvedTogether;
         typename KeyShards<Key>::Map& keys = keys_.shard(0);
         for (std::size_t i = 0; i < std::min(kAhead, reads.size()); ++i) {
-            keys.prefetch(reads[i].key);
+            prefetchIn(keys, reads[i].key);
         }
         for (std::size_t i = 0; i < reads.size(); ++i) {
-            if (i + kAhead < reads.size()) keys.prefetch(reads[i + kAhead].key);
+            if (i + kAhead < reads.size()) prefetchIn(keys, reads[i + kAhead].key);
             add(keys, std::move(reads[i]));
         }
         size_ = keys.size();

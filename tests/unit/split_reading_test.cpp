@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <utility>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "storage/RecordStream.h"
 #include "storage/SplitReading.h"
 #include "storage/SplitReadingTesting.h"
+#include "storage/TableProtocol.h"
 #include "tables/categories.h"
 #include "tables/fuels.h"
 #include "tables/inspections.h"
@@ -198,6 +201,46 @@ TEST_F(SplitReadingTest, EverySplitOfAFileReadsAsReadingItFromItsStart) {
             }
         }
         writeSmallRegistry();
+    }
+}
+
+// A prepare and a take that ask for them are given where each of their records began: the
+// take, the places of one reading from the start, in order; the prepare, for every record it is
+// given (chunks read from a wrong guess included), the place that reads that very record.
+TEST_F(SplitReadingTest, RecordsAreHandedOverWithWhereTheyBegan) {
+    for (const Case& c : cases()) {
+        if (c.table != tableInfoOf<TransportTable>()) continue;
+        SCOPED_TRACE(c.name);
+        RecordStream whole{std::string(c.bytes)};
+        std::vector<std::size_t> expected;
+        forEachRecord<TransportTable>(whole, [&](auto, std::size_t start) {
+            expected.push_back(start);
+            return true;
+        });
+        for (const bool anywhere : {false, true}) {
+            for (const std::size_t chunk : {1, 7, 40, 1000}) {
+                SCOPED_TRACE((anywhere ? "anywhere, chunks of " : "at records, chunks of ") +
+                             std::to_string(chunk));
+                const SmallChunks small(chunk, anywhere);
+                const RecordStream in{std::string(c.bytes)};
+                std::atomic<int> misplaced{0};
+                std::vector<std::size_t> taken;
+                (void)forEachReadSplit<Cells<TransportTable>>(
+                    in, splitPoints(in.bytes(), 0, 4), readCells<TransportTable>,
+                    [&](std::span<Cells<TransportTable>> records,
+                        std::span<const std::size_t> starts) {
+                        for (std::size_t i = 0; i < records.size(); ++i) {
+                            RecordStream at = in.resumedAt(starts[i]);
+                            if (readCells<TransportTable>(at) != records[i]) ++misplaced;
+                        }
+                    },
+                    [&](std::span<Cells<TransportTable>>, std::span<const std::size_t> starts) {
+                        taken.insert(taken.end(), starts.begin(), starts.end());
+                    });
+                EXPECT_EQ(misplaced, 0);
+                EXPECT_EQ(taken, expected);
+            }
+        }
     }
 }
 
