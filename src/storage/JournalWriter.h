@@ -9,10 +9,10 @@
 // journal given to another user could be rewritten by him and replayed by us. It is written
 // with its start, synced, and only then renamed over the journal's name, replacing whatever
 // stood there unread; records are appended only through the descriptor this writer made, and
-// synced at most syncInterval after they were written. A failed call is reported to failed (on the writer's
-// thread) and the open journal is given up: the records after it are dropped until the next
-// begin. Paths are taken as given when handed over, so a later change of the working folder
-// does not move them.
+// synced at most syncInterval after they were written. A failed call is reported to failed
+// (on the writer's thread) and the open journal is given up: the records after it are dropped
+// until the next begin. Paths are taken as given when handed over, so a later change of the
+// working folder does not move them.
 //
 // Owned by the caller; the destructor writes and syncs what was handed over, then stops.
 

@@ -42,8 +42,8 @@ FileReplacement writeRecovery(const std::string& tableFile, const GridCells& cel
 // restored).
 std::optional<GridCells> readRecovery(const std::string& tableFile);
 
-// True if a recovery file for tableFile exists, as readRecovery would take it; when it does, its modification time in
-// seconds since the epoch goes to modified (if given).
+// True if a recovery file for tableFile exists, as readRecovery would take it; when it does,
+// its modification time in seconds since the epoch goes to modified (if given).
 bool hasRecovery(const std::string& tableFile, long long* modified = nullptr);
 
 // Removes the recovery file of tableFile, if any.

@@ -26,8 +26,8 @@
 #include "WorkDir.h"
 #include "storage/AtomicFile.h"
 #include "storage/Backup.h"
-#include "storage/FailureInjection.h"
 #include "storage/EditJournal.h"
+#include "storage/FailureInjection.h"
 #include "storage/FolderLock.h"
 #include "storage/JournalWriter.h"
 #include "storage/RecoveryFile.h"
@@ -430,7 +430,7 @@ TEST_F(HostileFolderTest, NewBackupFolderHasTheSharedFoldersGroupAndBitsWhatever
 TEST_F(HostileFolderTest, SideFilePlantedUnderItsNameIsNotTakenForOursAndIsReplacedByOurOwn) {
     struct Case {
         const char* what;
-        bool needsRoot;     // planted by another user, which only root can have done here
+        bool needsRoot;       // planted by another user, which only root can have done here
         const char* outside;  // the planted file's other name, if it has one
     };
     const Case cases[] = {
