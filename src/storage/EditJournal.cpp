@@ -5,9 +5,11 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "storage/FileCalls.h"
+#include "storage/FolderFiles.h"
 
 namespace {
 
@@ -185,21 +187,16 @@ std::optional<JournalContents> parseJournal(std::string_view bytes) {
 }
 
 std::optional<JournalContents> readJournal(const std::string& tableFile) {
-    const int fd = ::open(journalPathOf(tableFile).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct stat status {};
+    const folder_files::UniqueFd in = folder_files::openOwnSoleFile(journalPathOf(tableFile));
+    if (!in.valid()) return std::nullopt;
     std::string bytes;
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
-        bytes.resize(static_cast<std::size_t>(status.st_size));
-        std::size_t got = 0;
-        while (got < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-            if (n <= 0) break;
-            got += static_cast<std::size_t>(n);
-        }
-        bytes.resize(got);
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(in.get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(got));
     }
-    ::close(fd);
     return parseJournal(bytes);
 }
 
@@ -255,7 +252,8 @@ bool replayStep(std::string_view payload, TStringGrid& grid) {
 
 bool hasJournal(const std::string& tableFile, long long* modified) {
     struct stat status {};
-    if (::lstat(journalPathOf(tableFile).c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (::lstat(journalPathOf(tableFile).c_str(), &status) != 0 ||
+        !folder_files::isOwnSoleFile(status)) {
         return false;
     }
     if (modified) *modified = static_cast<long long>(status.st_mtime);

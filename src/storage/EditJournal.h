@@ -67,13 +67,14 @@ struct JournalContents {
 // Reads the bytes of a journal; nullopt when they do not begin with a whole first record.
 std::optional<JournalContents> parseJournal(std::string_view bytes);
 // The journal of tableFile, read without following a link; nullopt as parseJournal, or when
-// there is none.
+// there is none: a file under its name that this user did not make, or that has another
+// name too (folder_files::isOwnSoleFile), is none.
 std::optional<JournalContents> readJournal(const std::string& tableFile);
 
 // Applies one step's payload to grid. False, with the grid changed up to the op that did not
 // fit (a row or column outside it), for a step that is not of this grid.
 bool replayStep(std::string_view payload, TStringGrid& grid);
 
-// True if a journal for tableFile exists; its modification time in seconds since the epoch
-// then goes to modified (if given).
+// True if a journal for tableFile exists, as readJournal would take it; its modification
+// time in seconds since the epoch then goes to modified (if given).
 bool hasJournal(const std::string& tableFile, long long* modified = nullptr);

@@ -105,6 +105,18 @@ void removeStaleTemporaries(int folderFd, const std::string& prefix, bool underF
     ::closedir(listing);
 }
 
+bool isOwnSoleFile(const struct stat& status) {
+    return S_ISREG(status.st_mode) && status.st_uid == ::geteuid() && status.st_nlink == 1;
+}
+
+UniqueFd openOwnSoleFile(const std::string& path) {
+    // O_NONBLOCK: a FIFO planted under the name must not hold the open.
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat status {};
+    if (!fd.valid() || ::fstat(fd.get(), &status) != 0 || !isOwnSoleFile(status)) return {};
+    return fd;
+}
+
 void syncFolder(int folderFd) { ::fsync(folderFd); }
 
 }  // namespace folder_files

@@ -40,6 +40,17 @@ std::optional<Temporary> createTemporary(int folderFd, const std::string& prefix
 // of a shared folder left.
 void removeStaleTemporaries(int folderFd, const std::string& prefix, bool underFolderLock);
 
+// True if status (of a name, taken without following a link) is a regular file of this
+// process's effective user that has no other name: one this user made. The side files kept
+// beside the tables (journals, recovery files) are read back only when they are such a file:
+// one another user made, or gave to us, or linked here from elsewhere, is not ours to replay.
+bool isOwnSoleFile(const struct stat& status);
+
+// Opens path for reading when its last name is no link and it is such a file (checked on the
+// file opened, so a name swapped between the check and the open cannot pass); invalid
+// otherwise, and then errno is set where the open itself failed.
+UniqueFd openOwnSoleFile(const std::string& path);
+
 // Syncs the folder's entries (a rename or link in it) to disk; a failure cannot be undone,
 // only not made durable, so it is not reported.
 void syncFolder(int folderFd);

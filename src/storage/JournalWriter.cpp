@@ -137,12 +137,6 @@ void JournalWriter::open(const Task& task) {
         fail("open", dir);
         return;
     }
-    // The journal holds the table's data: never readable by more people than the table.
-    struct stat table {};
-    const bool known =
-        ::fstatat(folder, file_calls::baseNameOf(task.path).c_str(), &table, 0) == 0 &&
-        S_ISREG(table.st_mode);
-    const mode_t mode = known ? ((table.st_mode & 0666) | S_IWUSR) : 0600;
     std::string temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
@@ -154,13 +148,9 @@ void JournalWriter::open(const Task& task) {
     const char* failed = nullptr;
     if (fd < 0) {
         failed = "open";
-    } else if (::fchmod(fd, mode) != 0) {
+    } else if (::fchmod(fd, 0600) != 0) {  // whatever the umask left
         failed = "fchmod";
     } else {
-        // Where the table's owner may not be given, the journal stays ours and private to us.
-        if (known && ::fchown(fd, table.st_uid, table.st_gid) != 0) {
-            [[maybe_unused]] const int narrowed = ::fchmod(fd, mode & 0600);
-        }
         if (!file_calls::writeAll(fd, task.bytes)) {
             failed = "write";
         } else if (file_calls::injectedFailure("fsync") || ::fdatasync(fd) != 0) {

@@ -4,13 +4,15 @@
 // sync ever waits on the caller's thread: the caller hands over bytes and goes on.
 //
 // One journal is open at a time. Each is made under a new name in the table's folder (opened
-// relative to the folder, O_EXCL, O_NOFOLLOW, given the table file's owner and permission
-// bits and never more, the owner's write bit added), written with its start, synced, and only
-// then renamed over the journal's name; records appended to it are synced at most
-// syncInterval after they were written. A failed call is reported to failed (on the writer's
-// thread) and the open journal is given up: the records after it are dropped until the next
-// begin. Paths are taken as given when handed over, so a later change of the working folder
-// does not move them.
+// relative to the folder, O_EXCL, O_NOFOLLOW), mode 0600 and this user's whoever owns the
+// table: what stands under the table's name may be a link to someone else's file, and a
+// journal given to another user could be rewritten by him and replayed by us. It is written
+// with its start, synced, and only then renamed over the journal's name, replacing whatever
+// stood there unread; records are appended only through the descriptor this writer made, and
+// synced at most syncInterval after they were written. A failed call is reported to failed
+// (on the writer's thread) and the open journal is given up: the records after it are dropped
+// until the next begin. Paths are taken as given when handed over, so a later change of the
+// working folder does not move them.
 //
 // Owned by the caller; the destructor writes and syncs what was handed over, then stops.
 

@@ -73,13 +73,10 @@ FileReplacement writeRecovery(const std::string& tableFile, const GridCells& cel
     };
     const folder_files::UniqueFd folder = folder_files::openFolder(dir);
     if (!folder.valid()) return fail("open", dir);
-    // Nothing is ever readable by more people than the table: the new file gets the table's
-    // bits and owner, whatever stood under the recovery name (which is never opened for
-    // writing: a hard link or a link swapped in there would lead to someone else's file).
-    struct stat table {};
-    const bool known = ::stat(tableFile.c_str(), &table) == 0 && S_ISREG(table.st_mode);
-    mode_t mode = known ? ((table.st_mode & 0666) | S_IWUSR) : 0600;
-
+    // A new file of our own, mode 0600, whatever stands under the table's name or the
+    // recovery name (neither is opened for writing, nor are their owners or bits copied: a
+    // link or a hard link planted there leads to someone else's file, and a recovery file
+    // given to another user could be rewritten by him before we read it back).
     const std::string prefix = "." + name + ".saving-";
     folder_files::removeStaleTemporaries(folder.get(), prefix, false);
     std::optional<folder_files::Temporary> made =
@@ -93,12 +90,7 @@ FileReplacement writeRecovery(const std::string& tableFile, const GridCells& cel
     const int fd = made->fd.get();
     check(file_calls::writeAll(fd, content), "write");
     if (!error) check(!injectedFailure("fsync") && ::fsync(fd) == 0, "fsync");
-    // Where we may not give it the table's owner, it stays ours and private to us.
-    if (!error && known && (table.st_uid != ::geteuid() || table.st_gid != ::getegid()) &&
-        ::fchown(fd, table.st_uid, table.st_gid) != 0) {
-        mode &= 0600;
-    }
-    if (!error) check(!injectedFailure("fchmod") && ::fchmod(fd, mode) == 0, "fchmod");
+    if (!error) check(!injectedFailure("fchmod") && ::fchmod(fd, 0600) == 0, "fchmod");
     check(made->fd.reset() == 0, "close");
     if (!error && (injectedFailure("rename") ||
                    ::renameat(folder.get(), made->name.c_str(), folder.get(), name.c_str()) != 0)) {
@@ -114,13 +106,10 @@ FileReplacement writeRecovery(const std::string& tableFile, const GridCells& cel
 }
 
 std::optional<GridCells> readRecovery(const std::string& tableFile) {
-    // A link under the name is not followed: what it leads to was not written here.
-    const folder_files::UniqueFd in(
-        ::open(recoveryPathOf(tableFile).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat status {};
-    if (!in.valid() || ::fstat(in.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
-        return std::nullopt;
-    }
+    // A link under the name is not followed, nor is a file taken that we did not make: what
+    // they hold was not written here.
+    const folder_files::UniqueFd in = folder_files::openOwnSoleFile(recoveryPathOf(tableFile));
+    if (!in.valid()) return std::nullopt;
     std::string bytes;
     char buffer[1 << 16];
     for (;;) {
@@ -156,7 +145,8 @@ std::optional<GridCells> readRecovery(const std::string& tableFile) {
 
 bool hasRecovery(const std::string& tableFile, long long* modified) {
     struct stat status {};
-    if (::lstat(recoveryPathOf(tableFile).c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (::lstat(recoveryPathOf(tableFile).c_str(), &status) != 0 ||
+        !folder_files::isOwnSoleFile(status)) {
         return false;
     }
     if (modified) *modified = static_cast<long long>(status.st_mtime);

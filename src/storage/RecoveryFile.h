@@ -32,18 +32,18 @@ std::string recoveryPathOf(const std::string& tableFile);
 // Keeps cells as the unsaved edits of tableFile, replacing the recovery file whole or not at
 // all: written under a new temporary name, synced and renamed over the recovery name
 // (whatever stands there, a link among them, is replaced itself, never written through). A
-// failed one leaves nothing new behind. The recovery file gets the table file's owner, group
-// and permission bits (0600 when there is no table file), never more: it holds the same data;
-// where the saver may not give it the table's owner it is the saver's and private to him.
-// Only the owner's write bit is added where the table file has none.
+// failed one leaves nothing new behind. The recovery file is the saver's own, mode 0600,
+// whoever owns the table file or what its name leads to.
 FileReplacement writeRecovery(const std::string& tableFile, const GridCells& cells);
 
 // The cells kept for tableFile, or nullopt when there is no recovery file (a link under its
-// name is none) or it cannot be read whole (a damaged one is never half restored).
+// name is none, and so is a file this user did not make or one with another name too:
+// folder_files::isOwnSoleFile) or it cannot be read whole (a damaged one is never half
+// restored).
 std::optional<GridCells> readRecovery(const std::string& tableFile);
 
-// True if a recovery file for tableFile exists; when it does, its modification time in
-// seconds since the epoch goes to modified (if given).
+// True if a recovery file for tableFile exists, as readRecovery would take it; when it does,
+// its modification time in seconds since the epoch goes to modified (if given).
 bool hasRecovery(const std::string& tableFile, long long* modified = nullptr);
 
 // Removes the recovery file of tableFile, if any.

@@ -1,6 +1,6 @@
 // The journal of unsaved edits: its steps replay byte for byte, a torn or damaged tail is
-// ignored without losing a whole step before it, and the writer makes it as private as the
-// table and reports a failed call instead of stopping.
+// ignored without losing a whole step before it, and the writer makes it private to this user
+// and reports a failed call instead of stopping.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -129,7 +129,7 @@ TEST_F(EditJournalTest, StepThatDoesNotFitTheGridIsRefused) {
     EXPECT_EQ(grid.Cells(2, 1).str(), "end");
 }
 
-TEST_F(EditJournalTest, WriterMakesItAsPrivateAsTheTableAndRemovesIt) {
+TEST_F(EditJournalTest, WriterMakesItPrivateWhateverTheTablesBitsAndRemovesIt) {
     writeFile("owners.txt", "x");
     ::chmod("owners.txt", 0640);
     const std::string table = std::filesystem::absolute("owners.txt").string();
@@ -142,7 +142,7 @@ TEST_F(EditJournalTest, WriterMakesItAsPrivateAsTheTableAndRemovesIt) {
         EXPECT_EQ(writer.synced(), 2u);
         struct stat status {};
         ASSERT_EQ(::lstat(journalPathOf("owners.txt").c_str(), &status), 0);
-        EXPECT_EQ(status.st_mode & 0777, 0640u);
+        EXPECT_EQ(status.st_mode & 0777, 0600u);
         const std::optional<JournalContents> contents = readJournal("owners.txt");
         ASSERT_TRUE(contents);
         EXPECT_EQ(contents->steps.size(), 2u);

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,8 +26,10 @@
 #include "WorkDir.h"
 #include "storage/AtomicFile.h"
 #include "storage/Backup.h"
+#include "storage/EditJournal.h"
 #include "storage/FailureInjection.h"
 #include "storage/FolderLock.h"
+#include "storage/JournalWriter.h"
 #include "storage/RecoveryFile.h"
 
 namespace {
@@ -72,6 +75,63 @@ bool becomeClerk(uid_t uid) {
     ::umask(022);
     return ::setgroups(1, groups) == 0 && ::setgid(uid) == 0 && ::setuid(uid) == 0;
 }
+
+// Runs plant as another user where the test runs as root (in a child that became him), else
+// as the test's own user; true if it succeeded.
+bool plantedBy(const std::function<bool()>& plant) {
+    if (::geteuid() != 0) return plant();
+    const int status = inChild([&] { return becomeClerk(kOtherUser) && plant() ? 0 : 1; });
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A file of the table's folder that the window writes beside a table, and how it is read
+// back. Both kinds must keep to the same rules, so the cases below run on each.
+struct SideFile {
+    const char* what;
+    std::string (*pathOf)(const std::string& table);
+    bool (*offered)(const std::string& table);  // seen as there, as at the window's start
+    bool (*read)(const std::string& table);     // read back whole
+    bool (*write)(const std::string& table);    // made anew; false if that failed
+    std::string (*wellFormed)();                // bytes that read back whole
+};
+
+bool journalWritten(const std::string& table) {
+    std::mutex mutex;
+    std::vector<SystemError> failures;
+    JournalWriter writer(
+        [&](const SystemError& error) {
+            const std::lock_guard lock(mutex);
+            failures.push_back(error);
+        },
+        std::chrono::milliseconds(1));
+    JournalStep step;
+    step.cellSet(0, 0, "ours");
+    writer.begin(std::filesystem::absolute(table).string(),
+                 journalStart(FileIdentity{}, 2) + step.record(1), 1);
+    writer.flush();
+    return failures.empty() && writer.synced() == 1;
+}
+
+const SideFile kSideFiles[] = {
+    {"journal", journalPathOf, [](const std::string& table) { return hasJournal(table); },
+     [](const std::string& table) { return readJournal(table).has_value(); }, journalWritten,
+     [] {
+         JournalStep step;
+         step.cellSet(1, 0, "planted");
+         return journalStart(FileIdentity{}, 2) + step.record(1);
+     }},
+    {"recovery file", recoveryPathOf, [](const std::string& table) { return hasRecovery(table); },
+     [](const std::string& table) { return readRecovery(table).has_value(); },
+     [](const std::string& table) { return writeRecovery(table, someCells()).ok(); },
+     [] {
+         const std::string scratch = "scratch-" + std::to_string(::getpid()) + ".txt";
+         EXPECT_TRUE(writeRecovery(scratch, someCells()).ok());
+         std::ifstream in(recoveryPathOf(scratch), std::ios::binary);
+         std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+         std::filesystem::remove(recoveryPathOf(scratch));
+         return bytes;
+     }},
+};
 
 class HostileFolderTest : public WorkDirTest {
   protected:
@@ -365,6 +425,104 @@ TEST_F(HostileFolderTest, NewBackupFolderHasTheSharedFoldersGroupAndBitsWhatever
     const struct stat backup = statusOf(std::string("shared/") + kBackupFolder);
     EXPECT_EQ(backup.st_mode & 07777, 02775u);
     EXPECT_EQ(backup.st_gid, group);
+}
+
+TEST_F(HostileFolderTest, SideFilePlantedUnderItsNameIsNotTakenForOursAndIsReplacedByOurOwn) {
+    struct Case {
+        const char* what;
+        bool needsRoot;       // planted by another user, which only root can have done here
+        const char* outside;  // the planted file's other name, if it has one
+    };
+    const Case cases[] = {
+        {"another user's file", true, nullptr},
+        {"a hard link to another user's file", true, "elsewhere/theirs"},
+        {"a hard link to a file of ours", false, "elsewhere/ours"},
+    };
+    ASSERT_EQ(::chmod(".", 03777), 0);
+    for (const SideFile& side : kSideFiles) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(side.what) + " planted as " + c.what);
+            if (c.needsRoot && ::geteuid() != 0) {
+                std::cout << "not run without root: " << side.what << ", " << c.what << "\n";
+                continue;
+            }
+            std::filesystem::remove_all("elsewhere");
+            writeFile("owners.txt", "table");
+            const std::string name = side.pathOf("owners.txt");
+            std::filesystem::remove(name);
+            const std::string bytes = side.wellFormed();
+            const auto plant = [&] {
+                if (c.outside == nullptr) {
+                    writeFile(name, bytes);
+                    return readFile(name) == bytes;
+                }
+                writeFile(c.outside, bytes);
+                return ::link(c.outside, name.c_str()) == 0;
+            };
+            if (c.outside != nullptr) {
+                ASSERT_EQ(::mkdir("elsewhere", 0700), 0);
+                ASSERT_EQ(::chmod("elsewhere", 0777), 0);  // whatever the umask
+            }
+            ASSERT_TRUE(c.needsRoot ? plantedBy(plant) : plant());
+            const struct stat before = statusOf(name);
+            ASSERT_EQ(readFile(name), bytes);
+
+            EXPECT_FALSE(side.offered("owners.txt"));
+            EXPECT_FALSE(side.read("owners.txt"));
+
+            ASSERT_TRUE(side.write("owners.txt"));
+            const struct stat made = statusOf(name);
+            EXPECT_NE(made.st_ino, before.st_ino) << "the planted file was written to";
+            EXPECT_EQ(made.st_uid, ::geteuid());
+            EXPECT_EQ(made.st_mode & 07777, 0600u);
+            EXPECT_EQ(made.st_nlink, 1u);
+            EXPECT_TRUE(side.offered("owners.txt"));
+            EXPECT_TRUE(side.read("owners.txt"));
+            if (c.outside != nullptr) {
+                const struct stat after = statusOf(c.outside);
+                EXPECT_EQ(readFile(c.outside), bytes);
+                EXPECT_EQ(after.st_uid, before.st_uid);
+                EXPECT_EQ(after.st_mode, before.st_mode);
+            }
+        }
+    }
+}
+
+TEST_F(HostileFolderTest, SideFilesOfATableNameLinkedToAnotherUsersFileAreOursAndPrivate) {
+    // A folder anyone may write, whose group new files take, as shared folders are.
+    ASSERT_EQ(::chmod(".", 03777), 0);
+    ASSERT_EQ(::mkdir("elsewhere", 0700), 0);
+    ASSERT_EQ(::chmod("elsewhere", 0777), 0);
+    const auto theirs = [] {
+        writeFile("elsewhere/theirs.txt", "someone else's table");
+        return ::chmod("elsewhere/theirs.txt", 0644) == 0;
+    };
+    ASSERT_TRUE(plantedBy(theirs));
+    const struct stat before = statusOf("elsewhere/theirs.txt");
+    const struct {
+        const char* what;
+        int (*plant)();
+    } cases[] = {
+        {"a hard link", [] { return ::link("elsewhere/theirs.txt", "owners.txt"); }},
+        {"a symbolic link", [] { return ::symlink("elsewhere/theirs.txt", "owners.txt"); }},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove("owners.txt");
+        ASSERT_TRUE(plantedBy([&] { return c.plant() == 0; })) << c.what;
+        for (const SideFile& side : kSideFiles) {
+            SCOPED_TRACE(std::string(side.what) + " beside " + c.what);
+            std::filesystem::remove(side.pathOf("owners.txt"));
+            ASSERT_TRUE(side.write("owners.txt"));
+            const struct stat made = statusOf(side.pathOf("owners.txt"));
+            EXPECT_EQ(made.st_uid, ::geteuid());
+            EXPECT_EQ(made.st_mode & 07777, 0600u);
+            EXPECT_TRUE(side.read("owners.txt"));
+        }
+    }
+    const struct stat after = statusOf("elsewhere/theirs.txt");
+    EXPECT_EQ(readFile("elsewhere/theirs.txt"), "someone else's table");
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_mode, before.st_mode);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The file that keeps unsaved edits: it gives back every cell byte for byte, is never
-// readable by more people than the table, and a damaged one gives nothing.
+// The file that keeps unsaved edits: it gives back every cell byte for byte, is readable by
+// no one but the saver whatever the table's bits and owner, and a damaged one gives nothing.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,11 +46,11 @@ TEST_F(RecoveryFileTest, CellsComeBackByteForByte) {
     EXPECT_FALSE(readRecovery("owners.txt"));
 }
 
-TEST_F(RecoveryFileTest, NeverReadableByMoreThanTheTable) {
+TEST_F(RecoveryFileTest, PrivateToTheSaverWhateverTheTablesBits) {
     const struct {
         mode_t table;  // 0: no table file
         mode_t kept;
-    } cases[] = {{0600, 0600}, {0640, 0640}, {0644, 0644}, {0, 0600}, {0444, 0644}};
+    } cases[] = {{0600, 0600}, {0640, 0600}, {0644, 0600}, {0, 0600}, {0444, 0600}, {0666, 0600}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.table);
         std::remove("models.txt");
@@ -77,7 +77,7 @@ TEST_F(RecoveryFileTest, DamagedFileGivesNothing) {
     }
 }
 
-TEST_F(RecoveryFileTest, TakesTheOwnerOfTheTableWhereTheSaverMay) {
+TEST_F(RecoveryFileTest, StaysTheSaversOwnWhoeverOwnsTheTable) {
     if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
     writeFile("owners.txt", "x");
     ::chmod("owners.txt", 0600);
@@ -85,7 +85,8 @@ TEST_F(RecoveryFileTest, TakesTheOwnerOfTheTableWhereTheSaverMay) {
     ASSERT_TRUE(writeRecovery("owners.txt", sample()).ok());
     struct stat kept {};
     ASSERT_EQ(::stat(recoveryPathOf("owners.txt").c_str(), &kept), 0);
-    EXPECT_EQ(kept.st_uid, 4321u);
-    EXPECT_EQ(kept.st_gid, 4321u);
+    EXPECT_EQ(kept.st_uid, ::geteuid());
+    EXPECT_NE(kept.st_gid, 4321u);
     EXPECT_EQ(kept.st_mode & 0777, 0600u);
+    EXPECT_TRUE(readRecovery("owners.txt"));
 }

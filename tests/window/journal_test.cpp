@@ -2,6 +2,7 @@
 // menu action; a kill at any moment loses nothing that was synced and never leaves half a
 // step; a journal that cannot be written is said and editing goes on.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QClipboard>
@@ -10,6 +11,7 @@
 #include <QProcess>
 #include <QStatusBar>
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <random>
 
@@ -169,6 +171,50 @@ TEST_F(JournalTest, FailedJournalIsSaidAndEditingGoesOn) {
                        grid.Cells(1, 2).str() == form->pTable->grid().Cells(1, 2).str();
             },
             8000));
+    }
+}
+
+TEST_F(JournalTest, JournalNotSolelyOursIsNotOfferedAndTheNextEditMakesOneOfOurOwn) {
+    const struct {
+        const char* what;
+        bool needsRoot;
+        int (*plant)(const char* journal);
+    } cases[] = {
+        {"given to another user", true, [](const char* j) { return ::chown(j, 65534, 65534); }},
+        {"with a second name", false, [](const char* j) { return ::link(j, "elsewhere"); }},
+    };
+    const std::string journal = journalPathOf("transports.txt");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsRoot && ::geteuid() != 0) continue;
+        for (const std::string& name : entries()) std::filesystem::remove_all(name);
+        openShown();
+        typeIn(0, 0, "ZZZ");
+        crash();
+        ASSERT_TRUE(hasJournal("transports.txt"));
+        const std::string planted = readFile(journal);
+        ASSERT_EQ(c.plant(journal.c_str()), 0);
+
+        openForm();
+        showActive();
+        EXPECT_FALSE(status().contains("Остались несохранённые правки")) << status().toStdString();
+        form->keeping().restoreUnsaved(kVehicles);
+        EXPECT_NE(cell(0, 0), "ZZZ");
+
+        typeIn(0, 1, "YYY");
+        form->journal().flush();
+        struct stat made {};
+        ASSERT_EQ(::lstat(journal.c_str(), &made), 0);
+        EXPECT_EQ(made.st_uid, ::geteuid());
+        EXPECT_EQ(made.st_mode & 07777, 0600u);
+        EXPECT_EQ(made.st_nlink, 1u);
+        if (exists("elsewhere")) EXPECT_EQ(readFile("elsewhere"), planted);
+        crash();
+        openForm();
+        form->keeping().restoreUnsaved(kVehicles);
+        EXPECT_EQ(cell(0, 1), "YYY");
+        EXPECT_NE(cell(0, 0), "ZZZ");
+        form.reset();
     }
 }
 

@@ -232,7 +232,7 @@ TEST_F(KeepingTest, UnsavedEditsAreKeptAtCloseAndOfferedAtTheNextStart) {
     EXPECT_FALSE(exists(recoveryPathOf("categories.txt")));
     struct stat kept {};
     ASSERT_EQ(::stat(recoveryPathOf("transports.txt").c_str(), &kept), 0);
-    EXPECT_EQ(kept.st_mode & 0777, 0640u);
+    EXPECT_EQ(kept.st_mode & 0777, 0600u);
 
     openForm();
     EXPECT_TRUE(
