@@ -845,24 +845,17 @@ class KeyIndexOf final : public KeyIndex {
         if (begins.size() > 1) {
             // Read on several threads and inserted on several more, with what inserting them
             // here in file order would give.
-            ShardedKeyBuilder<Key> building(splitReadingWorkers(), records);
-            const auto readHashed =
-                [&building, reader](RecordStream& from) -> std::optional<HashedRead<Key>> {
-                std::optional<KeyAndDetail<Key>> read = reader(from);
-                if (!read) return std::nullopt;
-                const std::uint32_t shard = building.shardOf(read->key);
-                return HashedRead<Key>{std::move(*read), shard, nullptr};
-            };
-            forEachReadSplit<HashedRead<Key>>(
-                in, begins, readHashed,
-                [placed = list_.placed()](std::span<HashedRead<Key>> reads) {
-                    listTexts<Key>(reads, placed);
-                },
-                [&](std::vector<HashedRead<Key>>& reads, std::size_t from) {
-                    building.take(reads, from);
-                });
-            keys_ = building.finish(list_);
-            size_ = keys_.size();
+            if (list_.placed()) {
+                readSharded<KeyAndStart<Key>>(
+                    in, begins, records, [](RecordStream& from) -> std::optional<KeyAndStart<Key>> {
+                        std::optional<KeyAndDetail<Key>> read =
+                            readKeyAndDetail<Table, false>(from);
+                        if (!read) return std::nullopt;
+                        return KeyAndStart<Key>{std::move(read->key), read->start};
+                    });
+            } else {
+                readSharded<KeyAndDetail<Key>>(in, begins, records, reader);
+            }
             return;
         }
         keys_.shard(0).reserve(records);
@@ -919,6 +912,30 @@ class KeyIndexOf final : public KeyIndex {
     }
 
   private:
+    // The keys of in's records from begins on (splitPoints), read on several threads as Read
+    // (by reader) and inserted on several more.
+    template <class Read, class Reader>
+    void readSharded(RecordStream& in, const std::vector<std::size_t>& begins, std::size_t records,
+                     const Reader& reader) {
+        using Hashed = HashedRead<Key, Read>;
+        ShardedKeyBuilder<Key, Read> building(
+            ShardedKeyBuilder<Key, Read>::shardsFor(records, splitReadingWorkers()), records);
+        const auto readHashed = [&building, &reader](RecordStream& from) -> std::optional<Hashed> {
+            std::optional<Read> read = reader(from);
+            if (!read) return std::nullopt;
+            const std::uint32_t shard = building.shardOf(read->key);
+            return Hashed{std::move(*read), shard, nullptr};
+        };
+        forEachReadSplit<Hashed>(
+            in, begins, readHashed,
+            [placed = list_.placed()](std::span<Hashed> reads) {
+                listTexts<Key, Read>(reads, placed);
+            },
+            [&](std::vector<Hashed>& reads, std::size_t from) { building.take(reads, from); });
+        keys_ = building.finish(list_);
+        size_ = keys_.size();
+    }
+
     // Places the key list in the table's file, each entry's texts read from its record there.
     void placeList() {
         list_.placeIn(Table::kFile,
