@@ -99,15 +99,22 @@ struct GridRowCells {
     }
 };
 
+// The tables the columns of Table refer to, in column order.
+template <TableDescriptor Table>
+std::vector<const TableInfo*> referencedTables() {
+    std::vector<const TableInfo*> tables;
+    for (const ColumnSpec& column : Table::kColumns) {
+        if (column.referenced) tables.push_back(column.referenced());
+    }
+    return tables;
+}
+
 // The key indexes of the tables the columns of Table refer to (nullptr elsewhere), read once
 // in the scope in force.
 template <TableDescriptor Table>
 std::array<const KeyIndex*, Table::kColumns.size()> referencedIndexes(
     ReadingScope& scope, const std::function<void()>& whileWaiting = {}) {
-    std::vector<const TableInfo*> tables;
-    for (const ColumnSpec& column : Table::kColumns) {
-        if (column.referenced) tables.push_back(column.referenced());
-    }
+    const std::vector<const TableInfo*> tables = referencedTables<Table>();
     scope.readKeyIndexes(tables, whileWaiting);  // the files at once, each on a thread of its own
     std::array<const KeyIndex*, Table::kColumns.size()> indexes{};
     for (std::size_t col = 0; col < indexes.size(); ++col) {
@@ -354,8 +361,9 @@ LoadOutcome loadTableFrom(TStringGrid& grid, std::shared_ptr<const std::string> 
             outcome.records = static_cast<int>(rows.size());
             firstBytes.resize(firstEnd);
         }
+        const std::vector<const TableInfo*> referenced = protocol_detail::referencedTables<Table>();
         (void)protocol_detail::referencedIndexes<Table>(
-            *current, [&] { reportProgress(firstEnd, size); });
+            *current, [&] { reportWaiting(referenced, firstEnd, size); });
     }
     RecordStream in;
     if (kept) {
