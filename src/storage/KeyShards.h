@@ -82,49 +82,67 @@ class KeyShards {
     std::vector<Map> maps_;
 };
 
+// A record's key and where it begins, without its texts: all that a key list placed in its
+// file keeps of a record. Records are read ahead by the hundred thousand; one of these costs a
+// third of one that carries a detail and a more, empty as they are for a placed list.
+template <class Key>
+struct KeyAndStart {
+    Key key;
+    std::size_t start = 0;
+};
+
 // A record's key with the shard of the key (ShardedKeyBuilder::shardOf), found where the
 // record is read; its texts go into the key list of the records read with it (listTexts).
-template <class Key>
+// Read: KeyAndDetail, or KeyAndStart for a placed list.
+template <class Key, class Read = KeyAndDetail<Key>>
 struct HashedRead {
-    KeyAndDetail<Key> read;
+    Read read;
     std::uint32_t shard = 0;
     std::unique_ptr<KeyList> texts;  // the first of the records read together holds it
 };
 
 // Puts the texts of reads (placed: where their records begin alone, as a placed list keeps
 // them), as their key list entries, in order, into a key list held by the first of them, and
-// lets their details go: done where they were read, while they are at hand.
-template <class Key>
-void listTexts(std::span<HashedRead<Key>> reads, bool placed) {
+// lets their details go: done where they were read, while they are at hand. Reads without
+// texts (KeyAndStart) are for a placed list alone.
+template <class Key, class Read>
+void listTexts(std::span<HashedRead<Key, Read>> reads, bool placed) {
+    constexpr bool kWithTexts = requires(Read read) { read.detail; };
     if (reads.empty()) return;
     auto texts = std::make_unique<KeyList>(FileIdentity());
     if (placed) texts->placeIn({}, {});
     // The texts in one block of their size: a list of each chunk of a large file, kept whole
     // (but for its repeated keys), would keep the room a growing block leaves.
     std::size_t bytes = 0;
-    for (const HashedRead<Key>& read : reads) {
-        bytes += keyTextOf(read.read.key).str().size() + read.read.detail.str().size() +
-                 read.read.more.str().size();
+    for (const HashedRead<Key, Read>& read : reads) {
+        bytes += keyTextOf(read.read.key).str().size();
+        if constexpr (kWithTexts) {
+            bytes += read.read.detail.str().size() + read.read.more.str().size();
+        }
     }
     texts->reserve(reads.size(), bytes);
-    for (HashedRead<Key>& read : reads) {
-        texts->add(keyTextOf(read.read.key).str(), read.read.detail.str(), read.read.more.str(),
-                   read.read.start);
-        read.read.detail = AnsiString();
-        read.read.more = AnsiString();
+    for (HashedRead<Key, Read>& read : reads) {
+        if constexpr (kWithTexts) {
+            texts->add(keyTextOf(read.read.key).str(), read.read.detail.str(), read.read.more.str(),
+                       read.read.start);
+            read.read.detail = AnsiString();
+            read.read.more = AnsiString();
+        } else {
+            texts->add(keyTextOf(read.read.key).str(), {}, {}, read.read.start);
+        }
     }
     reads.front().texts = std::move(texts);
 }
 
 // Builds KeyShards of a file's records on threads of its own while it lives: take() hands it
 // the records in file order, finish() the result. Not copied; for one calling thread.
-template <class Key>
+template <class Key, class Read = KeyAndDetail<Key>>
 class ShardedKeyBuilder {
   public:
     // threads >= 1 (one shard each); records: at least as many as will be taken, to size the
     // shards.
     ShardedKeyBuilder(std::size_t threads, std::size_t records) : shards_(threads) {
-        const std::size_t perShard = records / threads + records / (16 * threads) + 64;
+        const std::size_t perShard = keysPerShard(records, threads);
         for (std::size_t i = 0; i < threads; ++i) shards_.shard(i).reserve(perShard);
         workers_.reserve(threads);
         try {
@@ -139,6 +157,23 @@ class ShardedKeyBuilder {
     ShardedKeyBuilder(const ShardedKeyBuilder&) = delete;
     ShardedKeyBuilder& operator=(const ShardedKeyBuilder&) = delete;
 
+    // How many threads (shards) to build a key set of about records keys on, given as many as
+    // threads: half of them at least, and of those the count whose hash tables leave the
+    // least room empty. A table's room is a power of two (less one) of slots filled to at
+    // most 7/8: a million keys over fifteen tables of 131,071 slots left half of 17 MB empty,
+    // over ten a fourth.
+    static std::size_t shardsFor(std::size_t records, std::size_t threads) {
+        const auto room = [records](std::size_t shards) {
+            const std::size_t keys = keysPerShard(records, shards);
+            return shards * std::bit_ceil(keys + keys / 7 + 1);
+        };
+        std::size_t best = std::max<std::size_t>(threads, 1);
+        for (std::size_t shards = best - 1; shards >= 1 && 2 * shards >= threads; --shards) {
+            if (room(shards) < room(best)) best = shards;
+        }
+        return best;
+    }
+
     // The shard of key, for HashedRead::shard.
     std::uint32_t shardOf(const Key& key) const {
         return static_cast<std::uint32_t>(
@@ -147,7 +182,7 @@ class ShardedKeyBuilder {
 
     // The next records in file order: records from from on, taken whole (records is left
     // empty). Waits while many batches are not through yet, so that the records held stay few.
-    void take(std::vector<HashedRead<Key>>& records, std::size_t from) {
+    void take(std::vector<HashedRead<Key, Read>>& records, std::size_t from) {
         if (from >= records.size()) return;
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] {
@@ -219,6 +254,12 @@ class ShardedKeyBuilder {
     }
 
   private:
+    // The keys each of shards is made room for: its share and a sixteenth more, since keys
+    // cut by their hash fall a little unevenly.
+    static std::size_t keysPerShard(std::size_t records, std::size_t shards) {
+        return records / shards + records / (16 * shards) + 64;
+    }
+
     // Batches a thread may be behind the taking, per thread.
     static constexpr std::size_t kBatchesHeld = 2;
     // Keys looked up ahead of their insertion, so that their places are fetched together.
@@ -226,7 +267,7 @@ class ShardedKeyBuilder {
 
     struct Batch {
         explicit Batch(std::size_t threads) : left(threads) {}
-        std::vector<HashedRead<Key>> reads;  // those from from on
+        std::vector<HashedRead<Key, Read>> reads;  // those from from on
         std::size_t from = 0;
         std::uint32_t first = 0;  // the number of reads[from] in file order
         // Places from from, by shard in order: shard k's from shardBegins[k] to
@@ -291,8 +332,8 @@ class ShardedKeyBuilder {
     // thread through lists the batch.
     void walk(std::size_t index, Batch& batch) {
         typename KeyShards<Key>::Map& map = shards_.shard(index);
-        const std::span<const HashedRead<Key>> reads =
-            std::span<const HashedRead<Key>>(batch.reads).subspan(batch.from);
+        const std::span<const HashedRead<Key, Read>> reads =
+            std::span<const HashedRead<Key, Read>>(batch.reads).subspan(batch.from);
         const std::span<const std::uint32_t> mine =
             std::span<const std::uint32_t>(batch.order)
                 .subspan(batch.shardBegins[index],
@@ -333,7 +374,7 @@ class ShardedKeyBuilder {
         }
         batch.part = std::move(batch.reads.front().texts);
         batch.part->keepOnly(firsts);
-        std::vector<HashedRead<Key>>().swap(batch.reads);
+        std::vector<HashedRead<Key, Read>>().swap(batch.reads);
         std::vector<std::uint32_t>().swap(batch.order);
         {
             const std::lock_guard lock(mutex_);

@@ -3,6 +3,9 @@
 #include <cstddef>
 #include <exception>
 #include <functional>
+#include <span>
+
+struct TableInfo;
 
 // How far the long loops of loads and saves are, for a caller that shows it (the window's
 // progress dialog). Plain values, no user interface here.
@@ -22,21 +25,32 @@ class WorkStopped : public std::exception {
 };
 
 using ProgressCallback = std::function<void(std::size_t done, std::size_t total)>;
+// Told, in place of a progress report, while a load waits for the files of the tables its
+// rows refer to (their key indexes being read) before it reads on in its own file.
+using WaitingCallback = std::function<void(std::span<const TableInfo* const> tables,
+                                           std::size_t done, std::size_t total)>;
 
 inline constexpr std::size_t kProgressStep = 4096;
 
 class ProgressReporting {
   public:
-    explicit ProgressReporting(ProgressCallback callback);
+    // waiting: told what a load waits for (reportWaiting); without it, such a report comes as
+    // progress.
+    explicit ProgressReporting(ProgressCallback callback, WaitingCallback waiting = {});
     ~ProgressReporting();
     ProgressReporting(const ProgressReporting&) = delete;
     ProgressReporting& operator=(const ProgressReporting&) = delete;
 
   private:
     ProgressCallback callback_;
+    WaitingCallback waiting_;
     ProgressReporting* outer_;
     friend void reportProgress(std::size_t done, std::size_t total);
+    friend void reportWaiting(std::span<const TableInfo* const> tables, std::size_t done,
+                              std::size_t total);
 };
 
 // Tells the innermost reporting of this thread, if there is one.
 void reportProgress(std::size_t done, std::size_t total);
+// The same while a load, done of total in its own file, waits for the files of tables.
+void reportWaiting(std::span<const TableInfo* const> tables, std::size_t done, std::size_t total);

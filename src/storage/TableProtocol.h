@@ -99,15 +99,22 @@ struct GridRowCells {
     }
 };
 
+// The tables the columns of Table refer to, in column order.
+template <TableDescriptor Table>
+std::vector<const TableInfo*> referencedTables() {
+    std::vector<const TableInfo*> tables;
+    for (const ColumnSpec& column : Table::kColumns) {
+        if (column.referenced) tables.push_back(column.referenced());
+    }
+    return tables;
+}
+
 // The key indexes of the tables the columns of Table refer to (nullptr elsewhere), read once
 // in the scope in force.
 template <TableDescriptor Table>
 std::array<const KeyIndex*, Table::kColumns.size()> referencedIndexes(
     ReadingScope& scope, const std::function<void()>& whileWaiting = {}) {
-    std::vector<const TableInfo*> tables;
-    for (const ColumnSpec& column : Table::kColumns) {
-        if (column.referenced) tables.push_back(column.referenced());
-    }
+    const std::vector<const TableInfo*> tables = referencedTables<Table>();
     scope.readKeyIndexes(tables, whileWaiting);  // the files at once, each on a thread of its own
     std::array<const KeyIndex*, Table::kColumns.size()> indexes{};
     for (std::size_t col = 0; col < indexes.size(); ++col) {
@@ -354,8 +361,9 @@ LoadOutcome loadTableFrom(TStringGrid& grid, std::shared_ptr<const std::string> 
             outcome.records = static_cast<int>(rows.size());
             firstBytes.resize(firstEnd);
         }
+        const std::vector<const TableInfo*> referenced = protocol_detail::referencedTables<Table>();
         (void)protocol_detail::referencedIndexes<Table>(
-            *current, [&] { reportProgress(firstEnd, size); });
+            *current, [&] { reportWaiting(referenced, firstEnd, size); });
     }
     RecordStream in;
     if (kept) {
@@ -845,24 +853,17 @@ class KeyIndexOf final : public KeyIndex {
         if (begins.size() > 1) {
             // Read on several threads and inserted on several more, with what inserting them
             // here in file order would give.
-            ShardedKeyBuilder<Key> building(splitReadingWorkers(), records);
-            const auto readHashed =
-                [&building, reader](RecordStream& from) -> std::optional<HashedRead<Key>> {
-                std::optional<KeyAndDetail<Key>> read = reader(from);
-                if (!read) return std::nullopt;
-                const std::uint32_t shard = building.shardOf(read->key);
-                return HashedRead<Key>{std::move(*read), shard, nullptr};
-            };
-            forEachReadSplit<HashedRead<Key>>(
-                in, begins, readHashed,
-                [placed = list_.placed()](std::span<HashedRead<Key>> reads) {
-                    listTexts<Key>(reads, placed);
-                },
-                [&](std::vector<HashedRead<Key>>& reads, std::size_t from) {
-                    building.take(reads, from);
-                });
-            keys_ = building.finish(list_);
-            size_ = keys_.size();
+            if (list_.placed()) {
+                readSharded<KeyAndStart<Key>>(
+                    in, begins, records, [](RecordStream& from) -> std::optional<KeyAndStart<Key>> {
+                        std::optional<KeyAndDetail<Key>> read =
+                            readKeyAndDetail<Table, false>(from);
+                        if (!read) return std::nullopt;
+                        return KeyAndStart<Key>{std::move(read->key), read->start};
+                    });
+            } else {
+                readSharded<KeyAndDetail<Key>>(in, begins, records, reader);
+            }
             return;
         }
         keys_.shard(0).reserve(records);
@@ -919,6 +920,30 @@ class KeyIndexOf final : public KeyIndex {
     }
 
   private:
+    // The keys of in's records from begins on (splitPoints), read on several threads as Read
+    // (by reader) and inserted on several more.
+    template <class Read, class Reader>
+    void readSharded(RecordStream& in, const std::vector<std::size_t>& begins, std::size_t records,
+                     const Reader& reader) {
+        using Hashed = HashedRead<Key, Read>;
+        ShardedKeyBuilder<Key, Read> building(
+            ShardedKeyBuilder<Key, Read>::shardsFor(records, splitReadingWorkers()), records);
+        const auto readHashed = [&building, &reader](RecordStream& from) -> std::optional<Hashed> {
+            std::optional<Read> read = reader(from);
+            if (!read) return std::nullopt;
+            const std::uint32_t shard = building.shardOf(read->key);
+            return Hashed{std::move(*read), shard, nullptr};
+        };
+        forEachReadSplit<Hashed>(
+            in, begins, readHashed,
+            [placed = list_.placed()](std::span<Hashed> reads) {
+                listTexts<Key, Read>(reads, placed);
+            },
+            [&](std::vector<Hashed>& reads, std::size_t from) { building.take(reads, from); });
+        keys_ = building.finish(list_);
+        size_ = keys_.size();
+    }
+
     // Places the key list in the table's file, each entry's texts read from its record there.
     void placeList() {
         list_.placeIn(Table::kFile,

@@ -15,6 +15,7 @@
 #include "storage/EditJournal.h"
 #include "storage/RecordStream.h"
 #include "storage/RecoveryFile.h"
+#include "storage/SplitReadingTesting.h"
 #include "tables/categories.h"
 
 namespace {
@@ -220,6 +221,36 @@ TEST_F(FirstScreenTest, WindowOpensWithTheFirstRowsOfItsTable) {
     EXPECT_EQ(shownRows(), 20001);
     EXPECT_EQ(shown(form->pTable, 0, 19999), "Т29999");
     EXPECT_FALSE(form->session().modified());
+}
+
+TEST_F(FirstScreenTest, WhileTheTablesItRefersToAreReadTheStatusLineNamesThem) {
+    copySamples();
+    // Split as a large file is, on any machine: its first rows are shown from its head, then
+    // the files of the models, inspections and owners are read before the rest of it.
+    const SmallChunks split(1 << 16);
+    std::string records;
+    for (int i = 0; i < 20000; ++i) {
+        records +=
+            "Т" + std::to_string(10000 + i) + "\n<br/>\n100231\n<br/>\nВеста\n<br/>\n1\n<br/>\n";
+    }
+    writeText("transports.txt", records.c_str());
+    form = std::make_unique<TForm1>(nullptr);
+    QString during;
+    QMetaObject::invokeMethod(
+        form.get(), [&] { during = message(); }, Qt::QueuedConnection);
+    form->DoCreate();
+    // Not a percentage that stands still: what the load waits for.
+    EXPECT_TRUE(during.contains("читаются таблицы")) << during.toStdString();
+    for (const TableChoice::Reference& reference : tableChoice(kVehiclesItem).references) {
+        for (int k = 0; k < kTableCount; ++k) {
+            if (tableChoice(k).table != reference.table) continue;
+            EXPECT_TRUE(during.contains("«" + itemText(tableChoice(k)) + "»"))
+                << during.toStdString();
+        }
+    }
+    EXPECT_FALSE(during.contains("%")) << during.toStdString();
+    EXPECT_EQ(shownRows(), 20001);
+    EXPECT_FALSE(message().contains("читаются")) << message().toStdString();
 }
 
 }  // namespace

@@ -11,8 +11,9 @@
 
 namespace {
 
-std::uint64_t hashOf(const AnsiString& key) {
-    return absl::Hash<std::string_view>{}(std::string_view(key.str()));
+std::uint32_t hashOf(const AnsiString& key) {
+    const std::uint64_t hash = absl::Hash<std::string_view>{}(std::string_view(key.str()));
+    return static_cast<std::uint32_t>(hash ^ hash >> 32);
 }
 
 }  // namespace
@@ -44,13 +45,11 @@ void GridKeys::takeInChanged(const TableInfo& table, const TStringGrid& grid) {
         sorted_.reserve(static_cast<std::size_t>(grid.RowCount()));
         for (int row = 0; row < grid.RowCount(); ++row) {
             if (std::optional<AnsiString> key = gridKeyOf(table, grid, row)) {
-                const std::uint64_t hash = hashOf(*key);
-                sorted_.push_back({static_cast<std::uint32_t>(hash >> 32),
-                                   static_cast<std::uint32_t>(hash), row});
+                sorted_.push_back({hashOf(*key), row});
             }
         }
         std::sort(sorted_.begin(), sorted_.end(), [](const Entry& a, const Entry& b) {
-            return a.hash() != b.hash() ? a.hash() < b.hash() : a.row < b.row;
+            return a.hash != b.hash ? a.hash < b.hash : a.row < b.row;
         });
         return;
     }
@@ -71,15 +70,15 @@ std::vector<int> GridKeys::rowsOf(const TableInfo& table, const TStringGrid& gri
     takeInChanged(table, grid);
     std::vector<int> rows;
     if (table.keyColumn < 0) return rows;
-    const std::uint64_t hash = hashOf(key);
+    const std::uint32_t hash = hashOf(key);
     const auto holdsKey = [&](int row) {
         if (row >= grid.RowCount()) return false;
         const std::optional<AnsiString> held = gridKeyOf(table, grid, row);
         return held && *held == key;
     };
     const auto first = std::partition_point(sorted_.begin(), sorted_.end(),
-                                            [&](const Entry& e) { return e.hash() < hash; });
-    for (auto at = first; at != sorted_.end() && at->hash() == hash; ++at) {
+                                            [&](const Entry& e) { return e.hash < hash; });
+    for (auto at = first; at != sorted_.end() && at->hash == hash; ++at) {
         if (!left_.contains(at->row) && holdsKey(at->row)) rows.push_back(at->row);
     }
     if (const auto found = joined_.find(hash); found != joined_.end()) {

@@ -21,9 +21,10 @@ std::optional<AnsiString> gridKeyOf(const TableInfo& table, const TStringGrid& g
 // moves rows (inserts or removes them above others) must forget it. Rows added at the end are
 // empty and hold no key: nothing to forget then.
 //
-// What is kept costs twelve bytes a row: a hash of each row's key, sorted, and the rows whose
-// keys changed since, apart. Every row found by its hash is looked at in the grid, so a hash
-// shared by two keys never joins their rows.
+// What is kept costs eight bytes a row: a 32-bit hash of each row's key, sorted, and the rows
+// whose keys changed since, apart. Every row found by its hash is looked at in the grid, so a
+// hash shared by two keys never joins their rows; among a million keys a hash is shared by a
+// few, which costs a look at another row now and then.
 class GridKeys {
   public:
     // The rows of grid that hold key (as gridKeyOf gives it), ascending; the first use reads
@@ -38,18 +39,15 @@ class GridKeys {
     bool repeated(const TableInfo& table, const TStringGrid& grid, int row);
 
   private:
-    // Twelve bytes, not sixteen: a hash in two halves beside its row.
     struct Entry {
-        std::uint32_t high;
-        std::uint32_t low;
+        std::uint32_t hash;
         std::int32_t row;
-        std::uint64_t hash() const { return std::uint64_t{high} << 32 | low; }
     };
     void takeInChanged(const TableInfo& table, const TStringGrid& grid);
 
     bool read_ = false;
     std::vector<Entry> sorted_;      // by hash, then row
     absl::flat_hash_set<int> left_;  // rows of sorted_ whose key changed
-    absl::flat_hash_map<std::uint64_t, std::vector<int>> joined_;  // rows taken in since, ascending
+    absl::flat_hash_map<std::uint32_t, std::vector<int>> joined_;  // rows taken in since, ascending
     std::vector<int> changed_;  // rows out of both until their new keys are taken in
 };

@@ -114,7 +114,9 @@ void EditTracker::rowsRemoved(int first, int last) {
         // Rows that were there are gone: the grid is modified whatever else happens. Which
         // clean rows they were is kept, so that the rows now can still be told.
         cleanDeleted_ = true;
+        // Sized once: a load that replaces a million rows first removes them all here.
         std::vector<int> gone;
+        gone.reserve(static_cast<std::size_t>(count - (to - from)));
         int clean = -1;
         for (int row = first; row <= last; ++row) {
             if (std::binary_search(from, to, row)) continue;
@@ -129,10 +131,15 @@ void EditTracker::rowsRemoved(int first, int last) {
             gone.push_back(clean);
             touched_.erase(clean);
         }
-        std::vector<int> deleted;
-        std::merge(deletedRows_.begin(), deletedRows_.end(), gone.begin(), gone.end(),
-                   std::back_inserter(deleted));
-        deletedRows_ = std::move(deleted);
+        if (deletedRows_.empty()) {
+            deletedRows_ = std::move(gone);
+        } else {
+            std::vector<int> deleted;
+            deleted.reserve(deletedRows_.size() + gone.size());
+            std::merge(deletedRows_.begin(), deletedRows_.end(), gone.begin(), gone.end(),
+                       std::back_inserter(deleted));
+            deletedRows_ = std::move(deleted);
+        }
         pending_.clear();
     }
     for (auto later = to; later != addedRows_.end(); ++later) *later -= count;

@@ -5,6 +5,8 @@
 #include <QComboBox>
 #include <QKeyEvent>
 
+#include "app/TableChoices.h"
+#include "app/TableTexts.h"
 #include "app/window/parts/StatusLine.h"
 #include "platform/widgets/GridView.h"
 
@@ -49,7 +51,14 @@ ShownLoad::ShownLoad(const Parts& parts, const QString& what)
       status_(parts.status),
       what_(what),
       wasEditable_(parts.grid.gridModel().isEditable()),
-      reporting_([this](std::size_t done, std::size_t total) { progress(done, total); }) {
+      reporting_(
+          [this](std::size_t done, std::size_t total) {
+              waitingFor_.clear();
+              progress(done, total);
+          },
+          [this](std::span<const TableInfo* const> tables, std::size_t done, std::size_t total) {
+              waiting(tables, done, total);
+          }) {
     grid_.gridModel().setEditable(false);
     qApp->installEventFilter(this);
     sinceEvents_.start();
@@ -58,6 +67,20 @@ ShownLoad::ShownLoad(const Parts& parts, const QString& what)
 ShownLoad::~ShownLoad() {
     qApp->removeEventFilter(this);
     grid_.gridModel().setEditable(wasEditable_);
+}
+
+void ShownLoad::waiting(std::span<const TableInfo* const> tables, std::size_t done,
+                        std::size_t total) {
+    QStringList names;
+    for (const TableInfo* table : tables) {
+        for (int k = 0; k < kTableCount; ++k) {
+            if (tableChoice(k).table == table) {
+                names << Text::tr("«%1»").arg(itemText(tableChoice(k)));
+            }
+        }
+    }
+    waitingFor_ = names.join(QStringLiteral(", "));
+    progress(done, total);
 }
 
 void ShownLoad::progress(std::size_t done, std::size_t total) {
@@ -70,7 +93,15 @@ void ShownLoad::progress(std::size_t done, std::size_t total) {
     grid_.grid().showSoFar();
     // Reports come from the table's own file once it gives rows, before that from the files
     // it refers to.
-    if (rows > 0) {
+    if (rows > 0 && !waitingFor_.isEmpty()) {
+        // The percentage would stand still meanwhile: what it waits for is said instead.
+        said_ = Text::tr(
+                    "Загрузка таблицы «%1»: строк %2, читаются таблицы, на которые она "
+                    "ссылается: %3…")
+                    .arg(what_)
+                    .arg(rows)
+                    .arg(waitingFor_);
+    } else if (rows > 0) {
         const int percent = total == 0 ? 100 : static_cast<int>(done * 100 / total);
         said_ =
             Text::tr("Загрузка таблицы «%1»: строк %2, %3 %…").arg(what_).arg(rows).arg(percent);

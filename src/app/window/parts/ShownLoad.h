@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 #include <chrono>
+#include <span>
 
 #include "storage/Progress.h"
 
@@ -14,9 +15,10 @@ class TStringGridView;
 
 // A load of the data grid that shows what it has read while it goes on, for as long as it
 // lives. At the storage's progress reports the rows read so far are shown (appended to the
-// view, which keeps its place: no reset), the status line tells how far the load is, and the
-// window handles its events: it paints, and its grid scrolls over the rows there are. The
-// first rows are shown as soon as they are in; a window never shown yet is shown with them.
+// view, which keeps its place: no reset), the status line tells how far the load is (or,
+// while the tables its rows refer to are read, which tables it waits for), and the window
+// handles its events: it paints, and its grid scrolls over the rows there are. The first rows
+// are shown as soon as they are in; a window never shown yet is shown with them.
 //
 // Whatever needs the whole table is held off meanwhile: the grid is read-only, and input
 // other than moving about the grid, the scroll bars and the table selector is not let through
@@ -53,6 +55,7 @@ class ShownLoad : public QObject {
 
   private:
     void progress(std::size_t done, std::size_t total);
+    void waiting(std::span<const TableInfo* const> tables, std::size_t done, std::size_t total);
     // Whether input to watched may go on during the load.
     bool letThrough(QObject* watched, QEvent* event) const;
     void tell();
@@ -68,6 +71,7 @@ class ShownLoad : public QObject {
     bool heldOff_ = false;  // input was held off: the status line says why
     bool firstShown_ = false;
     QString said_;  // how far the load is, as last said
+    QString waitingFor_;  // the tables whose files the load waits for, named; empty: none
     QElapsedTimer sinceEvents_;
     ProgressReporting reporting_;  // last: told nothing before the rest is set up
 };
