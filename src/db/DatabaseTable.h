@@ -49,6 +49,7 @@
 #include "db/CopyText.h"
 #include "db/CopyTogether.h"
 #include "db/KeptKeys.h"
+#include "db/KeptRows.h"
 #include "db/MadeAhead.h"
 #include "db/Schema.h"
 #include "platform/TStringGrid.h"
@@ -126,6 +127,8 @@ struct CopyLines {
 template <TableDescriptor Table>
 struct ParsedRows {
     std::vector<Cells<Table>> rows;
+    std::vector<std::int64_t> positions;  // each row's
+    std::vector<RowHash> hashes;          // each row's stored cells', for a later save to compare
     std::optional<ServerError> malformed;
     bool inOrder = true;
     std::int64_t first = 0;  // the first and last positions
@@ -136,6 +139,8 @@ template <TableDescriptor Table>
 ParsedRows<Table> parseRows(const CopyLines& lines) {
     ParsedRows<Table> parsed;
     parsed.rows.reserve(lines.ends.size());
+    parsed.positions.reserve(lines.ends.size());
+    parsed.hashes.reserve(lines.ends.size());
     std::vector<std::string> fields;
     std::size_t begin = 0;
     for (const std::size_t end : lines.ends) {
@@ -160,6 +165,8 @@ ParsedRows<Table> parseRows(const CopyLines& lines) {
         for (std::size_t col = 0; col < cells.size(); ++col) {
             cells[col] = std::move(fields[col + 1]);
         }
+        parsed.positions.push_back(*position);
+        parsed.hashes.push_back(rowHashOf(cells));
     }
     return parsed;
 }
@@ -213,6 +220,84 @@ bool inPositionOrder(std::span<const RowPart<Table>> parts) {
         }
     }
     return true;
+}
+
+// The rows of parts put in position order, into one part: rows a save added or changed in
+// place are stored after the others, or where a vacuum freed room, so a few stand out of
+// order among many in order (those are sorted and merged in); any other order is sorted whole.
+template <TableDescriptor Table>
+void putInPositionOrder(std::vector<RowPart<Table>>& parts) {
+    struct Place {
+        std::int64_t position;
+        std::uint32_t batch;
+        std::uint32_t row;
+    };
+    std::vector<ParsedRows<Table>*> batches;
+    std::vector<Place> all;
+    for (RowPart<Table>& part : parts) {
+        for (ParsedRows<Table>& batch : part.parsed) {
+            const auto b = static_cast<std::uint32_t>(batches.size());
+            batches.push_back(&batch);
+            for (std::size_t k = 0; k < batch.positions.size(); ++k) {
+                all.push_back({batch.positions[k], b, static_cast<std::uint32_t>(k)});
+            }
+        }
+    }
+    // A row goes with those in order when it comes after them and before the row after it.
+    std::vector<Place> inOrder;
+    std::vector<Place> apart;
+    inOrder.reserve(all.size());
+    for (std::size_t k = 0; k < all.size(); ++k) {
+        const bool after = inOrder.empty() || all[k].position > inOrder.back().position;
+        const bool before = k + 1 == all.size() || all[k + 1].position > all[k].position;
+        (after && before ? inOrder : apart).push_back(all[k]);
+    }
+    const auto byPosition = [](const Place& a, const Place& b) { return a.position < b.position; };
+    if (apart.size() > all.size() / 4) {
+        std::sort(all.begin(), all.end(), byPosition);
+    } else {
+        std::sort(apart.begin(), apart.end(), byPosition);
+        std::merge(inOrder.begin(), inOrder.end(), apart.begin(), apart.end(), all.begin(),
+                   byPosition);
+    }
+    inOrder = std::vector<Place>();
+    apart = std::vector<Place>();
+    RowPart<Table> ordered;
+    for (std::size_t first = 0; first < all.size(); first += kLinesPerBatch) {
+        ParsedRows<Table>& batch = ordered.parsed.emplace_back();
+        const std::size_t end = std::min(all.size(), first + kLinesPerBatch);
+        batch.rows.reserve(end - first);
+        batch.first = all[first].position;
+        batch.last = all[end - 1].position;
+        for (std::size_t k = first; k < end; ++k) {
+            ParsedRows<Table>& from = *batches[all[k].batch];
+            batch.rows.push_back(std::move(from.rows[all[k].row]));
+            batch.positions.push_back(all[k].position);
+            batch.hashes.push_back(from.hashes[all[k].row]);
+        }
+    }
+    for (RowPart<Table>& part : parts) {
+        for (ParsedRows<Table>& batch : part.parsed) {
+            if (!batch.malformed) continue;
+            if (ordered.parsed.empty()) ordered.parsed.emplace_back();
+            if (!ordered.parsed.front().malformed) ordered.parsed.front().malformed = batch.malformed;
+        }
+    }
+    parts.assign(1, std::move(ordered));
+}
+
+// What the rows of parts, in their order, leave kept for a save to compare (KeptRows.h).
+template <TableDescriptor Table>
+std::shared_ptr<const KeptRowList> keptRowsOf(std::span<const RowPart<Table>> parts) {
+    auto kept = std::make_shared<KeptRowList>();
+    for (const RowPart<Table>& part : parts) {
+        for (const ParsedRows<Table>& batch : part.parsed) {
+            for (std::size_t k = 0; k < batch.positions.size(); ++k) {
+                kept->push_back({batch.positions[k], batch.hashes[k]});
+            }
+        }
+    }
+    return kept;
 }
 
 // The rows of parts appended to grid in their order, from the empty input row on (which
@@ -554,14 +639,14 @@ void appendRow(std::string& data, std::int64_t position, const Cells& cells) {
     data += '\n';
 }
 
-// binary: into a table this transaction made (a save's), in COPY's binary form and frozen:
-// the rows are stored as a vacuum would leave them, so that the first load after the save
-// need not mark every page it reads.
+// binary: in COPY's binary form; frozen: into a table this transaction made (a save's whole),
+// the rows stored as a vacuum would leave them, so that the first load after the save need not
+// mark every page it reads.
 template <TableDescriptor Table>
-std::string copyRowsIn(bool binary = false) {
+std::string copyRowsIn(bool binary = false, bool frozen = false) {
     const TableInfo& info = *tableInfoOf<Table>();
     return "COPY " + sqlTable(info) + " (position, " + sqlColumnList(info) + ") FROM STDIN" +
-           (binary ? " (FORMAT binary, FREEZE)" : "");
+           (binary ? (frozen ? " (FORMAT binary, FREEZE)" : " (FORMAT binary)") : "");
 }
 
 // A row of cells in COPY's binary form, its position 0 for the caller to put in (at 2 bytes
@@ -580,11 +665,22 @@ bool appendBinaryRow(std::string& data, const Cells& cells, const SessionText* u
 // Rows of a save made together, to send as one piece of a COPY.
 inline constexpr std::size_t kRowsPerPiece = 4096;
 struct RowsPiece {
-    std::string data;                     // the rows in COPY's binary form
-    std::vector<std::size_t> positionsAt;  // where each row's position goes
+    std::string data;                      // the rows to write, in COPY's binary form
+    std::vector<std::size_t> positionsAt;  // where the position goes of each row kept at -1
     std::vector<LeftOutRow> leftOut;
+    // Each row the table holds after the save, in grid order: its position (-1: one after
+    // those before, given as the piece is sent) and hash.
+    std::vector<KeptRow> kept;
+    std::vector<std::int64_t> gone;  // a save of changes: the positions of rows replaced or left
     bool unconvertible = false;
 };
+
+// A save of changes gives way to a save of the whole table past this share of changed rows:
+// a row changed costs the server several times what a row of a whole table costs.
+inline constexpr std::size_t kMostChangedShare = 8;  // one row in eight
+
+// Whether the database has what a save of changes needs (schema version 3 on).
+bool savesChanges(Connection& db, std::optional<ServerError>& error);
 }  // namespace database_detail
 
 template <TableDescriptor Table>
@@ -631,23 +727,15 @@ DatabaseLoad loadFromDatabase(Connection& db, TStringGrid& grid) {
         part.flush();
         if (part.failure) std::rethrow_exception(part.failure);
     }
-    if (!inPositionOrder<Table>(rows)) {
-        // Rows changed in place are stored apart from the others: read again, in order.
-        rows.assign(1, RowPart<Table>{});
-        CopyOutPart part;
-        part.sql = "COPY (SELECT " + columnList + " FROM " + sqlTable(info) +
-                   " ORDER BY position) TO STDOUT";
-        part.line = [&part = rows[0]](std::string_view line) { part.add(line); };
-        if (auto error = copyOutTogether(db, std::span(&part, 1))) return failed(*error);
-        rows[0].flush();
-        if (rows[0].failure) std::rethrow_exception(rows[0].failure);
-    }
+    if (!inPositionOrder<Table>(rows)) putInPositionOrder<Table>(rows);
     std::optional<ServerError> versionError;
     const std::optional<std::int64_t> version = tableVersion(db, info, false, versionError);
     if (!version) return failed(*versionError);
     if (auto error = putRowsIntoGrid<Table>(rows, referenced.indexes, grid, load.outcome.records)) {
         return failed(*error);
     }
+    // Read in the snapshot, so of a committed version whatever becomes of the transaction.
+    db.keptRows().keep(info, *version, keptRowsOf<Table>(rows));
     protocol_detail::clearRow(grid, grid.RowCount() - 1, columns);
     if (auto error = transaction.commit()) return failed(*error);
     load.version = *version;
@@ -685,14 +773,29 @@ DatabaseSave saveToDatabase(Connection& db, const TStringGrid& grid,
         save.version = *current;
         return save;
     }
+    // The rows this connection last read or wrote of the table, when it is still at that
+    // version: only the rows that differ from them are written.
+    const KeptRowList* before = db.keptRows().find(info, *current);
+    if (before != nullptr) {
+        std::optional<ServerError> error;
+        if (!savesChanges(db, error)) before = nullptr;
+        if (error) return failed(*error);
+    }
     ReferencedIndexes<Table> referenced;
     const int rows = grid.RowCount();
     const std::size_t pieces = (static_cast<std::size_t>(rows) + kRowsPerPiece - 1) / kRowsPerPiece;
     const SessionText* utf8 = db.sessionText();
-    const auto make = [&](std::size_t k, RowsPiece& piece) {
+    // Piece k of the rows: all of them (whole) or those that differ from before.
+    const auto make = [&](std::size_t k, RowsPiece& piece, const KeptRowList* compared) {
         piece = RowsPiece();
         std::string text;
         const int last = std::min(rows, static_cast<int>((k + 1) * kRowsPerPiece));
+        const auto keptAt = [&](int row) -> const KeptRow* {
+            if (compared == nullptr || static_cast<std::size_t>(row) >= compared->size()) {
+                return nullptr;
+            }
+            return &(*compared)[static_cast<std::size_t>(row)];
+        };
         constexpr int kTogether = static_cast<int>(protocol_detail::kResolvedTogether);
         for (int first = static_cast<int>(k * kRowsPerPiece); first < last; first += kTogether) {
             const int end = std::min(last, first + kTogether);
@@ -701,11 +804,13 @@ DatabaseSave saveToDatabase(Connection& db, const TStringGrid& grid,
                                              protocol_detail::GridRowCells{grid, row});
             }
             for (int row = first; row < end; ++row) {
+                const KeptRow* was = keptAt(row);
                 const auto resolved = protocol_detail::resolvedRow(
                     referenced.indexes, protocol_detail::GridRowCells{grid, row});
                 const RowFault fault = checkResolved<Table>(resolved);
                 if (!fault.ok()) {
                     piece.leftOut.push_back({row, fault});
+                    if (was != nullptr) piece.gone.push_back(was->position);
                     continue;
                 }
                 // The cells as the file a folder's save writes would give them back.
@@ -714,10 +819,24 @@ DatabaseSave saveToDatabase(Connection& db, const TStringGrid& grid,
                 RecordStream in(std::move(text));
                 text = std::string();
                 const std::optional<Cells<Table>> cells = readCells<Table>(in);
-                piece.positionsAt.push_back(piece.data.size() + 2);
-                if (!appendBinaryRow(piece.data, cells ? *cells : resolved.cells, utf8)) {
+                const auto& stored = cells ? *cells : resolved.cells;
+                const RowHash hash = rowHashOf(stored);
+                if (was != nullptr && was->hash == hash) {
+                    piece.kept.push_back(*was);
+                    continue;
+                }
+                const std::size_t at = piece.data.size() + 2;
+                if (!appendBinaryRow(piece.data, stored, utf8)) {
                     piece.unconvertible = true;
                     return;
+                }
+                if (was != nullptr) {
+                    putBinaryInt64(piece.data, at, was->position);
+                    piece.gone.push_back(was->position);
+                    piece.kept.push_back({was->position, hash});
+                } else {
+                    piece.positionsAt.push_back(at);
+                    piece.kept.push_back({-1, hash});
                 }
             }
         }
@@ -725,8 +844,112 @@ DatabaseSave saveToDatabase(Connection& db, const TStringGrid& grid,
     // A small table is made here, as it is sent.
     const std::size_t threads =
         pieces < 2 ? 0 : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 8) - 1;
+    auto kept = std::make_shared<KeptRowList>();
+    // Gives each row of piece kept at -1 the position after next, and takes its rows kept and
+    // left out.
+    const auto place = [&](RowsPiece& piece, std::int64_t& next) {
+        std::size_t at = 0;
+        for (KeptRow& row : piece.kept) {
+            if (row.position < 0) {
+                row.position = next++;
+                putBinaryInt64(piece.data, piece.positionsAt[at++], row.position);
+            }
+        }
+        kept->insert(kept->end(), piece.kept.begin(), piece.kept.end());
+        save.outcome.leftOut.insert(save.outcome.leftOut.end(), piece.leftOut.begin(),
+                                    piece.leftOut.end());
+    };
+    // Counts the version up, announces the save and commits; the rows written stay kept
+    // once the transaction commits (here, or in the caller's).
+    const auto finish = [&]() -> DatabaseSave {
+        const std::string next = std::to_string(*current + 1);
+        if (auto error = run(db,
+                             "UPDATE registry_tables SET version = $2::bigint, saved_at = now()"
+                             " WHERE name = $1",
+                             {tableKey(info), next})) {
+            return failed(*error);
+        }
+        if (auto error = run(db, "SELECT pg_notify($1, $2)",
+                             {std::string(kSavedChannel), tableKey(info) + " " + next})) {
+            return failed(*error);
+        }
+        db.keptRows().keepOnCommit(info, *current + 1, kept);
+        if (auto error = transaction.commit()) return failed(*error);
+        save.version = *current + 1;
+        save.outcome.rowsWritten = static_cast<int>(kept->size());
+        save.outcome.written.exists = true;
+        return save;
+    };
+
+    if (before != nullptr) {
+        if (auto error = readReferencedIndexes<Table>(db, referenced, KeysBeside::Committed, {},
+                                                      &db.keptKeys())) {
+            return failed(*error);
+        }
+        // The changes gathered whole, since the rows they replace must leave before they come.
+        const std::size_t most = std::max<std::size_t>(before->size(), 1) / kMostChangedShare;
+        std::int64_t next = before->empty() ? 0 : before->back().position + 1;
+        const std::int64_t lastBefore = next - 1;
+        std::vector<std::int64_t> gone;
+        std::vector<std::string> data;
+        std::size_t changed = 0;
+        bool tooMany = false;
+        {
+            MadeAhead<RowsPiece> ahead(pieces, threads, 2 * threads + 2,
+                                       [&](std::size_t k, RowsPiece& piece) { make(k, piece, before); });
+            for (std::size_t k = 0; k < pieces && !tooMany; ++k) {
+                RowsPiece& piece = ahead.take();
+                changed += piece.gone.size() + piece.positionsAt.size();
+                tooMany = piece.unconvertible || changed > most;
+                if (tooMany) break;
+                place(piece, next);
+                gone.insert(gone.end(), piece.gone.begin(), piece.gone.end());
+                if (!piece.data.empty()) data.push_back(std::move(piece.data));
+            }
+        }
+        // Rows kept past the grid's end are gone with it.
+        for (std::size_t row = static_cast<std::size_t>(rows); !tooMany && row < before->size();
+             ++row) {
+            gone.push_back((*before)[row].position);
+            tooMany = ++changed > most;
+        }
+        if (!tooMany) {
+            std::string goneArray = "{";
+            for (const std::int64_t position : gone) {
+                if (goneArray.size() > 1) goneArray += ',';
+                goneArray += std::to_string(position);
+            }
+            goneArray += '}';
+            if (auto error = run(db,
+                                 "SELECT registry_change_rows($1, $2::text[], $3::bigint,"
+                                 " $4::integer, $5::bigint[], $6::bigint)",
+                                 {tableKey(info), columnNameArray(info), std::to_string(*current),
+                                  std::to_string(kKeptVersions), goneArray,
+                                  std::to_string(lastBefore)})) {
+                return failed(*error);
+            }
+            if (!data.empty()) {
+                std::size_t sent = 0;
+                const auto produce = [&](std::string& piece) {
+                    piece += data[sent];
+                    data[sent++] = std::string();
+                    return sent < data.size() ? Connection::Piece::More : Connection::Piece::Last;
+                };
+                if (auto error = db.copyInBinary(copyRowsIn<Table>(true), produce)) {
+                    return failed(*error);
+                }
+            }
+            return finish();
+        }
+        kept->clear();
+        save.outcome.leftOut.clear();
+    }
+
     std::optional<MadeAhead<RowsPiece>> ahead;
-    const auto startMaking = [&] { ahead.emplace(pieces, threads, 2 * threads + 2, make); };
+    const auto startMaking = [&] {
+        ahead.emplace(pieces, threads, 2 * threads + 2,
+                      [&](std::size_t k, RowsPiece& piece) { make(k, piece, nullptr); });
+    };
     // The table as it stands becomes the kept version, while the keys are read; the rows go
     // into a new one, sent a piece at a time while the next ones are made on other threads.
     // With every key kept the first pieces are made while the table is replaced.
@@ -742,20 +965,17 @@ DatabaseSave saveToDatabase(Connection& db, const TStringGrid& grid,
     }
     if (!ahead) startMaking();
     std::size_t sent = 0;
+    std::int64_t next = 0;
     const auto produce = [&](std::string& data) {
         if (sent == pieces) return Connection::Piece::Last;
         RowsPiece& piece = ahead->take();
         ++sent;
         if (piece.unconvertible) return Connection::Piece::Unconvertible;
-        for (const std::size_t at : piece.positionsAt) {
-            putBinaryInt64(piece.data, at, save.outcome.rowsWritten++);
-        }
-        save.outcome.leftOut.insert(save.outcome.leftOut.end(), piece.leftOut.begin(),
-                                    piece.leftOut.end());
+        place(piece, next);
         data += piece.data;
         return sent < pieces ? Connection::Piece::More : Connection::Piece::Last;
     };
-    if (auto error = db.copyInBinary(copyRowsIn<Table>(true), produce)) return failed(*error);
+    if (auto error = db.copyInBinary(copyRowsIn<Table>(true, true), produce)) return failed(*error);
     // The index is built by a few processes at once: the server gives a build one more for
     // every 32 MB of maintenance_work_mem, so it gets enough for four (less than the server's
     // own settings give, never), for this transaction only; max_parallel_workers still caps them.
@@ -770,21 +990,7 @@ DatabaseSave saveToDatabase(Connection& db, const TStringGrid& grid,
     if (auto error = run(db, "SELECT registry_index_rows($1)", {tableKey(info)})) {
         return failed(*error);
     }
-    const std::string next = std::to_string(*current + 1);
-    if (auto error = run(db,
-                         "UPDATE registry_tables SET version = $2::bigint, saved_at = now()"
-                         " WHERE name = $1",
-                         {tableKey(info), next})) {
-        return failed(*error);
-    }
-    if (auto error = run(db, "SELECT pg_notify($1, $2)",
-                         {std::string(kSavedChannel), tableKey(info) + " " + next})) {
-        return failed(*error);
-    }
-    if (auto error = transaction.commit()) return failed(*error);
-    save.version = *current + 1;
-    save.outcome.written.exists = true;
-    return save;
+    return finish();
 }
 
 template <TableDescriptor Table>
