@@ -665,14 +665,51 @@ bool appendBinaryRow(std::string& data, const Cells& cells, const SessionText* u
 // Rows of a save made together, to send as one piece of a COPY.
 inline constexpr std::size_t kRowsPerPiece = 4096;
 struct RowsPiece {
-    std::string data;                      // the rows to write, in COPY's binary form
-    std::vector<std::size_t> positionsAt;  // where the position goes of each row kept at -1
+    std::string data;  // the rows to write, in COPY's binary form
     std::vector<LeftOutRow> leftOut;
-    // Each row the table holds after the save, in grid order: its position (-1: one after
-    // those before, given as the piece is sent) and hash.
-    std::vector<KeptRow> kept;
-    std::vector<std::int64_t> gone;  // a save of changes: the positions of rows replaced or left
+    std::vector<KeptRow> kept;       // each grid row's, as the table holds it after the save
+    std::vector<std::int64_t> gone;   // a save of changes: the positions of rows replaced or left
+    std::vector<std::int64_t> added;  // and the positions of rows it adds
+    std::size_t written = 0;          // rows in data
     bool unconvertible = false;
+    bool noRoom = false;  // a row that came back between two others finds no position there
+};
+
+// Where a save of changes puts the rows of a grid that were not stored at its last load or
+// save (left out then, or new at its end): a run of them between two stored rows takes the
+// positions after the row before, up to the row after; a row that would reach it has no room
+// (nullopt). A save of the whole table stores each row at its grid row's number, so a row it
+// left out finds its place free.
+class RowsBetween {
+  public:
+    explicit RowsBetween(const KeptRowList& kept) : kept_(kept) {}
+    // The position for grid row row, which kept has as not stored or does not have.
+    std::optional<std::int64_t> positionOf(std::size_t row) {
+        if (row < runBegin_ || row >= runEnd_) findRun(row);
+        const std::int64_t position = before_ + static_cast<std::int64_t>(row - runBegin_) + 1;
+        if (after_ && position >= *after_) return std::nullopt;
+        return position;
+    }
+
+  private:
+    void findRun(std::size_t row) {
+        runBegin_ = std::min(row, kept_.size());
+        while (runBegin_ > 0 && !kept_[runBegin_ - 1].stored()) --runBegin_;
+        before_ = runBegin_ > 0 ? kept_[runBegin_ - 1].position : -1;
+        runEnd_ = row;
+        while (runEnd_ < kept_.size() && !kept_[runEnd_].stored()) ++runEnd_;
+        if (runEnd_ < kept_.size()) {
+            after_ = kept_[runEnd_].position;
+        } else {
+            after_.reset();
+            runEnd_ = static_cast<std::size_t>(-1);
+        }
+    }
+    const KeptRowList& kept_;
+    std::size_t runBegin_ = 1;
+    std::size_t runEnd_ = 0;
+    std::int64_t before_ = -1;
+    std::optional<std::int64_t> after_;
 };
 
 // A save of changes gives way to a save of the whole table past this share of changed rows:
@@ -785,13 +822,17 @@ DatabaseSave saveToDatabase(Connection& db, const TStringGrid& grid,
     const int rows = grid.RowCount();
     const std::size_t pieces = (static_cast<std::size_t>(rows) + kRowsPerPiece - 1) / kRowsPerPiece;
     const SessionText* utf8 = db.sessionText();
-    // Piece k of the rows: all of them (whole) or those that differ from before.
+    // Piece k of the rows: all of them (whole: each at its grid row's number) or those that
+    // differ from before.
     const auto make = [&](std::size_t k, RowsPiece& piece, const KeptRowList* compared) {
         piece = RowsPiece();
         std::string text;
         const int last = std::min(rows, static_cast<int>((k + 1) * kRowsPerPiece));
+        std::optional<RowsBetween> between;
+        if (compared != nullptr) between.emplace(*compared);
         const auto keptAt = [&](int row) -> const KeptRow* {
-            if (compared == nullptr || static_cast<std::size_t>(row) >= compared->size()) {
+            if (compared == nullptr || static_cast<std::size_t>(row) >= compared->size() ||
+                !(*compared)[static_cast<std::size_t>(row)].stored()) {
                 return nullptr;
             }
             return &(*compared)[static_cast<std::size_t>(row)];
@@ -810,6 +851,7 @@ DatabaseSave saveToDatabase(Connection& db, const TStringGrid& grid,
                 const RowFault fault = checkResolved<Table>(resolved);
                 if (!fault.ok()) {
                     piece.leftOut.push_back({row, fault});
+                    piece.kept.push_back(KeptRow{});
                     if (was != nullptr) piece.gone.push_back(was->position);
                     continue;
                 }
@@ -825,19 +867,28 @@ DatabaseSave saveToDatabase(Connection& db, const TStringGrid& grid,
                     piece.kept.push_back(*was);
                     continue;
                 }
+                std::int64_t position = row;
+                if (was != nullptr) {
+                    position = was->position;
+                    piece.gone.push_back(position);
+                } else if (between) {
+                    const std::optional<std::int64_t> free =
+                        between->positionOf(static_cast<std::size_t>(row));
+                    if (!free) {
+                        piece.noRoom = true;
+                        return;
+                    }
+                    position = *free;
+                    piece.added.push_back(position);
+                }
                 const std::size_t at = piece.data.size() + 2;
                 if (!appendBinaryRow(piece.data, stored, utf8)) {
                     piece.unconvertible = true;
                     return;
                 }
-                if (was != nullptr) {
-                    putBinaryInt64(piece.data, at, was->position);
-                    piece.gone.push_back(was->position);
-                    piece.kept.push_back({was->position, hash});
-                } else {
-                    piece.positionsAt.push_back(at);
-                    piece.kept.push_back({-1, hash});
-                }
+                putBinaryInt64(piece.data, at, position);
+                piece.kept.push_back({position, hash});
+                ++piece.written;
             }
         }
     };
@@ -845,17 +896,11 @@ DatabaseSave saveToDatabase(Connection& db, const TStringGrid& grid,
     const std::size_t threads =
         pieces < 2 ? 0 : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 8) - 1;
     auto kept = std::make_shared<KeptRowList>();
-    // Gives each row of piece kept at -1 the position after next, and takes its rows kept and
-    // left out.
-    const auto place = [&](RowsPiece& piece, std::int64_t& next) {
-        std::size_t at = 0;
-        for (KeptRow& row : piece.kept) {
-            if (row.position < 0) {
-                row.position = next++;
-                putBinaryInt64(piece.data, piece.positionsAt[at++], row.position);
-            }
-        }
+    kept->reserve(static_cast<std::size_t>(rows));
+    std::size_t stored = 0;  // rows the table holds after the save
+    const auto take = [&](RowsPiece& piece) {
         kept->insert(kept->end(), piece.kept.begin(), piece.kept.end());
+        stored += piece.kept.size() - piece.leftOut.size();
         save.outcome.leftOut.insert(save.outcome.leftOut.end(), piece.leftOut.begin(),
                                     piece.leftOut.end());
     };
@@ -876,7 +921,7 @@ DatabaseSave saveToDatabase(Connection& db, const TStringGrid& grid,
         db.keptRows().keepOnCommit(info, *current + 1, kept);
         if (auto error = transaction.commit()) return failed(*error);
         save.version = *current + 1;
-        save.outcome.rowsWritten = static_cast<int>(kept->size());
+        save.outcome.rowsWritten = static_cast<int>(stored);
         save.outcome.written.exists = true;
         return save;
     };
@@ -888,9 +933,8 @@ DatabaseSave saveToDatabase(Connection& db, const TStringGrid& grid,
         }
         // The changes gathered whole, since the rows they replace must leave before they come.
         const std::size_t most = std::max<std::size_t>(before->size(), 1) / kMostChangedShare;
-        std::int64_t next = before->empty() ? 0 : before->back().position + 1;
-        const std::int64_t lastBefore = next - 1;
         std::vector<std::int64_t> gone;
+        std::vector<std::int64_t> added;
         std::vector<std::string> data;
         std::size_t changed = 0;
         bool tooMany = false;
@@ -899,33 +943,36 @@ DatabaseSave saveToDatabase(Connection& db, const TStringGrid& grid,
                                        [&](std::size_t k, RowsPiece& piece) { make(k, piece, before); });
             for (std::size_t k = 0; k < pieces && !tooMany; ++k) {
                 RowsPiece& piece = ahead.take();
-                changed += piece.gone.size() + piece.positionsAt.size();
-                tooMany = piece.unconvertible || changed > most;
+                changed += piece.gone.size() + piece.written;
+                tooMany = piece.unconvertible || piece.noRoom || changed > most;
                 if (tooMany) break;
-                place(piece, next);
+                take(piece);
                 gone.insert(gone.end(), piece.gone.begin(), piece.gone.end());
+                added.insert(added.end(), piece.added.begin(), piece.added.end());
                 if (!piece.data.empty()) data.push_back(std::move(piece.data));
             }
         }
         // Rows kept past the grid's end are gone with it.
         for (std::size_t row = static_cast<std::size_t>(rows); !tooMany && row < before->size();
              ++row) {
+            if (!(*before)[row].stored()) continue;
             gone.push_back((*before)[row].position);
             tooMany = ++changed > most;
         }
         if (!tooMany) {
-            std::string goneArray = "{";
-            for (const std::int64_t position : gone) {
-                if (goneArray.size() > 1) goneArray += ',';
-                goneArray += std::to_string(position);
-            }
-            goneArray += '}';
+            const auto arrayOf = [](const std::vector<std::int64_t>& positions) {
+                std::string array = "{";
+                for (const std::int64_t position : positions) {
+                    if (array.size() > 1) array += ',';
+                    array += std::to_string(position);
+                }
+                return array + '}';
+            };
             if (auto error = run(db,
                                  "SELECT registry_change_rows($1, $2::text[], $3::bigint,"
-                                 " $4::integer, $5::bigint[], $6::bigint)",
+                                 " $4::integer, $5::bigint[], $6::bigint[])",
                                  {tableKey(info), columnNameArray(info), std::to_string(*current),
-                                  std::to_string(kKeptVersions), goneArray,
-                                  std::to_string(lastBefore)})) {
+                                  std::to_string(kKeptVersions), arrayOf(gone), arrayOf(added)})) {
                 return failed(*error);
             }
             if (!data.empty()) {
@@ -942,6 +989,7 @@ DatabaseSave saveToDatabase(Connection& db, const TStringGrid& grid,
             return finish();
         }
         kept->clear();
+        stored = 0;
         save.outcome.leftOut.clear();
     }
 
@@ -965,13 +1013,12 @@ DatabaseSave saveToDatabase(Connection& db, const TStringGrid& grid,
     }
     if (!ahead) startMaking();
     std::size_t sent = 0;
-    std::int64_t next = 0;
     const auto produce = [&](std::string& data) {
         if (sent == pieces) return Connection::Piece::Last;
         RowsPiece& piece = ahead->take();
         ++sent;
         if (piece.unconvertible) return Connection::Piece::Unconvertible;
-        place(piece, next);
+        take(piece);
         data += piece.data;
         return sent < pieces ? Connection::Piece::More : Connection::Piece::Last;
     };

@@ -1,10 +1,11 @@
 #pragma once
 
-// What a connection last read or wrote of a table's rows: each row's position and a hash of
-// its stored cells, in position order, with the table's version. A save of a table still at
-// that version compares each row it would write with the one at its place and writes only the
-// rows that differ (DatabaseTable.h); a table at another version is written whole. Owned by
-// its connection (Connection::keptRows), for the thread that uses that.
+// What a connection last read or wrote of a table's rows, with the table's version: for each
+// row of the grid it loaded or saved, the position the row is stored at (kNotStored for a row
+// the save left out) and a hash of its stored cells. A save of a table still at that version
+// compares each row of its grid with the one that grid row was and writes only the rows that
+// differ (DatabaseTable.h); a table at another version is written whole. Owned by its
+// connection (Connection::keptRows), for the thread that uses that.
 //
 //   find(table, version)               the rows kept of table at version, or nullptr
 //   keep(table, version, rows)         keeps rows in place of what was kept of table (rows
@@ -45,8 +46,10 @@ RowHash rowHashOf(const Cells& cells) {
 }
 
 struct KeptRow {
-    std::int64_t position = 0;
+    static constexpr std::int64_t kNotStored = -1;
+    std::int64_t position = kNotStored;
     RowHash hash;
+    bool stored() const { return position != kNotStored; }
 };
 using KeptRowList = std::vector<KeptRow>;
 

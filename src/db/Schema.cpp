@@ -155,15 +155,14 @@ BEGIN
 END
 $body$)sql";
 
-// registry_change_rows(table, columns, replaced, kept, gone, last_position): a save that
-// writes only the rows it changes keeps version replaced as those rows: the rows at the
-// positions gone (replaced or left out) leave the table for the partition of that version,
-// and registry_changes notes the last position the version had (rows past it are the save's
-// own). The version replaced - kept goes. The caller then adds the rows changed and added.
+// registry_change_rows(table, columns, replaced, kept, gone, added): a save that writes only
+// the rows it changes keeps version replaced as those rows: the rows at the positions gone
+// (replaced or left out) leave the table for the partition of that version, and
+// registry_changes notes the positions the save adds, which that version did not have. The
+// version replaced - kept goes. The caller then adds the rows changed and added by COPY.
 constexpr const char* kChangeRows = R"sql(
 CREATE OR REPLACE FUNCTION registry_change_rows(tbl text, columns text[], replaced bigint,
-                                                kept integer, gone bigint[],
-                                                last_position bigint)
+                                                kept integer, gone bigint[], added bigint[])
 RETURNS void LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT AS $body$
 DECLARE
     kept_name text := tbl || '_replaced_' || replaced;
@@ -186,8 +185,7 @@ BEGIN
                    ' INSERT INTO %I (version, %s) SELECT %s, %s FROM gone',
                    tbl, list, kept_name, list, replaced, list) USING gone;
     EXECUTE format('ALTER TABLE %I ADD PRIMARY KEY (position)', kept_name);
-    INSERT INTO registry_changes (name, version, last_position)
-        VALUES (tbl, replaced, last_position);
+    INSERT INTO registry_changes (name, version, added) VALUES (tbl, replaced, added);
     EXECUTE format('DROP TABLE IF EXISTS %I', tbl || '_replaced_' || (replaced - kept));
     DELETE FROM registry_changes WHERE name = tbl AND version <= replaced - kept;
 END
@@ -226,12 +224,12 @@ BEGIN
     EXECUTE format('CREATE TEMP TABLE registry_version_work ON COMMIT DROP AS'
                    ' SELECT position, ARRAY[%s] AS cells FROM %I', cell_list,
                    CASE WHEN start = newest THEN tbl ELSE tbl || '_replaced_' || start END);
-    FOR step IN SELECT c.version, c.last_position FROM registry_changes c
+    FOR step IN SELECT c.version, c.added FROM registry_changes c
                 WHERE c.name = tbl AND c.version >= wanted AND c.version < start
                 ORDER BY c.version DESC LOOP
-        EXECUTE format('DELETE FROM pg_temp.registry_version_work w WHERE w.position > $1'
+        EXECUTE format('DELETE FROM pg_temp.registry_version_work w WHERE w.position = ANY($1)'
                        ' OR EXISTS (SELECT 1 FROM %I r WHERE r.position = w.position)',
-                       tbl || '_replaced_' || step.version) USING step.last_position;
+                       tbl || '_replaced_' || step.version) USING step.added;
         EXECUTE format('INSERT INTO pg_temp.registry_version_work SELECT position, ARRAY[%s]'
                        ' FROM %I', cell_list, tbl || '_replaced_' || step.version);
     END LOOP;
@@ -339,7 +337,7 @@ std::optional<ServerError> initDatabase(Connection& db) {
     }
     if (auto error = run(db,
                          "CREATE TABLE IF NOT EXISTS registry_changes (name text NOT NULL,"
-                         " version bigint NOT NULL, last_position bigint NOT NULL,"
+                         " version bigint NOT NULL, added bigint[] NOT NULL,"
                          " PRIMARY KEY (name, version))")) {
         return error;
     }

@@ -15,10 +15,10 @@
 //                                         the rows each save replaced, the newest kKeptVersions
 //                                         versions of the table: partitioned by version, each
 //                                         version the partition <table>_replaced_<version>
-//   registry_changes (name, version, last_position)
+//   registry_changes (name, version, added)
 //                                         the kept versions that hold only the rows their
-//                                         next save changed or left out, and the last position
-//                                         each had; every other version is kept whole
+//                                         next save changed or left out, and the positions
+//                                         that save added; every other version is kept whole
 //
 // Numbers and flags stay text, as the grid holds them, so that every rule of the cells means
 // what it means for the files.
@@ -26,7 +26,7 @@
 // A save that changes a few rows of a table this connection read or wrote at its version
 // (KeptRows.h) writes only those: the rows it replaces or leaves out move into the partition
 // of the version (registry_change_rows), the rows it changes come back by COPY at their
-// positions, and the rows it adds after the last. registry_version_rows gives any kept version
+// positions, and the rows it adds at positions free between or after them. registry_version_rows gives any kept version
 // whole again.
 //
 // A save of the whole table does not move the rows it replaces: the table itself becomes the partition of its
