@@ -36,6 +36,7 @@
 #include <exception>
 #include <functional>
 #include <future>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -222,93 +223,77 @@ bool inPositionOrder(std::span<const RowPart<Table>> parts) {
     return true;
 }
 
-// The rows of parts put in position order, into one part: rows a save added or changed in
-// place are stored after the others, or where a vacuum freed room, so a few stand out of
-// order among many in order (those are sorted and merged in); any other order is sorted whole.
+// Where each row of parts, in their order, goes among them all in position order (empty when
+// they come in position order): rows a save added or changed in place are stored after the
+// others, or where a vacuum freed room, so a few stand out of order among many in order
+// (those are sorted and merged in); any other order is sorted whole.
 template <TableDescriptor Table>
-void putInPositionOrder(std::vector<RowPart<Table>>& parts) {
-    struct Place {
-        std::int64_t position;
-        std::uint32_t batch;
-        std::uint32_t row;
-    };
-    std::vector<ParsedRows<Table>*> batches;
-    std::vector<Place> all;
-    for (RowPart<Table>& part : parts) {
-        for (ParsedRows<Table>& batch : part.parsed) {
-            const auto b = static_cast<std::uint32_t>(batches.size());
-            batches.push_back(&batch);
-            for (std::size_t k = 0; k < batch.positions.size(); ++k) {
-                all.push_back({batch.positions[k], b, static_cast<std::uint32_t>(k)});
-            }
-        }
-    }
-    // A row goes with those in order when it comes after them and before the row after it.
-    std::vector<Place> inOrder;
-    std::vector<Place> apart;
-    inOrder.reserve(all.size());
-    for (std::size_t k = 0; k < all.size(); ++k) {
-        const bool after = inOrder.empty() || all[k].position > inOrder.back().position;
-        const bool before = k + 1 == all.size() || all[k + 1].position > all[k].position;
-        (after && before ? inOrder : apart).push_back(all[k]);
-    }
-    const auto byPosition = [](const Place& a, const Place& b) { return a.position < b.position; };
-    if (apart.size() > all.size() / 4) {
-        std::sort(all.begin(), all.end(), byPosition);
-    } else {
-        std::sort(apart.begin(), apart.end(), byPosition);
-        std::merge(inOrder.begin(), inOrder.end(), apart.begin(), apart.end(), all.begin(),
-                   byPosition);
-    }
-    inOrder = std::vector<Place>();
-    apart = std::vector<Place>();
-    RowPart<Table> ordered;
-    for (std::size_t first = 0; first < all.size(); first += kLinesPerBatch) {
-        ParsedRows<Table>& batch = ordered.parsed.emplace_back();
-        const std::size_t end = std::min(all.size(), first + kLinesPerBatch);
-        batch.rows.reserve(end - first);
-        batch.first = all[first].position;
-        batch.last = all[end - 1].position;
-        for (std::size_t k = first; k < end; ++k) {
-            ParsedRows<Table>& from = *batches[all[k].batch];
-            batch.rows.push_back(std::move(from.rows[all[k].row]));
-            batch.positions.push_back(all[k].position);
-            batch.hashes.push_back(from.hashes[all[k].row]);
-        }
-    }
-    for (RowPart<Table>& part : parts) {
-        for (ParsedRows<Table>& batch : part.parsed) {
-            if (!batch.malformed) continue;
-            if (ordered.parsed.empty()) ordered.parsed.emplace_back();
-            if (!ordered.parsed.front().malformed) ordered.parsed.front().malformed = batch.malformed;
-        }
-    }
-    parts.assign(1, std::move(ordered));
-}
-
-// What the rows of parts, in their order, leave kept for a save to compare (KeptRows.h).
-template <TableDescriptor Table>
-std::shared_ptr<const KeptRowList> keptRowsOf(std::span<const RowPart<Table>> parts) {
-    auto kept = std::make_shared<KeptRowList>();
+std::vector<std::uint32_t> positionRanks(std::span<const RowPart<Table>> parts) {
+    if (inPositionOrder<Table>(parts)) return {};
+    std::vector<std::int64_t> positions;
     for (const RowPart<Table>& part : parts) {
         for (const ParsedRows<Table>& batch : part.parsed) {
-            for (std::size_t k = 0; k < batch.positions.size(); ++k) {
-                kept->push_back({batch.positions[k], batch.hashes[k]});
+            positions.insert(positions.end(), batch.positions.begin(), batch.positions.end());
+        }
+    }
+    const std::size_t count = positions.size();
+    const auto byPosition = [&](std::uint32_t a, std::uint32_t b) {
+        return positions[a] < positions[b];
+    };
+    // A row goes with those in order when it comes after them and before the row after it.
+    std::vector<std::uint32_t> inOrder;
+    std::vector<std::uint32_t> apart;
+    inOrder.reserve(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        const bool after = inOrder.empty() || positions[k] > positions[inOrder.back()];
+        const bool before = k + 1 == count || positions[k + 1] > positions[k];
+        (after && before ? inOrder : apart).push_back(static_cast<std::uint32_t>(k));
+    }
+    std::vector<std::uint32_t> order(count);
+    if (apart.size() > count / 4) {
+        for (std::size_t k = 0; k < count; ++k) order[k] = static_cast<std::uint32_t>(k);
+        std::sort(order.begin(), order.end(), byPosition);
+    } else {
+        std::sort(apart.begin(), apart.end(), byPosition);
+        std::merge(inOrder.begin(), inOrder.end(), apart.begin(), apart.end(), order.begin(),
+                   byPosition);
+    }
+    std::vector<std::uint32_t> ranks(count);
+    for (std::size_t rank = 0; rank < count; ++rank) ranks[order[rank]] = static_cast<std::uint32_t>(rank);
+    return ranks;
+}
+
+// What the rows of parts leave kept for a save to compare (KeptRows.h), each at its rank
+// (positionRanks; empty: in their order).
+template <TableDescriptor Table>
+std::shared_ptr<const KeptRowList> keptRowsOf(std::span<const RowPart<Table>> parts,
+                                              std::span<const std::uint32_t> ranks) {
+    auto kept = std::make_shared<KeptRowList>();
+    std::size_t k = 0;
+    for (const RowPart<Table>& part : parts) {
+        for (const ParsedRows<Table>& batch : part.parsed) {
+            for (std::size_t row = 0; row < batch.positions.size(); ++row, ++k) {
+                if (ranks.empty()) {
+                    kept->push_back({batch.positions[row], batch.hashes[row]});
+                } else {
+                    if (kept->empty()) kept->resize(ranks.size());
+                    (*kept)[ranks[k]] = {batch.positions[row], batch.hashes[row]};
+                }
             }
         }
     }
     return kept;
 }
 
-// The rows of parts appended to grid in their order, from the empty input row on (which
-// stays the last, empty), their references resolved through indexes (nullptr: none) on other
-// threads while the rows before them go into the grid here; counted in records. The first
-// malformed row is the error.
+// The rows of parts appended to grid in their order (or each at its rank: positionRanks),
+// from the empty input row on (which stays the last, empty), their references resolved
+// through indexes (nullptr: none) on other threads while the rows before them go into the
+// grid here; counted in records. The first malformed row is the error.
 template <TableDescriptor Table>
 std::optional<ServerError> putRowsIntoGrid(
     std::span<RowPart<Table>> parts,
     const std::array<const KeyIndex*, Table::kColumns.size()>& indexes, TStringGrid& grid,
-    int& records) {
+    int& records, std::span<const std::uint32_t> ranks = {}) {
     std::vector<ParsedRows<Table>*> batches;
     std::size_t count = 0;
     for (RowPart<Table>& part : parts) {
@@ -329,16 +314,20 @@ std::optional<ServerError> putRowsIntoGrid(
             if (resolving) protocol_detail::resolveInPlace(indexes, std::span(batch->rows));
         });
     std::optional<ServerError> malformed;
-    int row = grid.RowCount() - 1;
+    const int first = grid.RowCount() - 1;
+    int row = first;
+    std::size_t taken = 0;
     grid.setRowCount(row + 1 + static_cast<int>(count));
     for (std::size_t k = 0; k < batches.size(); ++k) {
         ParsedRows<Table>& batch = *ahead.take();
         if (!malformed) malformed = std::move(batch.malformed);
         for (Cells<Table>& cells : batch.rows) {
+            const int at = ranks.empty() ? row : first + static_cast<int>(ranks[taken]);
             for (std::size_t col = 0; col < cells.size(); ++col) {
-                grid.setCells(static_cast<int>(col), row, std::move(cells[col]));
+                grid.setCells(static_cast<int>(col), at, std::move(cells[col]));
             }
             ++row;
+            ++taken;
         }
         records += static_cast<int>(batch.rows.size());
         batch.rows = std::vector<Cells<Table>>();
@@ -687,7 +676,7 @@ class RowsBetween {
     std::optional<std::int64_t> positionOf(std::size_t row) {
         if (row < runBegin_ || row >= runEnd_) findRun(row);
         const std::int64_t position = before_ + static_cast<std::int64_t>(row - runBegin_) + 1;
-        if (after_ && position >= *after_) return std::nullopt;
+        if (position >= after_) return std::nullopt;
         return position;
     }
 
@@ -701,15 +690,16 @@ class RowsBetween {
         if (runEnd_ < kept_.size()) {
             after_ = kept_[runEnd_].position;
         } else {
-            after_.reset();
+            after_ = kNoneAfter;
             runEnd_ = static_cast<std::size_t>(-1);
         }
     }
     const KeptRowList& kept_;
     std::size_t runBegin_ = 1;
     std::size_t runEnd_ = 0;
+    static constexpr std::int64_t kNoneAfter = std::numeric_limits<std::int64_t>::max();
     std::int64_t before_ = -1;
-    std::optional<std::int64_t> after_;
+    std::int64_t after_ = kNoneAfter;
 };
 
 // A save of changes gives way to a save of the whole table past this share of changed rows:
@@ -764,15 +754,16 @@ DatabaseLoad loadFromDatabase(Connection& db, TStringGrid& grid) {
         part.flush();
         if (part.failure) std::rethrow_exception(part.failure);
     }
-    if (!inPositionOrder<Table>(rows)) putInPositionOrder<Table>(rows);
+    const std::vector<std::uint32_t> ranks = positionRanks<Table>(rows);
     std::optional<ServerError> versionError;
     const std::optional<std::int64_t> version = tableVersion(db, info, false, versionError);
     if (!version) return failed(*versionError);
-    if (auto error = putRowsIntoGrid<Table>(rows, referenced.indexes, grid, load.outcome.records)) {
+    if (auto error = putRowsIntoGrid<Table>(rows, referenced.indexes, grid, load.outcome.records,
+                                            ranks)) {
         return failed(*error);
     }
     // Read in the snapshot, so of a committed version whatever becomes of the transaction.
-    db.keptRows().keep(info, *version, keptRowsOf<Table>(rows));
+    db.keptRows().keep(info, *version, keptRowsOf<Table>(rows, ranks));
     protocol_detail::clearRow(grid, grid.RowCount() - 1, columns);
     if (auto error = transaction.commit()) return failed(*error);
     load.version = *version;

@@ -144,7 +144,9 @@ TEST_F(ChangesTest, SavesOfChangedRowsLeaveWhatSavesOfTheWholeTableLeave) {
                     }
                 }
                 // Room a vacuum frees is where the server stores the next rows.
-                if (round == 4) ASSERT_TRUE(db_->exec("VACUUM " + sqlTable(table)).ok());
+                if (round == 4) {
+                    ASSERT_TRUE(db_->exec("VACUUM " + sqlTable(table)).ok());
+                }
             }
             const DatabaseSave changes = databaseTableOf(table).save(*db_, grid, std::nullopt);
             auto whole = connect(twin);
