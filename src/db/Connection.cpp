@@ -323,7 +323,10 @@ Transaction::Transaction(Connection& db, const char* begin) : db_(db) {
 }
 
 Transaction::~Transaction() {
-    if (own_ && !done_) (void)db_.exec("ROLLBACK");
+    if (own_ && !done_) {
+        (void)db_.exec("ROLLBACK");
+        db_.keptRows().rolledBack();
+    }
 }
 
 std::optional<ServerError> Transaction::commit() {
@@ -331,11 +334,13 @@ std::optional<ServerError> Transaction::commit() {
     if (!own_ || done_) return std::nullopt;
     done_ = true;
     Result committed = db_.exec("COMMIT");
-    if (!committed.ok()) return committed.error();
     // A COMMIT of a transaction that failed is answered as a ROLLBACK, without an error.
-    if (std::string_view(PQcmdStatus(committed.get())) == "ROLLBACK") {
+    if (!committed.ok() || std::string_view(PQcmdStatus(committed.get())) == "ROLLBACK") {
+        db_.keptRows().rolledBack();
+        if (!committed.ok()) return committed.error();
         return ServerError{"40000", "the transaction was rolled back"};
     }
+    db_.keptRows().committed();
     return std::nullopt;
 }
 

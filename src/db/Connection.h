@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "db/KeptKeys.h"
+#include "db/KeptRows.h"
 #include "db/SessionText.h"
 
 // What the server said when a statement failed.
@@ -144,6 +145,8 @@ class Connection {
 
     // The key indexes the loads and saves on this connection read, for them to use again.
     KeptKeys& keptKeys() { return keptKeys_; }
+    // The rows the loads and saves on this connection read or wrote, for a save to compare.
+    KeptRows& keptRows() { return keptRows_; }
 
   private:
     explicit Connection(PGconn* conn) : conn_(conn) {}
@@ -154,11 +157,13 @@ class Connection {
     PGconn* conn_;
     std::unique_ptr<SessionText> text_;  // set when the session speaks UTF-8
     KeptKeys keptKeys_;
+    KeptRows keptRows_;
 };
 
 // A transaction for the length of a scope, rolled back unless commit() succeeded. Inside a
 // transaction already open on the connection it does nothing, so that loads can be joined
-// into one snapshot by an outer one.
+// into one snapshot by an outer one. Its end tells the connection's kept rows whether what
+// was kept on commit holds.
 class Transaction {
   public:
     // begin: "BEGIN" or "BEGIN ISOLATION LEVEL ..." as the caller needs.

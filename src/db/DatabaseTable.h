@@ -36,6 +36,7 @@
 #include <exception>
 #include <functional>
 #include <future>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -49,6 +50,7 @@
 #include "db/CopyText.h"
 #include "db/CopyTogether.h"
 #include "db/KeptKeys.h"
+#include "db/KeptRows.h"
 #include "db/MadeAhead.h"
 #include "db/Schema.h"
 #include "platform/TStringGrid.h"
@@ -126,6 +128,8 @@ struct CopyLines {
 template <TableDescriptor Table>
 struct ParsedRows {
     std::vector<Cells<Table>> rows;
+    std::vector<std::int64_t> positions;  // each row's
+    std::vector<RowHash> hashes;          // each row's stored cells', for a later save to compare
     std::optional<ServerError> malformed;
     bool inOrder = true;
     std::int64_t first = 0;  // the first and last positions
@@ -136,6 +140,8 @@ template <TableDescriptor Table>
 ParsedRows<Table> parseRows(const CopyLines& lines) {
     ParsedRows<Table> parsed;
     parsed.rows.reserve(lines.ends.size());
+    parsed.positions.reserve(lines.ends.size());
+    parsed.hashes.reserve(lines.ends.size());
     std::vector<std::string> fields;
     std::size_t begin = 0;
     for (const std::size_t end : lines.ends) {
@@ -160,6 +166,8 @@ ParsedRows<Table> parseRows(const CopyLines& lines) {
         for (std::size_t col = 0; col < cells.size(); ++col) {
             cells[col] = std::move(fields[col + 1]);
         }
+        parsed.positions.push_back(*position);
+        parsed.hashes.push_back(rowHashOf(cells));
     }
     return parsed;
 }
@@ -215,15 +223,77 @@ bool inPositionOrder(std::span<const RowPart<Table>> parts) {
     return true;
 }
 
-// The rows of parts appended to grid in their order, from the empty input row on (which
-// stays the last, empty), their references resolved through indexes (nullptr: none) on other
-// threads while the rows before them go into the grid here; counted in records. The first
-// malformed row is the error.
+// Where each row of parts, in their order, goes among them all in position order (empty when
+// they come in position order): rows a save added or changed in place are stored after the
+// others, or where a vacuum freed room, so a few stand out of order among many in order
+// (those are sorted and merged in); any other order is sorted whole.
+template <TableDescriptor Table>
+std::vector<std::uint32_t> positionRanks(std::span<const RowPart<Table>> parts) {
+    if (inPositionOrder<Table>(parts)) return {};
+    std::vector<std::int64_t> positions;
+    for (const RowPart<Table>& part : parts) {
+        for (const ParsedRows<Table>& batch : part.parsed) {
+            positions.insert(positions.end(), batch.positions.begin(), batch.positions.end());
+        }
+    }
+    const std::size_t count = positions.size();
+    const auto byPosition = [&](std::uint32_t a, std::uint32_t b) {
+        return positions[a] < positions[b];
+    };
+    // A row goes with those in order when it comes after them and before the row after it.
+    std::vector<std::uint32_t> inOrder;
+    std::vector<std::uint32_t> apart;
+    inOrder.reserve(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        const bool after = inOrder.empty() || positions[k] > positions[inOrder.back()];
+        const bool before = k + 1 == count || positions[k + 1] > positions[k];
+        (after && before ? inOrder : apart).push_back(static_cast<std::uint32_t>(k));
+    }
+    std::vector<std::uint32_t> order(count);
+    if (apart.size() > count / 4) {
+        for (std::size_t k = 0; k < count; ++k) order[k] = static_cast<std::uint32_t>(k);
+        std::sort(order.begin(), order.end(), byPosition);
+    } else {
+        std::sort(apart.begin(), apart.end(), byPosition);
+        std::merge(inOrder.begin(), inOrder.end(), apart.begin(), apart.end(), order.begin(),
+                   byPosition);
+    }
+    std::vector<std::uint32_t> ranks(count);
+    for (std::size_t rank = 0; rank < count; ++rank) ranks[order[rank]] = static_cast<std::uint32_t>(rank);
+    return ranks;
+}
+
+// What the rows of parts leave kept for a save to compare (KeptRows.h), each at its rank
+// (positionRanks; empty: in their order).
+template <TableDescriptor Table>
+std::shared_ptr<const KeptRowList> keptRowsOf(std::span<const RowPart<Table>> parts,
+                                              std::span<const std::uint32_t> ranks) {
+    auto kept = std::make_shared<KeptRowList>();
+    std::size_t k = 0;
+    for (const RowPart<Table>& part : parts) {
+        for (const ParsedRows<Table>& batch : part.parsed) {
+            for (std::size_t row = 0; row < batch.positions.size(); ++row, ++k) {
+                if (ranks.empty()) {
+                    kept->push_back({batch.positions[row], batch.hashes[row]});
+                } else {
+                    if (kept->empty()) kept->resize(ranks.size());
+                    (*kept)[ranks[k]] = {batch.positions[row], batch.hashes[row]};
+                }
+            }
+        }
+    }
+    return kept;
+}
+
+// The rows of parts appended to grid in their order (or each at its rank: positionRanks),
+// from the empty input row on (which stays the last, empty), their references resolved
+// through indexes (nullptr: none) on other threads while the rows before them go into the
+// grid here; counted in records. The first malformed row is the error.
 template <TableDescriptor Table>
 std::optional<ServerError> putRowsIntoGrid(
     std::span<RowPart<Table>> parts,
     const std::array<const KeyIndex*, Table::kColumns.size()>& indexes, TStringGrid& grid,
-    int& records) {
+    int& records, std::span<const std::uint32_t> ranks = {}) {
     std::vector<ParsedRows<Table>*> batches;
     std::size_t count = 0;
     for (RowPart<Table>& part : parts) {
@@ -244,16 +314,20 @@ std::optional<ServerError> putRowsIntoGrid(
             if (resolving) protocol_detail::resolveInPlace(indexes, std::span(batch->rows));
         });
     std::optional<ServerError> malformed;
-    int row = grid.RowCount() - 1;
+    const int first = grid.RowCount() - 1;
+    int row = first;
+    std::size_t taken = 0;
     grid.setRowCount(row + 1 + static_cast<int>(count));
     for (std::size_t k = 0; k < batches.size(); ++k) {
         ParsedRows<Table>& batch = *ahead.take();
         if (!malformed) malformed = std::move(batch.malformed);
         for (Cells<Table>& cells : batch.rows) {
+            const int at = ranks.empty() ? row : first + static_cast<int>(ranks[taken]);
             for (std::size_t col = 0; col < cells.size(); ++col) {
-                grid.setCells(static_cast<int>(col), row, std::move(cells[col]));
+                grid.setCells(static_cast<int>(col), at, std::move(cells[col]));
             }
             ++row;
+            ++taken;
         }
         records += static_cast<int>(batch.rows.size());
         batch.rows = std::vector<Cells<Table>>();
@@ -554,14 +628,14 @@ void appendRow(std::string& data, std::int64_t position, const Cells& cells) {
     data += '\n';
 }
 
-// binary: into a table this transaction made (a save's), in COPY's binary form and frozen:
-// the rows are stored as a vacuum would leave them, so that the first load after the save
-// need not mark every page it reads.
+// binary: in COPY's binary form; frozen: into a table this transaction made (a save's whole),
+// the rows stored as a vacuum would leave them, so that the first load after the save need not
+// mark every page it reads.
 template <TableDescriptor Table>
-std::string copyRowsIn(bool binary = false) {
+std::string copyRowsIn(bool binary = false, bool frozen = false) {
     const TableInfo& info = *tableInfoOf<Table>();
     return "COPY " + sqlTable(info) + " (position, " + sqlColumnList(info) + ") FROM STDIN" +
-           (binary ? " (FORMAT binary, FREEZE)" : "");
+           (binary ? (frozen ? " (FORMAT binary, FREEZE)" : " (FORMAT binary)") : "");
 }
 
 // A row of cells in COPY's binary form, its position 0 for the caller to put in (at 2 bytes
@@ -580,11 +654,60 @@ bool appendBinaryRow(std::string& data, const Cells& cells, const SessionText* u
 // Rows of a save made together, to send as one piece of a COPY.
 inline constexpr std::size_t kRowsPerPiece = 4096;
 struct RowsPiece {
-    std::string data;                     // the rows in COPY's binary form
-    std::vector<std::size_t> positionsAt;  // where each row's position goes
+    std::string data;  // the rows to write, in COPY's binary form
     std::vector<LeftOutRow> leftOut;
+    std::vector<KeptRow> kept;       // each grid row's, as the table holds it after the save
+    std::vector<std::int64_t> gone;   // a save of changes: the positions of rows replaced or left
+    std::vector<std::int64_t> added;  // and the positions of rows it adds
+    std::size_t written = 0;          // rows in data
     bool unconvertible = false;
+    bool noRoom = false;  // a row that came back between two others finds no position there
 };
+
+// Where a save of changes puts the rows of a grid that were not stored at its last load or
+// save (left out then, or new at its end): a run of them between two stored rows takes the
+// positions after the row before, up to the row after; a row that would reach it has no room
+// (nullopt). A save of the whole table stores each row at its grid row's number, so a row it
+// left out finds its place free.
+class RowsBetween {
+  public:
+    explicit RowsBetween(const KeptRowList& kept) : kept_(kept) {}
+    // The position for grid row row, which kept has as not stored or does not have.
+    std::optional<std::int64_t> positionOf(std::size_t row) {
+        if (row < runBegin_ || row >= runEnd_) findRun(row);
+        const std::int64_t position = before_ + static_cast<std::int64_t>(row - runBegin_) + 1;
+        if (position >= after_) return std::nullopt;
+        return position;
+    }
+
+  private:
+    void findRun(std::size_t row) {
+        runBegin_ = std::min(row, kept_.size());
+        while (runBegin_ > 0 && !kept_[runBegin_ - 1].stored()) --runBegin_;
+        before_ = runBegin_ > 0 ? kept_[runBegin_ - 1].position : -1;
+        runEnd_ = row;
+        while (runEnd_ < kept_.size() && !kept_[runEnd_].stored()) ++runEnd_;
+        if (runEnd_ < kept_.size()) {
+            after_ = kept_[runEnd_].position;
+        } else {
+            after_ = kNoneAfter;
+            runEnd_ = static_cast<std::size_t>(-1);
+        }
+    }
+    const KeptRowList& kept_;
+    std::size_t runBegin_ = 1;
+    std::size_t runEnd_ = 0;
+    static constexpr std::int64_t kNoneAfter = std::numeric_limits<std::int64_t>::max();
+    std::int64_t before_ = -1;
+    std::int64_t after_ = kNoneAfter;
+};
+
+// A save of changes gives way to a save of the whole table past this share of changed rows:
+// a row changed costs the server several times what a row of a whole table costs.
+inline constexpr std::size_t kMostChangedShare = 8;  // one row in eight
+
+// Whether the database has what a save of changes needs (schema version 3 on).
+bool savesChanges(Connection& db, std::optional<ServerError>& error);
 }  // namespace database_detail
 
 template <TableDescriptor Table>
@@ -631,23 +754,16 @@ DatabaseLoad loadFromDatabase(Connection& db, TStringGrid& grid) {
         part.flush();
         if (part.failure) std::rethrow_exception(part.failure);
     }
-    if (!inPositionOrder<Table>(rows)) {
-        // Rows changed in place are stored apart from the others: read again, in order.
-        rows.assign(1, RowPart<Table>{});
-        CopyOutPart part;
-        part.sql = "COPY (SELECT " + columnList + " FROM " + sqlTable(info) +
-                   " ORDER BY position) TO STDOUT";
-        part.line = [&part = rows[0]](std::string_view line) { part.add(line); };
-        if (auto error = copyOutTogether(db, std::span(&part, 1))) return failed(*error);
-        rows[0].flush();
-        if (rows[0].failure) std::rethrow_exception(rows[0].failure);
-    }
+    const std::vector<std::uint32_t> ranks = positionRanks<Table>(rows);
     std::optional<ServerError> versionError;
     const std::optional<std::int64_t> version = tableVersion(db, info, false, versionError);
     if (!version) return failed(*versionError);
-    if (auto error = putRowsIntoGrid<Table>(rows, referenced.indexes, grid, load.outcome.records)) {
+    if (auto error = putRowsIntoGrid<Table>(rows, referenced.indexes, grid, load.outcome.records,
+                                            ranks)) {
         return failed(*error);
     }
+    // Read in the snapshot, so of a committed version whatever becomes of the transaction.
+    db.keptRows().keep(info, *version, keptRowsOf<Table>(rows, ranks));
     protocol_detail::clearRow(grid, grid.RowCount() - 1, columns);
     if (auto error = transaction.commit()) return failed(*error);
     load.version = *version;
@@ -685,14 +801,33 @@ DatabaseSave saveToDatabase(Connection& db, const TStringGrid& grid,
         save.version = *current;
         return save;
     }
+    // The rows this connection last read or wrote of the table, when it is still at that
+    // version: only the rows that differ from them are written.
+    const KeptRowList* before = db.keptRows().find(info, *current);
+    if (before != nullptr) {
+        std::optional<ServerError> error;
+        if (!savesChanges(db, error)) before = nullptr;
+        if (error) return failed(*error);
+    }
     ReferencedIndexes<Table> referenced;
     const int rows = grid.RowCount();
     const std::size_t pieces = (static_cast<std::size_t>(rows) + kRowsPerPiece - 1) / kRowsPerPiece;
     const SessionText* utf8 = db.sessionText();
-    const auto make = [&](std::size_t k, RowsPiece& piece) {
+    // Piece k of the rows: all of them (whole: each at its grid row's number) or those that
+    // differ from before.
+    const auto make = [&](std::size_t k, RowsPiece& piece, const KeptRowList* compared) {
         piece = RowsPiece();
         std::string text;
         const int last = std::min(rows, static_cast<int>((k + 1) * kRowsPerPiece));
+        std::optional<RowsBetween> between;
+        if (compared != nullptr) between.emplace(*compared);
+        const auto keptAt = [&](int row) -> const KeptRow* {
+            if (compared == nullptr || static_cast<std::size_t>(row) >= compared->size() ||
+                !(*compared)[static_cast<std::size_t>(row)].stored()) {
+                return nullptr;
+            }
+            return &(*compared)[static_cast<std::size_t>(row)];
+        };
         constexpr int kTogether = static_cast<int>(protocol_detail::kResolvedTogether);
         for (int first = static_cast<int>(k * kRowsPerPiece); first < last; first += kTogether) {
             const int end = std::min(last, first + kTogether);
@@ -701,11 +836,14 @@ DatabaseSave saveToDatabase(Connection& db, const TStringGrid& grid,
                                              protocol_detail::GridRowCells{grid, row});
             }
             for (int row = first; row < end; ++row) {
+                const KeptRow* was = keptAt(row);
                 const auto resolved = protocol_detail::resolvedRow(
                     referenced.indexes, protocol_detail::GridRowCells{grid, row});
                 const RowFault fault = checkResolved<Table>(resolved);
                 if (!fault.ok()) {
                     piece.leftOut.push_back({row, fault});
+                    piece.kept.push_back(KeptRow{});
+                    if (was != nullptr) piece.gone.push_back(was->position);
                     continue;
                 }
                 // The cells as the file a folder's save writes would give them back.
@@ -714,19 +852,143 @@ DatabaseSave saveToDatabase(Connection& db, const TStringGrid& grid,
                 RecordStream in(std::move(text));
                 text = std::string();
                 const std::optional<Cells<Table>> cells = readCells<Table>(in);
-                piece.positionsAt.push_back(piece.data.size() + 2);
-                if (!appendBinaryRow(piece.data, cells ? *cells : resolved.cells, utf8)) {
+                const auto& stored = cells ? *cells : resolved.cells;
+                const RowHash hash = rowHashOf(stored);
+                if (was != nullptr && was->hash == hash) {
+                    piece.kept.push_back(*was);
+                    continue;
+                }
+                std::int64_t position = row;
+                if (was != nullptr) {
+                    position = was->position;
+                    piece.gone.push_back(position);
+                } else if (between) {
+                    const std::optional<std::int64_t> free =
+                        between->positionOf(static_cast<std::size_t>(row));
+                    if (!free) {
+                        piece.noRoom = true;
+                        return;
+                    }
+                    position = *free;
+                    piece.added.push_back(position);
+                }
+                const std::size_t at = piece.data.size() + 2;
+                if (!appendBinaryRow(piece.data, stored, utf8)) {
                     piece.unconvertible = true;
                     return;
                 }
+                putBinaryInt64(piece.data, at, position);
+                piece.kept.push_back({position, hash});
+                ++piece.written;
             }
         }
     };
     // A small table is made here, as it is sent.
     const std::size_t threads =
         pieces < 2 ? 0 : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 8) - 1;
+    auto kept = std::make_shared<KeptRowList>();
+    kept->reserve(static_cast<std::size_t>(rows));
+    std::size_t stored = 0;  // rows the table holds after the save
+    const auto take = [&](RowsPiece& piece) {
+        kept->insert(kept->end(), piece.kept.begin(), piece.kept.end());
+        stored += piece.kept.size() - piece.leftOut.size();
+        save.outcome.leftOut.insert(save.outcome.leftOut.end(), piece.leftOut.begin(),
+                                    piece.leftOut.end());
+    };
+    // Counts the version up, announces the save and commits; the rows written stay kept
+    // once the transaction commits (here, or in the caller's).
+    const auto finish = [&]() -> DatabaseSave {
+        const std::string next = std::to_string(*current + 1);
+        if (auto error = run(db,
+                             "UPDATE registry_tables SET version = $2::bigint, saved_at = now()"
+                             " WHERE name = $1",
+                             {tableKey(info), next})) {
+            return failed(*error);
+        }
+        if (auto error = run(db, "SELECT pg_notify($1, $2)",
+                             {std::string(kSavedChannel), tableKey(info) + " " + next})) {
+            return failed(*error);
+        }
+        db.keptRows().keepOnCommit(info, *current + 1, kept);
+        if (auto error = transaction.commit()) return failed(*error);
+        save.version = *current + 1;
+        save.outcome.rowsWritten = static_cast<int>(stored);
+        save.outcome.written.exists = true;
+        return save;
+    };
+
+    if (before != nullptr) {
+        if (auto error = readReferencedIndexes<Table>(db, referenced, KeysBeside::Committed, {},
+                                                      &db.keptKeys())) {
+            return failed(*error);
+        }
+        // The changes gathered whole, since the rows they replace must leave before they come.
+        const std::size_t most = std::max<std::size_t>(before->size(), 1) / kMostChangedShare;
+        std::vector<std::int64_t> gone;
+        std::vector<std::int64_t> added;
+        std::vector<std::string> data;
+        std::size_t changed = 0;
+        bool tooMany = false;
+        {
+            MadeAhead<RowsPiece> ahead(pieces, threads, 2 * threads + 2,
+                                       [&](std::size_t k, RowsPiece& piece) { make(k, piece, before); });
+            for (std::size_t k = 0; k < pieces && !tooMany; ++k) {
+                RowsPiece& piece = ahead.take();
+                changed += piece.gone.size() + piece.written;
+                tooMany = piece.unconvertible || piece.noRoom || changed > most;
+                if (tooMany) break;
+                take(piece);
+                gone.insert(gone.end(), piece.gone.begin(), piece.gone.end());
+                added.insert(added.end(), piece.added.begin(), piece.added.end());
+                if (!piece.data.empty()) data.push_back(std::move(piece.data));
+            }
+        }
+        // Rows kept past the grid's end are gone with it.
+        for (std::size_t row = static_cast<std::size_t>(rows); !tooMany && row < before->size();
+             ++row) {
+            if (!(*before)[row].stored()) continue;
+            gone.push_back((*before)[row].position);
+            tooMany = ++changed > most;
+        }
+        if (!tooMany) {
+            const auto arrayOf = [](const std::vector<std::int64_t>& positions) {
+                std::string array = "{";
+                for (const std::int64_t position : positions) {
+                    if (array.size() > 1) array += ',';
+                    array += std::to_string(position);
+                }
+                return array + '}';
+            };
+            if (auto error = run(db,
+                                 "SELECT registry_change_rows($1, $2::text[], $3::bigint,"
+                                 " $4::integer, $5::bigint[], $6::bigint[])",
+                                 {tableKey(info), columnNameArray(info), std::to_string(*current),
+                                  std::to_string(kKeptVersions), arrayOf(gone), arrayOf(added)})) {
+                return failed(*error);
+            }
+            if (!data.empty()) {
+                std::size_t sent = 0;
+                const auto produce = [&](std::string& piece) {
+                    piece += data[sent];
+                    data[sent++] = std::string();
+                    return sent < data.size() ? Connection::Piece::More : Connection::Piece::Last;
+                };
+                if (auto error = db.copyInBinary(copyRowsIn<Table>(true), produce)) {
+                    return failed(*error);
+                }
+            }
+            return finish();
+        }
+        kept->clear();
+        stored = 0;
+        save.outcome.leftOut.clear();
+    }
+
     std::optional<MadeAhead<RowsPiece>> ahead;
-    const auto startMaking = [&] { ahead.emplace(pieces, threads, 2 * threads + 2, make); };
+    const auto startMaking = [&] {
+        ahead.emplace(pieces, threads, 2 * threads + 2,
+                      [&](std::size_t k, RowsPiece& piece) { make(k, piece, nullptr); });
+    };
     // The table as it stands becomes the kept version, while the keys are read; the rows go
     // into a new one, sent a piece at a time while the next ones are made on other threads.
     // With every key kept the first pieces are made while the table is replaced.
@@ -747,15 +1009,11 @@ DatabaseSave saveToDatabase(Connection& db, const TStringGrid& grid,
         RowsPiece& piece = ahead->take();
         ++sent;
         if (piece.unconvertible) return Connection::Piece::Unconvertible;
-        for (const std::size_t at : piece.positionsAt) {
-            putBinaryInt64(piece.data, at, save.outcome.rowsWritten++);
-        }
-        save.outcome.leftOut.insert(save.outcome.leftOut.end(), piece.leftOut.begin(),
-                                    piece.leftOut.end());
+        take(piece);
         data += piece.data;
         return sent < pieces ? Connection::Piece::More : Connection::Piece::Last;
     };
-    if (auto error = db.copyInBinary(copyRowsIn<Table>(true), produce)) return failed(*error);
+    if (auto error = db.copyInBinary(copyRowsIn<Table>(true, true), produce)) return failed(*error);
     // The index is built by a few processes at once: the server gives a build one more for
     // every 32 MB of maintenance_work_mem, so it gets enough for four (less than the server's
     // own settings give, never), for this transaction only; max_parallel_workers still caps them.
@@ -770,21 +1028,7 @@ DatabaseSave saveToDatabase(Connection& db, const TStringGrid& grid,
     if (auto error = run(db, "SELECT registry_index_rows($1)", {tableKey(info)})) {
         return failed(*error);
     }
-    const std::string next = std::to_string(*current + 1);
-    if (auto error = run(db,
-                         "UPDATE registry_tables SET version = $2::bigint, saved_at = now()"
-                         " WHERE name = $1",
-                         {tableKey(info), next})) {
-        return failed(*error);
-    }
-    if (auto error = run(db, "SELECT pg_notify($1, $2)",
-                         {std::string(kSavedChannel), tableKey(info) + " " + next})) {
-        return failed(*error);
-    }
-    if (auto error = transaction.commit()) return failed(*error);
-    save.version = *current + 1;
-    save.outcome.written.exists = true;
-    return save;
+    return finish();
 }
 
 template <TableDescriptor Table>

@@ -31,6 +31,11 @@ std::optional<std::int64_t> tableVersion(Connection& db, const TableInfo& table,
     return std::stoll(std::string(result.value(0, 0)));
 }
 
+bool savesChanges(Connection& db, std::optional<ServerError>& error) {
+    const std::optional<int> version = schemaVersionOf(db, error);
+    return version && *version >= 3;
+}
+
 std::optional<std::int64_t> copyPosition(std::string_view field) {
     std::int64_t position = 0;
     const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), position);

@@ -137,6 +137,7 @@ BEGIN
     EXECUTE format('ALTER TABLE %I ATTACH PARTITION %I FOR VALUES IN (%s)',
                    tbl || '_replaced', kept_name, replaced);
     EXECUTE format('DROP TABLE IF EXISTS %I', tbl || '_replaced_' || (replaced - kept));
+    DELETE FROM registry_changes WHERE name = tbl AND version <= replaced - kept;
     FOREACH column_name IN ARRAY columns LOOP
         definitions := definitions || format(', %I text NOT NULL DEFAULT %L', column_name, '');
     END LOOP;
@@ -151,6 +152,90 @@ BEGIN
                             ELSE quote_ident(pg_get_userbyid(granted.grantee)) END,
                        CASE WHEN granted.is_grantable THEN ' WITH GRANT OPTION' ELSE '' END);
     END LOOP;
+END
+$body$)sql";
+
+// registry_change_rows(table, columns, replaced, kept, gone, added): a save that writes only
+// the rows it changes keeps version replaced as those rows: the rows at the positions gone
+// (replaced or left out) leave the table for the partition of that version, and
+// registry_changes notes the positions the save adds, which that version did not have. The
+// version replaced - kept goes. The caller then adds the rows changed and added by COPY.
+constexpr const char* kChangeRows = R"sql(
+CREATE OR REPLACE FUNCTION registry_change_rows(tbl text, columns text[], replaced bigint,
+                                                kept integer, gone bigint[], added bigint[])
+RETURNS void LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT AS $body$
+DECLARE
+    kept_name text := tbl || '_replaced_' || replaced;
+    list text := 'position';
+    column_name text;
+BEGIN
+    IF NOT EXISTS (SELECT 1 FROM registry_tables WHERE name = tbl) THEN
+        RAISE EXCEPTION 'no registry table %', tbl;
+    END IF;
+    IF NOT (has_table_privilege(session_user, format('%I', tbl), 'INSERT')
+            AND has_table_privilege(session_user, format('%I', tbl), 'DELETE')) THEN
+        RAISE EXCEPTION 'permission denied for table %', tbl USING ERRCODE = '42501';
+    END IF;
+    FOREACH column_name IN ARRAY columns LOOP
+        list := list || format(', %I', column_name);
+    END LOOP;
+    EXECUTE format('CREATE TABLE %I PARTITION OF %I FOR VALUES IN (%s)',
+                   kept_name, tbl || '_replaced', replaced);
+    EXECUTE format('WITH gone AS (DELETE FROM %I WHERE position = ANY($1) RETURNING %s)'
+                   ' INSERT INTO %I (version, %s) SELECT %s, %s FROM gone',
+                   tbl, list, kept_name, list, replaced, list) USING gone;
+    EXECUTE format('ALTER TABLE %I ADD PRIMARY KEY (position)', kept_name);
+    INSERT INTO registry_changes (name, version, added) VALUES (tbl, replaced, added);
+    EXECUTE format('DROP TABLE IF EXISTS %I', tbl || '_replaced_' || (replaced - kept));
+    DELETE FROM registry_changes WHERE name = tbl AND version <= replaced - kept;
+END
+$body$)sql";
+
+// registry_version_rows(table, columns, version): the rows of a kept version (or of the
+// version the table is at), in position order, each as its position and its cells in the
+// order of columns. A version kept whole is read as it is; one kept as its changes, from the
+// next version kept whole (or the table) back through the changes of each version after it.
+constexpr const char* kVersionRows = R"sql(
+CREATE OR REPLACE FUNCTION registry_version_rows(tbl text, columns text[], wanted bigint)
+RETURNS TABLE (kept_position bigint, kept_cells text[]) LANGUAGE plpgsql
+SET search_path FROM CURRENT AS $body$
+DECLARE
+    cell_list text := '';
+    column_name text;
+    newest bigint;
+    start bigint;
+    step record;
+BEGIN
+    SELECT version INTO newest FROM registry_tables WHERE name = tbl;
+    IF newest IS NULL THEN
+        RAISE EXCEPTION 'no registry table %', tbl;
+    END IF;
+    IF wanted > newest OR (wanted < newest
+            AND to_regclass(format('%I', tbl || '_replaced_' || wanted)) IS NULL) THEN
+        RAISE EXCEPTION 'version % of % is not kept', wanted, tbl;
+    END IF;
+    FOREACH column_name IN ARRAY columns LOOP
+        cell_list := cell_list || CASE WHEN cell_list = '' THEN '' ELSE ', ' END
+                     || format('%I', column_name);
+    END LOOP;
+    SELECT coalesce(min(v), newest) INTO start FROM generate_series(wanted, newest - 1) v
+        WHERE NOT EXISTS (SELECT 1 FROM registry_changes c WHERE c.name = tbl AND c.version = v);
+    DROP TABLE IF EXISTS pg_temp.registry_version_work;
+    EXECUTE format('CREATE TEMP TABLE registry_version_work ON COMMIT DROP AS'
+                   ' SELECT position, ARRAY[%s] AS cells FROM %I', cell_list,
+                   CASE WHEN start = newest THEN tbl ELSE tbl || '_replaced_' || start END);
+    FOR step IN SELECT c.version, c.added FROM registry_changes c
+                WHERE c.name = tbl AND c.version >= wanted AND c.version < start
+                ORDER BY c.version DESC LOOP
+        EXECUTE format('DELETE FROM pg_temp.registry_version_work w WHERE w.position = ANY($1)'
+                       ' OR EXISTS (SELECT 1 FROM %I r WHERE r.position = w.position)',
+                       tbl || '_replaced_' || step.version) USING step.added;
+        EXECUTE format('INSERT INTO pg_temp.registry_version_work SELECT position, ARRAY[%s]'
+                       ' FROM %I', cell_list, tbl || '_replaced_' || step.version);
+    END LOOP;
+    RETURN QUERY SELECT w.position, w.cells FROM pg_temp.registry_version_work w
+                 ORDER BY w.position;
+    DROP TABLE pg_temp.registry_version_work;
 END
 $body$)sql";
 
@@ -250,7 +335,14 @@ std::optional<ServerError> initDatabase(Connection& db) {
                          " version bigint NOT NULL DEFAULT 0, saved_at timestamptz)")) {
         return error;
     }
-    for (const char* function : {kReplaceRows, kIndexRows, kPartitionReplaced}) {
+    if (auto error = run(db,
+                         "CREATE TABLE IF NOT EXISTS registry_changes (name text NOT NULL,"
+                         " version bigint NOT NULL, added bigint[] NOT NULL,"
+                         " PRIMARY KEY (name, version))")) {
+        return error;
+    }
+    for (const char* function :
+         {kReplaceRows, kChangeRows, kVersionRows, kIndexRows, kPartitionReplaced}) {
         if (auto error = run(db, function)) return error;
     }
     for (const TableInfo* table : registryTables()) {

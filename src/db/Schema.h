@@ -15,11 +15,21 @@
 //                                         the rows each save replaced, the newest kKeptVersions
 //                                         versions of the table: partitioned by version, each
 //                                         version the partition <table>_replaced_<version>
+//   registry_changes (name, version, added)
+//                                         the kept versions that hold only the rows their
+//                                         next save changed or left out, and the positions
+//                                         that save added; every other version is kept whole
 //
 // Numbers and flags stay text, as the grid holds them, so that every rule of the cells means
 // what it means for the files.
 //
-// A save does not move the rows it replaces: the table itself becomes the partition of its
+// A save that changes a few rows of a table this connection read or wrote at its version
+// (KeptRows.h) writes only those: the rows it replaces or leaves out move into the partition
+// of the version (registry_change_rows), the rows it changes come back by COPY at their
+// positions, and the rows it adds at positions free between or after them. registry_version_rows gives any kept version
+// whole again.
+//
+// A save of the whole table does not move the rows it replaces: the table itself becomes the partition of its
 // version (a rename, whatever its size) and the rows go by COPY into a new table of the same
 // name, whose privileges are the old one's; the version that falls out of the kept ones is
 // dropped whole. This is done by functions of the schema (registry_replace_rows,
@@ -30,7 +40,8 @@
 // the snapshot then sees it.
 //
 // Version 1 kept every replaced row in one plain <table>_replaced; initDatabase turns it into
-// the partitions of its versions.
+// the partitions of its versions. Version 2 saved every table whole; its saves are read as
+// versions kept whole.
 
 #include <optional>
 #include <span>
@@ -39,7 +50,7 @@
 #include "db/Connection.h"
 #include "storage/TableDescriptor.h"
 
-inline constexpr int kSchemaVersion = 2;
+inline constexpr int kSchemaVersion = 3;
 inline constexpr int kKeptVersions = 10;
 // The advisory lock of a registry's saves, taken for the length of a save's transaction.
 inline constexpr long long kRegistryLock = 0x7265676973747279;  // "registry"

@@ -458,7 +458,7 @@ TEST_F(DatabaseTest, RowsOfALargeTableReadInRangesOfPagesComeInPositionOrder) {
     ASSERT_GE(database_detail::pagePartsOf(*db_, owners(), 4).count, 2u);
     Rows rows = manyOwners();
     rows.push_back({"", "", "", "", ""});  // the input row a load ends with
-    // The first row stored last, in the last range: read again in order.
+    // The first row stored last, in the last range: put back in order.
     EXPECT_EQ(loadedFromDatabase(*db_, owners()), rows);
     // Saved again, every range holds its rows in order.
     TStringGrid grid(owners().columnCount(), 1);
