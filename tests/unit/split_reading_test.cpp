@@ -178,7 +178,9 @@ TEST_F(SplitReadingTest, FileHashedWhereItStandsIsTheHashOfItsBytes) {
                 bytes[size - 1] = static_cast<char>(bytes[size - 1] ^ 1);
             }
         }
-        if (previous) EXPECT_NE(*previous, pieceHashOf(bytes));
+        if (previous) {
+            EXPECT_NE(*previous, pieceHashOf(bytes));
+        }
         previous = pieceHashOf(bytes);
     }
     EXPECT_FALSE(hashedIdentityOf("none.txt").exists);
