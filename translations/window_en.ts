@@ -967,8 +967,8 @@ No password is typed here: it comes from ~/.pgpass, the PG* variables or the ser
         <translation>“%1”</translation>
     </message>
     <message>
-        <source>Загрузка таблицы «%1»: строк %2, читаются таблицы, на которые она ссылается: %3…</source>
-        <translation>Loading the table “%1”: %2 rows, reading the tables it refers to: %3…</translation>
+        <source>Строк %1, читаются таблицы %2…</source>
+        <translation>%1 rows, reading the tables %2…</translation>
     </message>
     <message>
         <source>Загрузка таблицы «%1»: строк %2, %3 %…</source>

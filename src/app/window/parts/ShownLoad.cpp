@@ -94,13 +94,9 @@ void ShownLoad::progress(std::size_t done, std::size_t total) {
     // Reports come from the table's own file once it gives rows, before that from the files
     // it refers to.
     if (rows > 0 && !waitingFor_.isEmpty()) {
-        // The percentage would stand still meanwhile: what it waits for is said instead.
-        said_ = Text::tr(
-                    "Загрузка таблицы «%1»: строк %2, читаются таблицы, на которые она "
-                    "ссылается: %3…")
-                    .arg(what_)
-                    .arg(rows)
-                    .arg(waitingFor_);
+        // The percentage would stand still meanwhile: what it waits for is said instead,
+        // short enough for the names to show beside the table's own on the right.
+        said_ = Text::tr("Строк %1, читаются таблицы %2…").arg(rows).arg(waitingFor_);
     } else if (rows > 0) {
         const int percent = total == 0 ? 100 : static_cast<int>(done * 100 / total);
         said_ =
