@@ -108,6 +108,23 @@ std::optional<ServerError> run(Connection& db, const std::string& sql,
 // The functions a save and an upgrade call. Every name they make is a table's name with a
 // suffix, through format's %I; versions are numbers (%s of a bigint).
 //
+// registry_check_writer(table): refuses a name that is no registry table, and a session user
+// who may not both insert and delete its rows, before a save's functions change it as the
+// schema's owner.
+constexpr const char* kCheckWriter = R"sql(
+CREATE OR REPLACE FUNCTION registry_check_writer(tbl text)
+RETURNS void LANGUAGE plpgsql SET search_path FROM CURRENT AS $body$
+BEGIN
+    IF NOT EXISTS (SELECT 1 FROM registry_tables WHERE name = tbl) THEN
+        RAISE EXCEPTION 'no registry table %', tbl;
+    END IF;
+    IF NOT (has_table_privilege(session_user, format('%I', tbl), 'INSERT')
+            AND has_table_privilege(session_user, format('%I', tbl), 'DELETE')) THEN
+        RAISE EXCEPTION 'permission denied for table %', tbl USING ERRCODE = '42501';
+    END IF;
+END
+$body$)sql";
+
 // registry_replace_rows(table, columns, replaced, kept): the table becomes the partition of
 // version replaced, the version replaced - kept goes, and a new empty table with the columns
 // and the old one's privileges takes the name. The caller fills it by COPY, then has
@@ -123,13 +140,7 @@ DECLARE
     column_name text;
     granted record;
 BEGIN
-    IF NOT EXISTS (SELECT 1 FROM registry_tables WHERE name = tbl) THEN
-        RAISE EXCEPTION 'no registry table %', tbl;
-    END IF;
-    IF NOT (has_table_privilege(session_user, format('%I', tbl), 'INSERT')
-            AND has_table_privilege(session_user, format('%I', tbl), 'DELETE')) THEN
-        RAISE EXCEPTION 'permission denied for table %', tbl USING ERRCODE = '42501';
-    END IF;
+    PERFORM registry_check_writer(tbl);
     EXECUTE format('ALTER TABLE %I RENAME TO %I', tbl, kept_name);
     EXECUTE format('ALTER INDEX IF EXISTS %I RENAME TO %I', tbl || '_pkey', kept_name || '_pkey');
     EXECUTE format('ALTER TABLE %I ADD COLUMN version bigint NOT NULL DEFAULT %s',
@@ -169,13 +180,7 @@ DECLARE
     list text := 'position';
     column_name text;
 BEGIN
-    IF NOT EXISTS (SELECT 1 FROM registry_tables WHERE name = tbl) THEN
-        RAISE EXCEPTION 'no registry table %', tbl;
-    END IF;
-    IF NOT (has_table_privilege(session_user, format('%I', tbl), 'INSERT')
-            AND has_table_privilege(session_user, format('%I', tbl), 'DELETE')) THEN
-        RAISE EXCEPTION 'permission denied for table %', tbl USING ERRCODE = '42501';
-    END IF;
+    PERFORM registry_check_writer(tbl);
     FOREACH column_name IN ARRAY columns LOOP
         list := list || format(', %I', column_name);
     END LOOP;
@@ -342,7 +347,7 @@ std::optional<ServerError> initDatabase(Connection& db) {
         return error;
     }
     for (const char* function :
-         {kReplaceRows, kChangeRows, kVersionRows, kIndexRows, kPartitionReplaced}) {
+         {kCheckWriter, kReplaceRows, kChangeRows, kVersionRows, kIndexRows, kPartitionReplaced}) {
         if (auto error = run(db, function)) return error;
     }
     for (const TableInfo* table : registryTables()) {

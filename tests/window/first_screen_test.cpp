@@ -194,14 +194,23 @@ TEST_F(FirstScreenTest, CloseDuringTheLoadClosesOnceTheTableIsWhole) {
     EXPECT_FALSE(exists(journalPathOf(CategoryTable::kFile)));
 }
 
-TEST_F(FirstScreenTest, WindowOpensWithTheFirstRowsOfItsTable) {
-    copySamples();
+namespace {
+
+// Twenty thousand vehicles, Т10000 to Т29999, each naming a sample's inspection, model and owner.
+std::string manyVehicles() {
     std::string records;
     for (int i = 0; i < 20000; ++i) {
         records +=
             "Т" + std::to_string(10000 + i) + "\n<br/>\n100231\n<br/>\nВеста\n<br/>\n1\n<br/>\n";
     }
-    writeText("transports.txt", records.c_str());
+    return records;
+}
+
+}  // namespace
+
+TEST_F(FirstScreenTest, WindowOpensWithTheFirstRowsOfItsTable) {
+    copySamples();
+    writeText("transports.txt", manyVehicles().c_str());
     form = std::make_unique<TForm1>(nullptr);
     bool ran = false;
     QMetaObject::invokeMethod(
@@ -228,12 +237,7 @@ TEST_F(FirstScreenTest, WhileTheTablesItRefersToAreReadTheStatusLineNamesThem) {
     // Split as a large file is, on any machine: its first rows are shown from its head, then
     // the files of the models, inspections and owners are read before the rest of it.
     const SmallChunks split(1 << 16);
-    std::string records;
-    for (int i = 0; i < 20000; ++i) {
-        records +=
-            "Т" + std::to_string(10000 + i) + "\n<br/>\n100231\n<br/>\nВеста\n<br/>\n1\n<br/>\n";
-    }
-    writeText("transports.txt", records.c_str());
+    writeText("transports.txt", manyVehicles().c_str());
     form = std::make_unique<TForm1>(nullptr);
     QString during;
     QMetaObject::invokeMethod(
