@@ -12,6 +12,7 @@
 #include "DatabaseFixture.h"
 #include "Questions.h"
 #include "app/window/DatabaseSession.h"
+#include "db/DatabasePlace.h"
 #include "app/window/TableSession.h"
 #include "app/window/Unit1.h"
 #include "app/window/parts/StatusLine.h"
@@ -203,6 +204,19 @@ TEST_F(WindowDatabaseTest, RoleThatMayOnlyReadBrowsesButItsSaveIsRefusedWithTheR
         << statusOf(window).toStdString();
     EXPECT_TRUE(window.session().modified());
     EXPECT_EQ(ownerInDatabase(OwnerTable::Phone, kOwner2), "+7 4822 56-11-09");
+}
+
+TEST_F(WindowDatabaseTest, WindowStartedOnADatabaseSaysWhatItReadNotWhatTheFolderLacks) {
+    // As the program starts on a database given on its command line, in a folder of no tables.
+    std::string error;
+    std::shared_ptr<DatabasePlace> place = DatabasePlace::open(target_, error);
+    ASSERT_NE(place, nullptr) << error;
+    setRegistryPlace(place);
+    TForm1& window = newWindow();
+    EXPECT_FALSE(statusOf(window).contains(QString::fromUtf8("нет ни одной таблицы")))
+        << statusOf(window).toStdString();
+    EXPECT_TRUE(statusOf(window).contains(QString::fromUtf8("прочитано записей")))
+        << statusOf(window).toStdString();
 }
 
 TEST_F(WindowDatabaseTest, FolderOpenedAfterADatabaseWorksAsBefore) {

@@ -83,6 +83,8 @@ void FolderOpening::enterStartFolder() {
 }
 
 void FolderOpening::started() {
+    // A window started on a database has no folder to speak of: its load said what it read.
+    if (!registryPlace().isFolder()) return;
     const QString folder = QDir::currentPath();
     if (holdsTables(folder)) {
         orientation_.enterFolder(folder);  // joins the recent ones
