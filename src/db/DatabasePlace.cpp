@@ -106,18 +106,12 @@ SaveOutcome DatabasePlace::save(const TableInfo& table, const TStringGrid& grid,
     std::optional<std::int64_t> expected;
     // A table that could not be read has no version a save could still match.
     if (options.expected) expected = versionOf(*options.expected).value_or(-1);
-    Transaction whole(*db_);
-    if (whole.beginError()) return database_detail::saveFailure(*whole.beginError());
+    // The save gives the rows as stored, as a dump would read them back: the base of a later
+    // merge.
     DatabaseSave saved = protocols.save(*db_, grid, expected);
     if (saved.outcome.status == SaveOutcome::Status::ChangedOnDisk) noteSaved(table, saved.version);
     if (!saved.outcome.ok()) return saved.outcome;
-    // The rows as stored, the base of a later merge, read before the lock goes.
-    std::string text;
-    std::optional<ServerError> error = protocols.dump(*db_, text);
-    if (!error) error = whole.commit();
-    if (error) return database_detail::saveFailure(*error);
     saved.outcome.written = identityOfVersion(saved.version);
-    saved.outcome.bytes = std::make_shared<const std::string>(std::move(text));
     known_[&table] = saved.version;
     return saved.outcome;
 }

@@ -10,8 +10,9 @@
 //
 // A table's identity here is its version: the count of its saves, which the change check of
 // a save compares (identityOfVersion); its bytes are its rows as its file would hold them. A
-// load reads the rows and those bytes from one snapshot; a save writes, keeps the version it
-// replaced and reads the bytes back in one transaction, under the registry's advisory lock.
+// load reads the rows and those bytes from one snapshot; a save writes and keeps the version it
+// replaced in one transaction, under the registry's advisory lock, and gives the bytes of the
+// rows it stored.
 // The versions of the other tables are known from this place's own loads and saves and from
 // noteSaved (the notifications other clerks' saves send): identityNow asks the server only
 // for a table it has not heard of yet. Files beside the tables are not kept here.

@@ -17,6 +17,8 @@
 //       replaced table as a version of its own (the newest kKeptVersions, Schema.h), writes the
 //       rows that pass the rule into a new one by COPY, counts the version up and announces
 //       the save on kSavedChannel.
+//       Written: outcome.bytes holds the rows as dumpRecords would now give them, formatted
+//       from the cells the save stored.
 //       A role that may only read gets NotPermitted with the server's words; nothing changes.
 //   Loads and saves resolve references through the key indexes kept on db
 //   (Connection::keptKeys) where a referenced table is still at the version its index was
@@ -655,6 +657,7 @@ bool appendBinaryRow(std::string& data, const Cells& cells, const SessionText* u
 inline constexpr std::size_t kRowsPerPiece = 4096;
 struct RowsPiece {
     std::string data;  // the rows to write, in COPY's binary form
+    std::string text;  // every row the table holds after the save, as dumpRecords gives it
     std::vector<LeftOutRow> leftOut;
     std::vector<KeptRow> kept;       // each grid row's, as the table holds it after the save
     std::vector<std::int64_t> gone;   // a save of changes: the positions of rows replaced or left
@@ -853,6 +856,11 @@ DatabaseSave saveToDatabase(Connection& db, const TStringGrid& grid,
                 text = std::string();
                 const std::optional<Cells<Table>> cells = readCells<Table>(in);
                 const auto& stored = cells ? *cells : resolved.cells;
+                {
+                    ResolvedRow<Table::kColumns.size()> asStored;
+                    asStored.cells = stored;
+                    formatResolved<Table>(asStored, piece.text);
+                }
                 const RowHash hash = rowHashOf(stored);
                 if (was != nullptr && was->hash == hash) {
                     piece.kept.push_back(*was);
@@ -889,8 +897,10 @@ DatabaseSave saveToDatabase(Connection& db, const TStringGrid& grid,
     auto kept = std::make_shared<KeptRowList>();
     kept->reserve(static_cast<std::size_t>(rows));
     std::size_t stored = 0;  // rows the table holds after the save
+    auto text = std::make_shared<std::string>();
     const auto take = [&](RowsPiece& piece) {
         kept->insert(kept->end(), piece.kept.begin(), piece.kept.end());
+        *text += piece.text;
         stored += piece.kept.size() - piece.leftOut.size();
         save.outcome.leftOut.insert(save.outcome.leftOut.end(), piece.leftOut.begin(),
                                     piece.leftOut.end());
@@ -914,6 +924,7 @@ DatabaseSave saveToDatabase(Connection& db, const TStringGrid& grid,
         save.version = *current + 1;
         save.outcome.rowsWritten = static_cast<int>(stored);
         save.outcome.written.exists = true;
+        save.outcome.bytes = std::move(text);
         return save;
     };
 
@@ -980,6 +991,7 @@ DatabaseSave saveToDatabase(Connection& db, const TStringGrid& grid,
             return finish();
         }
         kept->clear();
+        text->clear();
         stored = 0;
         save.outcome.leftOut.clear();
     }

@@ -1,6 +1,6 @@
 // Saves that write only the rows that changed: they leave the database holding what a save of
 // the whole table leaves, through edits, added rows, rows left out and rows cut off the grid's
-// end, whatever order the server stores the rows in; every kept version reads back as its
+// end, whatever order the server stores the rows in, and give the bytes a dump reads back; every kept version reads back as its
 // save wrote it, however each was kept; a save whose caller's transaction rolls back leaves
 // nothing for the next save to compare with.
 
@@ -159,6 +159,13 @@ TEST_F(ChangesTest, SavesOfChangedRowsLeaveWhatSavesOfTheWholeTableLeave) {
             ASSERT_TRUE(changes.outcome.ok()) << changes.outcome.serverMessage;
             EXPECT_EQ(changes.outcome.rowsWritten, written.outcome.rowsWritten);
             EXPECT_TRUE(sameLeftOut(changes.outcome, written.outcome));
+            // The bytes each save gives are the rows as a dump reads them back.
+            std::string dumped;
+            ASSERT_FALSE(databaseTableOf(table).dump(*connect(target_), dumped));
+            ASSERT_NE(changes.outcome.bytes, nullptr);
+            ASSERT_NE(written.outcome.bytes, nullptr);
+            EXPECT_EQ(*changes.outcome.bytes, dumped);
+            EXPECT_EQ(*written.outcome.bytes, dumped);
             // The loads see the same rows, and the exports are the same files.
             ASSERT_EQ(loadedFromDatabase(*connect(target_), table),
                       loadedFromDatabase(*whole, table));
