@@ -44,6 +44,32 @@ std::size_t breakWords(std::string_view bytes, std::size_t begin, std::size_t en
     return count;
 }
 
+// The bytes of bytes equal to byte. Each of a row of byte-wide tallies counts at most 255 bytes
+// before they are added up, so that the compiler compares a vector of bytes at once: std::count
+// widens every comparison to a 64-bit sum and runs several times slower. A load counts the
+// field breaks of every file it takes keys from this way, on one processor all of them.
+std::size_t bytesEqualTo(std::string_view bytes, char byte) {
+    constexpr std::size_t kLanes = 32;
+    constexpr std::size_t kRunBytes = 255 * kLanes;
+    const char* const data = bytes.data();
+    const std::size_t size = bytes.size();
+    std::size_t count = 0;
+    std::size_t at = 0;
+    while (size - at >= kLanes) {
+        const std::size_t run = std::min(kRunBytes, (size - at) / kLanes * kLanes);
+        unsigned char lanes[kLanes] = {};
+        for (std::size_t i = at; i < at + run; i += kLanes) {
+            for (std::size_t lane = 0; lane < kLanes; ++lane) {
+                lanes[lane] = static_cast<unsigned char>(lanes[lane] + (data[i + lane] == byte));
+            }
+        }
+        for (const unsigned char lane : lanes) count += lane;
+        at += run;
+    }
+    for (; at < size; ++at) count += static_cast<std::size_t>(data[at] == byte);
+    return count;
+}
+
 // Where the n-th break word (n >= 1) from begin on ends, or npos when there are fewer.
 std::size_t endOfBreakWord(std::string_view bytes, std::size_t begin, std::size_t n) {
     const char* const data = bytes.data();
@@ -106,9 +132,7 @@ void inPieces(std::size_t size, const std::function<void(std::size_t, std::size_
 std::size_t countByte(std::string_view bytes, char byte) {
     std::atomic<std::size_t> count{0};
     inPieces(bytes.size(), [&](std::size_t first, std::size_t end) {
-        count += static_cast<std::size_t>(
-            std::count(bytes.begin() + static_cast<std::ptrdiff_t>(first),
-                       bytes.begin() + static_cast<std::ptrdiff_t>(end), byte));
+        count += bytesEqualTo(bytes.substr(first, end - first), byte);
     });
     return count;
 }

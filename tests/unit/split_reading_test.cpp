@@ -186,6 +186,43 @@ TEST_F(SplitReadingTest, FileHashedWhereItStandsIsTheHashOfItsBytes) {
     EXPECT_FALSE(hashedIdentityOf("none.txt").exists);
 }
 
+// The count that sizes a key table counts every byte of its kind, wherever it stands: in the
+// tail after the last whole row of tallies, in a run where every byte is one (a tally at its
+// largest), across the pieces counted on several threads, and as a byte, not as a signed char.
+TEST(CountByteTest, CountsEveryByteOfItsKind) {
+    struct CountCase {
+        const char* what;
+        std::size_t size;
+        std::size_t every;  // the byte counted stands at every so many bytes from the first
+        std::size_t from;   // the first place it stands at
+    };
+    constexpr std::size_t kRun = 255 * 32;
+    const CountCase cases[] = {
+        {"empty", 0, 1, 0},
+        {"one byte", 1, 1, 0},
+        {"shorter than a row of tallies", 31, 1, 0},
+        {"a row and one more", 33, 2, 32},
+        {"only that byte, a whole run", kRun, 1, 0},
+        {"only that byte, past a run", kRun + 1, 1, 0},
+        {"only that byte, several runs", 3 * kRun + 31, 1, 0},
+        {"sparse, odd length", 100003, 7, 3},
+        {"pieces on several threads", (std::size_t{9} << 20) + 5, 13, 1},
+    };
+    for (const CountCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char byte : {'<', '\xFF'}) {
+            std::string bytes(c.size, 'x');
+            std::size_t expected = 0;
+            for (std::size_t at = c.from; at < c.size; at += c.every, ++expected) bytes[at] = byte;
+            // The other bytes next to it, the same in the low seven bits.
+            for (std::size_t at = c.from + 1; at < c.size; at += 2 * c.every + 1) {
+                if (bytes[at] != byte) bytes[at] = static_cast<char>(byte ^ 0x80);
+            }
+            EXPECT_EQ(countByte(bytes, byte), expected);
+        }
+    }
+}
+
 TEST_F(SplitReadingTest, EverySplitOfAFileReadsAsReadingItFromItsStart) {
     for (const Case& c : cases()) {
         SCOPED_TRACE(c.name);
